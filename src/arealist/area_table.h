@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tagmix {
+
+/// One area of the area list.
+struct AreaEntry {
+  std::string path;   ///< First word; a leading "#" marks a pass-through area.
+  std::string tag;    ///< The echo tag, compared byte for byte.
+  std::string nodes;  ///< The rest of the line after the tag; trailing blanks kept.
+  std::int16_t seen = 0;
+};
+
+/// The areas of the area list, numbered 1 to count() in file order, with an
+/// index from tag to the lowest number that carries it.
+class AreaTable {
+ public:
+  static constexpr int kMaxEntries = 16382;
+
+  AreaTable() = default;
+  /// Makes room for entries 1 to `count`; `count` must be within kMaxEntries.
+  explicit AreaTable(int count);
+
+  int count() const { return static_cast<int>(entries_.size()); }
+  /// Entry `number`, 1 to count().
+  AreaEntry& entry(int number) { return entries_[static_cast<std::size_t>(number - 1)]; }
+  const AreaEntry& entry(int number) const {
+    return entries_[static_cast<std::size_t>(number - 1)];
+  }
+  /// Stores entry `number` (1 to count()) and indexes its tag.
+  void Set(int number, AreaEntry area);
+  /// The lowest entry number whose tag equals `tag`, or 0 when none does.
+  int FindTag(std::string_view tag) const;
+
+ private:
+  struct TagHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::vector<AreaEntry> entries_;
+  std::unordered_map<std::string, int, TagHash, std::equal_to<>> firstWithTag_;
+};
+
+}  // namespace tagmix

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "host/host.h"
+
+namespace tagmix {
+
+/// Exit statuses besides the RunError codes that end a trapped run.
+namespace exit_status {
+inline constexpr int kSuccess = 0;
+inline constexpr int kStartupCheckFailed = 1;
+inline constexpr int kUsage = 2;
+}  // namespace exit_status
+
+/// One whole run of tagmix on the host: start-up checks, banner, command
+/// line, area list, merge, end. Returns the exit status: 0 after a normal end,
+/// 2 after the usage text, 1 when a start-up check failed, and otherwise the
+/// code of the RunError that ended the run.
+int RunTagmix(Host& host);
+
+}  // namespace tagmix

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string_view>
+
+#include "host/host.h"
+
+namespace tagmix {
+
+/// The console side of the line model: items written one after another with
+/// nothing between them, a line end of CR LF, the console column and the one
+/// width rule. Whether standard output is the display and the display width
+/// are read from the host once, when the console is made. Output is not held
+/// back, and never fails: the host ignores a write that does not go through.
+class Console {
+ public:
+  explicit Console(Host& host);
+
+  /// Writes one item; the line stays open. If the column is not 0 and the
+  /// item is longer than the width minus the column, a line end comes first.
+  void WriteItem(std::string_view text);
+  /// Writes one item, then a line end.
+  void WriteLine(std::string_view text);
+
+  int column() const { return column_; }
+  int width() const { return width_; }
+  bool isDisplay() const { return isDisplay_; }
+
+ private:
+  Host& host_;
+  bool isDisplay_;
+  int width_;
+  int column_ = 0;
+};
+
+}  // namespace tagmix

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tagmix {
+
+/// Where BuildFullPath finds the current directory of each drive: "\" or
+/// "\BBS\MAIL" (components as the host has them), or none for a drive the
+/// host does not have.
+using CurrentDirectoryOf = std::function<std::optional<std::string>(char drive)>;
+
+/// A full path, or the RunError code that the name rules give the name.
+struct FullPathResult {
+  std::string path;        ///< "C:\BBS\AREAS.BBS"; empty on failure.
+  std::int16_t code = 0;   ///< 0, or 64 (a name rule) or 68 (no such drive).
+};
+
+/// Builds the full DOS path of a file name by the name rules: drive, relative
+/// and absolute names, "." and "..", 8.3 components with the ninth-character
+/// rule, forbidden characters, wildcards, and at most 129 characters counting
+/// the drive, the root and the components the name itself contributes (the
+/// current directory's components are taken as the host has them and are not
+/// checked or counted). Letters of the name become capitals. Pure: it never
+/// raises and never asks the file system anything.
+FullPathResult BuildFullPath(std::string_view name, char currentDrive,
+                             const CurrentDirectoryOf& currentDirectory);
+
+/// The device name ("KYBD", "PIPE", ...) of a name of the device form: at
+/// least five characters, the fifth ":", the first four one of the DOS device
+/// names without regard to case. None for any other name.
+std::optional<std::string> DeviceFormName(std::string_view name);
+
+}  // namespace tagmix

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+
+namespace tagmix {
+
+/// The memory for text: the lines, words and table entries the run keeps.
+/// Running out of it raises RunError 14 ("Out of string space").
+class TextSpace {
+ public:
+  explicit TextSpace(std::size_t limit) : limit_(limit) {}
+
+  /// Takes `bytes` for text kept until Release; raises 14 when they do not fit.
+  void Reserve(std::size_t bytes);
+  void Release(std::size_t bytes);
+  /// Raises 14 when `bytes` more would not fit, without taking them.
+  void Check(std::size_t bytes) const;
+
+  std::size_t used() const { return used_; }
+  std::size_t limit() const { return limit_; }
+
+ private:
+  std::size_t limit_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace tagmix
