@@ -13,15 +13,15 @@ enum class Fault : std::uint8_t {
   kNone = 0,
 
   // Refusals of a call.
-  kFileNotFound,       ///< No file of that name.
-  kPathNotFound,       ///< A directory of the path does not exist.
-  kTooManyOpenFiles,   ///< No free file handle.
-  kAccessDenied,       ///< Read-only file, directory of that name, no permission.
-  kSharingViolation,   ///< Another program holds the file in a conflicting mode.
-  kLockViolation,      ///< A locked region of the file.
-  kDirectoryFull,      ///< No room for another directory entry.
-  kDiskFull,           ///< No room for the bytes written (a short write).
-  kOtherRefusal,       ///< Anything else the host cannot name more closely.
+  kFileNotFound,      ///< No file of that name.
+  kPathNotFound,      ///< A directory of the path does not exist.
+  kTooManyOpenFiles,  ///< No free file handle.
+  kAccessDenied,      ///< Read-only file, directory of that name, no permission.
+  kSharingViolation,  ///< Another program holds the file in a conflicting mode.
+  kLockViolation,     ///< A locked region of the file.
+  kDirectoryFull,     ///< No room for another directory entry.
+  kDiskFull,          ///< No room for the bytes written (a short write).
+  kOtherRefusal,      ///< Anything else the host cannot name more closely.
 
   // Critical errors, which DOS would have raised through its critical-error
   // notification and which tagmix never retries.
@@ -35,9 +35,7 @@ enum class Fault : std::uint8_t {
 };
 
 /// True for the faults that DOS reports as critical errors.
-constexpr bool IsCriticalFault(Fault fault) {
-  return fault >= Fault::kWriteProtected;
-}
+constexpr bool IsCriticalFault(Fault fault) { return fault >= Fault::kWriteProtected; }
 
 /// A short name of the fault, for test output.
 std::string_view FaultName(Fault fault);

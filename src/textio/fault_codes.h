@@ -8,11 +8,11 @@ namespace tagmix {
 
 /// The file operations whose refusals have codes of their own.
 enum class FileOperation : std::uint8_t {
-  kOpenForReading,   ///< Open of a file or device for reading.
-  kOpenForWriting,   ///< Open of an existing file, create, or cut off.
-  kRead,             ///< Read, or close of a reader.
-  kWrite,            ///< Write, or close of a writer.
-  kSetRawMode,       ///< Switching a device to raw mode.
+  kOpenForReading,  ///< Open of a file or device for reading.
+  kOpenForWriting,  ///< Open of an existing file, create, or cut off.
+  kRead,            ///< Read, or close of a reader.
+  kWrite,           ///< Write, or close of a writer.
+  kSetRawMode,      ///< Switching a device to raw mode.
 };
 
 /// The RunError code for a host fault in an operation: the single table that

@@ -1,0 +1,328 @@
+#include "host/memory_host.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tagmix {
+
+std::string_view HostOpName(HostOp op) {
+  switch (op) {
+    case HostOp::kOpenForReading:
+      return "OpenForReading";
+    case HostOp::kOpenDevice:
+      return "OpenDevice";
+    case HostOp::kOpenForWriting:
+      return "OpenForWriting";
+    case HostOp::kCreateFile:
+      return "CreateFile";
+    case HostOp::kTruncate:
+      return "Truncate";
+    case HostOp::kRead:
+      return "Read";
+    case HostOp::kWrite:
+      return "Write";
+    case HostOp::kClose:
+      return "Close";
+    case HostOp::kSetRawMode:
+      return "SetRawMode";
+  }
+  return "?";
+}
+
+MemoryHost::MemoryHost() { AddDrive('C'); }
+
+void MemoryHost::AddDrive(char drive, std::string currentDirectory) {
+  drives_[drive] = std::move(currentDirectory);
+  directories_.insert(std::string(1, drive) + ":");
+}
+
+void MemoryHost::SetCurrentDirectory(char drive, std::string directory) {
+  drives_[drive] = directory;
+  AddDirectory(std::string(1, drive) + ":" + directory);
+}
+
+// DOS file names do not depend on letter case, and "/" separates like "\".
+std::string MemoryHost::Normalise(const std::string& fullPath) {
+  std::string out;
+  out.reserve(fullPath.size());
+  for (char c : fullPath) {
+    if (c == '/') c = '\\';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    out += c;
+  }
+  while (out.size() > 2 && out.back() == '\\') out.pop_back();
+  return out;
+}
+
+std::string MemoryHost::Parent(const std::string& normalised) {
+  std::size_t slash = normalised.rfind('\\');
+  return slash == std::string::npos ? std::string() : normalised.substr(0, slash);
+}
+
+void MemoryHost::AddDirectory(const std::string& fullPath) {
+  std::string path = Normalise(fullPath);
+  while (path.size() >= 2) {
+    directories_.insert(path);
+    if (drives_.find(path[0]) == drives_.end()) drives_[path[0]] = "\\";
+    path = Parent(path);
+  }
+}
+
+void MemoryHost::AddFile(const std::string& fullPath, std::string bytes) {
+  std::string path = Normalise(fullPath);
+  AddDirectory(Parent(path));
+  auto found = names_.find(path);
+  if (found != names_.end()) {
+    nodes_[found->second].bytes = std::move(bytes);
+    return;
+  }
+  std::uint64_t inode = nextInode_++;
+  nodes_[inode] = Node{std::move(bytes), false, false, inode};
+  names_[path] = inode;
+}
+
+void MemoryHost::AddDevice(const std::string& fullPath, std::string bytes) {
+  AddFile(fullPath, std::move(bytes));
+  nodes_[names_[Normalise(fullPath)]].isDevice = true;
+}
+
+void MemoryHost::SetReadOnly(const std::string& fullPath, bool readOnly) {
+  auto found = names_.find(Normalise(fullPath));
+  if (found != names_.end()) nodes_[found->second].readOnly = readOnly;
+}
+
+void MemoryHost::HoldFile(const std::string& fullPath, Fault fault) {
+  held_[Normalise(fullPath)] = fault;
+}
+
+void MemoryHost::SetDriveFault(char drive, Fault fault) { driveFaults_[drive] = fault; }
+
+void MemoryHost::SetCapacity(char drive, std::size_t bytes) { capacity_[drive] = bytes; }
+
+void MemoryHost::AddLink(const std::string& aliasPath, const std::string& targetPath) {
+  std::string alias = Normalise(aliasPath);
+  AddDirectory(Parent(alias));
+  names_[alias] = names_.at(Normalise(targetPath));
+}
+
+bool MemoryHost::Exists(const std::string& fullPath) const {
+  std::string path = Normalise(fullPath);
+  return names_.count(path) != 0 || directories_.count(path) != 0;
+}
+
+std::optional<std::string> MemoryHost::FileContents(const std::string& fullPath) const {
+  auto found = names_.find(Normalise(fullPath));
+  if (found == names_.end()) return std::nullopt;
+  return nodes_.at(found->second).bytes;
+}
+
+std::map<std::string, std::string> MemoryHost::AllFiles() const {
+  std::map<std::string, std::string> files;
+  for (const auto& [path, inode] : names_) files[path] = nodes_.at(inode).bytes;
+  return files;
+}
+
+void MemoryHost::WriteConsole(std::string_view bytes) {
+  console_.append(bytes);
+  consoleEvents_ += 'W';
+}
+
+void MemoryHost::DiscardTypedKeys() {
+  ++keyDiscards_;
+  consoleEvents_ += 'D';
+}
+
+void MemoryHost::WaitForKey() {
+  ++keyWaits_;
+  consoleEvents_ += 'K';
+}
+
+void MemoryHost::Pause(int) {
+  ++pauses_;
+  consoleEvents_ += 'P';
+}
+
+std::optional<std::string> MemoryHost::CurrentDirectory(char drive) {
+  auto found = drives_.find(drive);
+  if (found == drives_.end()) return std::nullopt;
+  return found->second;
+}
+
+Fault MemoryHost::Count(HostOp op) {
+  operations_.push_back(op);
+  int nth = ++callsOf_[static_cast<std::size_t>(op)];
+  int k = static_cast<int>(operations_.size());
+  for (const auto& [call, fault] : callFaults_) {
+    if (call == k) {
+      ++faultsFired_;
+      return fault;
+    }
+  }
+  for (const Injection& injection : injections_) {
+    if (injection.op != op) continue;
+    if (nth == injection.nth || (injection.mode == FaultMode::kPersistent && nth > injection.nth)) {
+      ++faultsFired_;
+      return injection.fault;
+    }
+  }
+  return Fault::kNone;
+}
+
+void MemoryHost::FailOn(HostOp op, int nth, Fault fault, FaultMode mode) {
+  injections_.push_back(Injection{op, nth, fault, mode});
+}
+
+void MemoryHost::FailAtCall(int k, Fault fault) { callFaults_.emplace_back(k, fault); }
+
+// The fault that an open of the path meets before the file itself is looked at.
+Fault MemoryHost::PathFault(const std::string& normalised) const {
+  auto driveFault = driveFaults_.find(normalised.empty() ? '?' : normalised[0]);
+  if (driveFault != driveFaults_.end()) return driveFault->second;
+  if (directories_.count(Parent(normalised)) == 0) return Fault::kPathNotFound;
+  auto held = held_.find(normalised);
+  if (held != held_.end()) return held->second;
+  return Fault::kNone;
+}
+
+MemoryHost::Node* MemoryHost::NodeOf(std::uint64_t inode) {
+  auto found = nodes_.find(inode);
+  return found == nodes_.end() ? nullptr : &found->second;
+}
+
+Handle MemoryHost::NewHandle(const OpenHandle& open) {
+  Handle handle = nextHandle_++;
+  handles_[handle] = open;
+  return handle;
+}
+
+OpenResult MemoryHost::OpenForReading(const std::string& fullPath) {
+  if (Fault fault = Count(HostOp::kOpenForReading); fault != Fault::kNone)
+    return {kNoHandle, fault};
+  std::string path = Normalise(fullPath);
+  if (Fault fault = PathFault(path); fault != Fault::kNone) return {kNoHandle, fault};
+  if (directories_.count(path) != 0) return {kNoHandle, Fault::kAccessDenied};
+  auto found = names_.find(path);
+  if (found == names_.end()) return {kNoHandle, Fault::kFileNotFound};
+  return {NewHandle(OpenHandle{found->second, path[0], false, 0}), Fault::kNone};
+}
+
+OpenResult MemoryHost::OpenDevice(std::string_view deviceName) {
+  if (Fault fault = Count(HostOp::kOpenDevice); fault != Fault::kNone) return {kNoHandle, fault};
+  // The keyboard and the console read standard input; the other devices
+  // deliver nothing.
+  std::string bytes = (deviceName == "KYBD" || deviceName == "CONS") ? standardInput_ : "";
+  std::uint64_t inode = nextInode_++;
+  nodes_[inode] = Node{std::move(bytes), true, false, inode};
+  return {NewHandle(OpenHandle{inode, '?', false, 0}), Fault::kNone};
+}
+
+OpenResult MemoryHost::OpenForWriting(const std::string& fullPath) {
+  if (Fault fault = Count(HostOp::kOpenForWriting); fault != Fault::kNone)
+    return {kNoHandle, fault};
+  std::string path = Normalise(fullPath);
+  if (Fault fault = PathFault(path); fault != Fault::kNone) return {kNoHandle, fault};
+  if (directories_.count(path) != 0) return {kNoHandle, Fault::kAccessDenied};
+  auto found = names_.find(path);
+  if (found == names_.end()) return {kNoHandle, Fault::kFileNotFound};
+  if (nodes_[found->second].readOnly) return {kNoHandle, Fault::kAccessDenied};
+  return {NewHandle(OpenHandle{found->second, path[0], true, 0}), Fault::kNone};
+}
+
+OpenResult MemoryHost::CreateFile(const std::string& fullPath) {
+  if (Fault fault = Count(HostOp::kCreateFile); fault != Fault::kNone) return {kNoHandle, fault};
+  std::string path = Normalise(fullPath);
+  if (Fault fault = PathFault(path); fault != Fault::kNone) return {kNoHandle, fault};
+  if (directories_.count(path) != 0 || names_.count(path) != 0) {
+    return {kNoHandle, Fault::kAccessDenied};
+  }
+  std::uint64_t inode = nextInode_++;
+  nodes_[inode] = Node{"", false, false, inode};
+  names_[path] = inode;
+  created_.push_back(path);
+  return {NewHandle(OpenHandle{inode, path[0], true, 0}), Fault::kNone};
+}
+
+Fault MemoryHost::Truncate(Handle handle) {
+  if (Fault fault = Count(HostOp::kTruncate); fault != Fault::kNone) return fault;
+  auto found = handles_.find(handle);
+  if (found == handles_.end() || !found->second.forWriting) return Fault::kAccessDenied;
+  NodeOf(found->second.inode)->bytes.clear();
+  found->second.position = 0;
+  return Fault::kNone;
+}
+
+TransferResult MemoryHost::Read(Handle handle, char* buffer, std::size_t capacity) {
+  if (Fault fault = Count(HostOp::kRead); fault != Fault::kNone) return {0, fault};
+  auto found = handles_.find(handle);
+  if (found == handles_.end() || found->second.forWriting) return {0, Fault::kAccessDenied};
+  if (auto driveFault = driveFaults_.find(found->second.drive); driveFault != driveFaults_.end()) {
+    return {0, driveFault->second};
+  }
+  const std::string& bytes = NodeOf(found->second.inode)->bytes;
+  std::size_t& position = found->second.position;
+  std::size_t count = std::min(capacity, bytes.size() - std::min(position, bytes.size()));
+  if (count != 0) std::memcpy(buffer, bytes.data() + position, count);
+  position += count;
+  return {count, Fault::kNone};
+}
+
+std::size_t MemoryHost::DriveUsage(char drive) const {
+  std::set<std::uint64_t> counted;
+  std::size_t used = 0;
+  for (const auto& [path, inode] : names_) {
+    if (path[0] != drive || !counted.insert(inode).second) continue;
+    used += nodes_.at(inode).bytes.size();
+  }
+  return used;
+}
+
+TransferResult MemoryHost::Write(Handle handle, const char* data, std::size_t size) {
+  if (Fault fault = Count(HostOp::kWrite); fault != Fault::kNone) return {0, fault};
+  auto found = handles_.find(handle);
+  if (found == handles_.end() || !found->second.forWriting) return {0, Fault::kAccessDenied};
+  OpenHandle& open = found->second;
+  if (auto driveFault = driveFaults_.find(open.drive); driveFault != driveFaults_.end()) {
+    return {0, driveFault->second};
+  }
+  std::string& bytes = NodeOf(open.inode)->bytes;
+  std::size_t taken = size;
+  if (auto capacity = capacity_.find(open.drive); capacity != capacity_.end()) {
+    std::size_t used = DriveUsage(open.drive);
+    std::size_t growth =
+        open.position + size > bytes.size() ? open.position + size - bytes.size() : 0;
+    std::size_t room = capacity->second > used ? capacity->second - used : 0;
+    if (growth > room) taken = size - (growth - room);
+  }
+  if (bytes.size() < open.position + taken) bytes.resize(open.position + taken);
+  if (taken != 0) std::memcpy(bytes.data() + open.position, data, taken);
+  open.position += taken;
+  // A disk that fills takes what fits and says nothing more: a short write.
+  return {taken, Fault::kNone};
+}
+
+Fault MemoryHost::Close(Handle handle) {
+  Fault fault = Count(HostOp::kClose);
+  handles_.erase(handle);
+  return fault;
+}
+
+bool MemoryHost::IsCharacterDevice(Handle handle) {
+  auto found = handles_.find(handle);
+  return found != handles_.end() && NodeOf(found->second.inode)->isDevice;
+}
+
+Fault MemoryHost::SetRawMode(Handle) { return Count(HostOp::kSetRawMode); }
+
+std::optional<FileIdentity> MemoryHost::IdentifyHandle(Handle handle) {
+  auto found = handles_.find(handle);
+  if (found == handles_.end()) return std::nullopt;
+  return FileIdentity{1, found->second.inode};
+}
+
+std::optional<FileIdentity> MemoryHost::IdentifyPath(const std::string& fullPath) {
+  auto found = names_.find(Normalise(fullPath));
+  if (found == names_.end()) return std::nullopt;
+  return FileIdentity{1, found->second};
+}
+
+}  // namespace tagmix

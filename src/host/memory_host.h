@@ -1,0 +1,196 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host.h"
+
+namespace tagmix {
+
+/// The host operations that can be refused, for counting and fault injection.
+enum class HostOp : std::uint8_t {
+  kOpenForReading,
+  kOpenDevice,
+  kOpenForWriting,
+  kCreateFile,
+  kTruncate,
+  kRead,
+  kWrite,
+  kClose,
+  kSetRawMode,
+};
+inline constexpr std::size_t kHostOpCount = 9;
+std::string_view HostOpName(HostOp op);
+
+enum class FaultMode : std::uint8_t {
+  kOnce,        ///< Only the chosen call fails.
+  kPersistent,  ///< The chosen call and every later one of the same kind fail.
+};
+
+/// A host in memory for tests: drives with current directories, directories,
+/// files and character devices, a scripted console, and faults on demand.
+/// Paths are full DOS paths; letter case does not matter, as on DOS. Every
+/// counted operation (HostOp) is logged, so a test can count the operations
+/// of a run and fail any one of them.
+class MemoryHost : public Host {
+ public:
+  /// Starts with drive C, its root as current directory, and the current
+  /// drive C; the console is redirected, 80 columns wide.
+  MemoryHost();
+
+  // The file system.
+  void AddDrive(char drive, std::string currentDirectory = "\\");
+  void SetCurrentDrive(char drive) { currentDrive_ = drive; }
+  void SetCurrentDirectory(char drive, std::string directory);
+  /// Adds a directory and its parents.
+  void AddDirectory(const std::string& fullPath);
+  /// Adds or replaces a file; its directories are made as needed.
+  void AddFile(const std::string& fullPath, std::string bytes);
+  /// Adds a character device at a path, delivering `bytes` and then no more.
+  void AddDevice(const std::string& fullPath, std::string bytes = "");
+  void SetReadOnly(const std::string& fullPath, bool readOnly = true);
+  /// Opens of this path are refused as if another program held it.
+  void HoldFile(const std::string& fullPath, Fault fault = Fault::kSharingViolation);
+  /// Every file operation on the drive fails with the fault (a drive with no
+  /// disk: Fault::kNotReady).
+  void SetDriveFault(char drive, Fault fault);
+  /// Bytes the files on a drive may hold together; a write past it is short.
+  void SetCapacity(char drive, std::size_t bytes);
+  /// Makes an alias path lead to the same file as the target (a link).
+  void AddLink(const std::string& aliasPath, const std::string& targetPath);
+
+  bool Exists(const std::string& fullPath) const;
+  std::optional<std::string> FileContents(const std::string& fullPath) const;
+  /// Every file on every drive, by normalised path.
+  std::map<std::string, std::string> AllFiles() const;
+  /// Paths that were created, in order.
+  const std::vector<std::string>& created() const { return created_; }
+  /// Handles still open (a test checks that a run leaves none).
+  std::size_t openHandleCount() const { return handles_.size(); }
+
+  // The process and the console.
+  void SetCommandTail(std::string tail) { commandTail_ = std::move(tail); }
+  void SetSystemVersion(DosVersion version) { version_ = version; }
+  void SetDataMemoryAvailable(bool available) { dataMemoryAvailable_ = available; }
+  void SetTextMemoryLimit(std::size_t bytes) { textMemoryLimit_ = bytes; }
+  void SetDisplay(bool isDisplay) { isDisplay_ = isDisplay; }
+  void SetDisplayWidth(int width) { width_ = width; }
+  void SetStandardInputIsConsole(bool isConsole) { stdinIsConsole_ = isConsole; }
+  /// What KYBD: and CONS: deliver.
+  void SetStandardInput(std::string bytes) { standardInput_ = std::move(bytes); }
+
+  const std::string& console() const { return console_; }
+  int keyWaits() const { return keyWaits_; }
+  int keyDiscards() const { return keyDiscards_; }
+  int pauses() const { return pauses_; }
+  /// The order of console events: "W" for a write, "D" discard, "P" pause, "K" key wait.
+  const std::string& consoleEvents() const { return consoleEvents_; }
+
+  // Faults.
+  /// The nth call (1-based) of the operation fails with the fault.
+  void FailOn(HostOp op, int nth, Fault fault, FaultMode mode = FaultMode::kOnce);
+  /// The kth counted operation of any kind (1-based) fails with the fault.
+  void FailAtCall(int k, Fault fault);
+  /// How often an injected fault fired.
+  int faultsFired() const { return faultsFired_; }
+  /// Every counted operation so far, in order.
+  const std::vector<HostOp>& operations() const { return operations_; }
+
+  // Host.
+  std::string CommandTail() override { return commandTail_; }
+  DosVersion SystemVersion() override { return version_; }
+  bool DataMemoryAvailable() override { return dataMemoryAvailable_; }
+  std::size_t TextMemoryLimit() override { return textMemoryLimit_; }
+  void WriteConsole(std::string_view bytes) override;
+  bool StandardOutputIsDisplay() override { return isDisplay_; }
+  int DisplayWidth() override { return width_; }
+  bool StandardInputIsConsole() override { return stdinIsConsole_; }
+  void DiscardTypedKeys() override;
+  void WaitForKey() override;
+  void Pause(int milliseconds) override;
+  char CurrentDrive() override { return currentDrive_; }
+  std::optional<std::string> CurrentDirectory(char drive) override;
+  OpenResult OpenForReading(const std::string& fullPath) override;
+  OpenResult OpenDevice(std::string_view deviceName) override;
+  OpenResult OpenForWriting(const std::string& fullPath) override;
+  OpenResult CreateFile(const std::string& fullPath) override;
+  Fault Truncate(Handle handle) override;
+  TransferResult Read(Handle handle, char* buffer, std::size_t capacity) override;
+  TransferResult Write(Handle handle, const char* data, std::size_t size) override;
+  Fault Close(Handle handle) override;
+  bool IsCharacterDevice(Handle handle) override;
+  Fault SetRawMode(Handle handle) override;
+  std::optional<FileIdentity> IdentifyHandle(Handle handle) override;
+  std::optional<FileIdentity> IdentifyPath(const std::string& fullPath) override;
+
+ private:
+  struct Node {
+    std::string bytes;
+    bool isDevice = false;
+    bool readOnly = false;
+    std::uint64_t inode = 0;
+  };
+  struct OpenHandle {
+    std::uint64_t inode = 0;
+    char drive = 'C';
+    bool forWriting = false;
+    std::size_t position = 0;
+  };
+  struct Injection {
+    HostOp op;
+    int nth;
+    Fault fault;
+    FaultMode mode;
+  };
+
+  static std::string Normalise(const std::string& fullPath);
+  static std::string Parent(const std::string& normalised);
+  /// Counts the operation; the fault it must fail with, if any.
+  Fault Count(HostOp op);
+  Fault PathFault(const std::string& normalised) const;
+  const std::string* Resolve(const std::string& normalised) const;
+  Node* NodeOf(std::uint64_t inode);
+  std::size_t DriveUsage(char drive) const;
+  Handle NewHandle(const OpenHandle& open);
+
+  std::map<char, std::string> drives_;  // drive -> current directory
+  char currentDrive_ = 'C';
+  std::set<std::string> directories_;
+  std::map<std::string, std::uint64_t> names_;  // normalised path -> inode
+  std::map<std::uint64_t, Node> nodes_;         // inode -> file
+  std::map<std::string, Fault> held_;
+  std::map<char, Fault> driveFaults_;
+  std::map<char, std::size_t> capacity_;
+  std::map<Handle, OpenHandle> handles_;
+  Handle nextHandle_ = 5;
+  std::uint64_t nextInode_ = 1;
+  std::vector<std::string> created_;
+
+  std::string commandTail_;
+  DosVersion version_{5, 0};
+  bool dataMemoryAvailable_ = true;
+  std::size_t textMemoryLimit_ = std::size_t{1} << 30;
+  bool isDisplay_ = false;
+  int width_ = 80;
+  bool stdinIsConsole_ = false;
+  std::string standardInput_;
+  std::string console_;
+  std::string consoleEvents_;
+  int keyWaits_ = 0;
+  int keyDiscards_ = 0;
+  int pauses_ = 0;
+
+  std::vector<Injection> injections_;
+  std::vector<std::pair<int, Fault>> callFaults_;
+  std::array<int, kHostOpCount> callsOf_{};
+  std::vector<HostOp> operations_;
+  int faultsFired_ = 0;
+};
+
+}  // namespace tagmix
