@@ -1,0 +1,16 @@
+#pragma once
+
+#include "arealist/area_table.h"
+#include "run/command_line.h"
+#include "textio/text_io.h"
+
+namespace tagmix {
+
+/// Reads the area list named by the options twice under file number 1: a
+/// counting pass, the count line "TOTAL ECHOS = " on the console, and a
+/// loading pass into the table. Leaves file number 1 closed. Raises RunError
+/// on failure (62 for an empty file, 9 or 6 for too many areas, 7 and 14 for
+/// memory, and the reader's codes).
+AreaTable LoadAreaList(const RunOptions& options, TextIo& io);
+
+}  // namespace tagmix

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "host/host.h"
+#include "textio/console.h"
+#include "textio/file_table.h"
+#include "textio/line_reader.h"
+#include "textio/line_writer.h"
+#include "textio/text_space.h"
+
+namespace tagmix {
+
+/// The text input and output of one run: the console, the file numbers, the
+/// memory for text, and the reader and writer over them. Made once by the
+/// run sequence and handed to each phase.
+struct TextIo {
+  explicit TextIo(Host& host,
+                  std::size_t readBlockSize = LineReader::kDefaultBlockSize,
+                  std::size_t writeBlockSize = LineWriter::kDefaultBlockSize)
+      : host(host),
+        console(host),
+        textSpace(host.TextMemoryLimit()),
+        reader(host, files, textSpace, readBlockSize),
+        writer(host, files, console, writeBlockSize) {}
+
+  Host& host;
+  Console console;
+  FileTable files;
+  TextSpace textSpace;
+  LineReader reader;
+  LineWriter writer;
+};
+
+}  // namespace tagmix
