@@ -19,8 +19,8 @@ std::string Describe(const AreaTable& table) {
   std::string out;
   for (int number = 1; number <= table.count(); ++number) {
     const AreaEntry& entry = table.entry(number);
-    out += entry.path + "|" + entry.tag + "|" + entry.nodes + "|" + std::to_string(entry.seen) +
-           "\n";
+    out +=
+        entry.path + "|" + entry.tag + "|" + entry.nodes + "|" + std::to_string(entry.seen) + "\n";
   }
   return out;
 }
@@ -78,8 +78,7 @@ TEST(AreaListLoaderTest, LineRules) {
        "hdr\r\nP\t \tT \t 1:1/1  \t2:2/2  \r\n", "P|T|1:1/1  \t2:2/2  |0\n"},
       {"control characters after the tag are trimmed", "hdr\r\nP T\x01\x02N\r\n",
        "P|T\x01\x02N|0\n"},
-      {"control characters between tag and nodes are trimmed", "hdr\r\nP T \x01N\r\n",
-       "P|T|N|0\n"},
+      {"control characters between tag and nodes are trimmed", "hdr\r\nP T \x01N\r\n", "P|T|N|0\n"},
       {"a blank-led line has an empty path", "hdr\r\n  FOO 1:2/3\r\n", "|FOO|1:2/3|0\n"},
       {"a tab-led line has an empty path", "hdr\r\n\tFOO\r\n", "|FOO||0\n"},
       {"duplicate tags make two entries", "hdr\r\nP1 T 1:1/1\r\nP2 T 2:2/2\r\n",
@@ -140,7 +139,10 @@ TEST(AreaListLoaderTest, FailuresOfTheFile) {
     std::int16_t code;
   } const kCases[] = {
       {"empty file", std::string(), code::kInputPastEndOfFile},
-      {"Ctrl-Z first", std::string("\x1a" "hdr\r\nP T\r\n"), code::kInputPastEndOfFile},
+      {"Ctrl-Z first",
+       std::string("\x1a"
+                   "hdr\r\nP T\r\n"),
+       code::kInputPastEndOfFile},
       {"missing file", std::nullopt, code::kFileNotFound},
   };
   for (const Case& c : kCases) {

@@ -14,8 +14,8 @@ TEST(NewAreaWriterTest, AreaNumberTextIsFilledToFourAndNeverShortened) {
     float number;
     const char* want;
   } const kCases[] = {
-      {0, "0000"},         {7, "0007"},          {20, "0020"},
-      {140, "0140"},       {1234, "1234"},       {12345, "12345"},
+      {0, "0000"},          {7, "0007"},         {20, "0020"},
+      {140, "0140"},        {1234, "1234"},      {12345, "12345"},
       {9999999, "9999999"}, {10000000, "1E+07"}, {12345678, "1.234568E+07"},
   };
   for (const Case& c : kCases) {
@@ -110,8 +110,9 @@ TEST(NewAreaWriterTest, ReportPartsMoveWholeToTheNextConsoleLine) {
   io.writer.OpenOutputFile(2, "OUT.CTL");
   AppendNewAreas(RunOptions{"AREAS.BBS", "C:\\BBS\\CONTROL\\BBS.CTL"}, table, 20, io, 2);
   io.files.Close(2);
-  EXPECT_EQ("Echo " + std::string(40, 'T') + " not in C:\\BBS\\CONTROL\\BBS.CTL\r\n - Adding area\r\n",
-            host.console());
+  EXPECT_EQ(
+      "Echo " + std::string(40, 'T') + " not in C:\\BBS\\CONTROL\\BBS.CTL\r\n - Adding area\r\n",
+      host.console());
 }
 
 }  // namespace

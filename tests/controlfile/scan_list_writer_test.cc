@@ -30,8 +30,7 @@ TEST(ScanListWriterTest, FourNodesALine) {
   } const kCases[] = {
       {"one node", "1:1/1", "\tSCAN\t1:1/1\r\nNEXT\r\n"},
       {"four nodes, one line", "N1 N2 N3 N4", "\tSCAN\tN1\t\tN2\t\tN3\t\tN4\r\nNEXT\r\n"},
-      {"five nodes", "N1 N2 N3 N4 N5",
-       "\tSCAN\tN1\t\tN2\t\tN3\t\tN4\r\n\tSCAN\tN5\r\nNEXT\r\n"},
+      {"five nodes", "N1 N2 N3 N4 N5", "\tSCAN\tN1\t\tN2\t\tN3\t\tN4\r\n\tSCAN\tN5\r\nNEXT\r\n"},
       {"eight nodes, no third SCAN", "N1 N2 N3 N4 N5 N6 N7 N8",
        "\tSCAN\tN1\t\tN2\t\tN3\t\tN4\r\n\tSCAN\tN5\t\tN6\t\tN7\t\tN8\r\nNEXT\r\n"},
       {"nine nodes", "N1 N2 N3 N4 N5 N6 N7 N8 N9",
@@ -48,12 +47,8 @@ TEST(ScanListWriterTest, FourNodesALine) {
 TEST(ScanListWriterTest, SpacingInTheNodeListMakesNoDifference) {
   const char* const kWant = "\tSCAN\tN1\t\tN2\t\tN3\t\tN4\r\n\tSCAN\tN5\r\nNEXT\r\n";
   const char* const kNodes[] = {
-      "N1 N2 N3 N4 N5",
-      "N1   N2\tN3 \t N4\t\tN5",
-      "N1 N2 N3 N4 N5   ",
-      "N1 N2 N3 N4 N5 \t ",
-      "  \tN1 N2 N3 N4 N5",
-      "N1 N2 \x01N3 N4 N5",
+      "N1 N2 N3 N4 N5",     "N1   N2\tN3 \t N4\t\tN5", "N1 N2 N3 N4 N5   ",
+      "N1 N2 N3 N4 N5 \t ", "  \tN1 N2 N3 N4 N5",      "N1 N2 \x01N3 N4 N5",
   };
   for (const char* nodes : kNodes) {
     SCOPED_TRACE(testing::PrintToString(std::string(nodes)));
