@@ -76,8 +76,8 @@ TEST(AreaListLoaderTest, LineRules) {
       {"path only", "hdr\r\nC:\\ONLY\r\n", "C:\\ONLY|||0\n"},
       {"tabs and runs of separators; inner and trailing blanks of the nodes stay",
        "hdr\r\nP\t \tT \t 1:1/1  \t2:2/2  \r\n", "P|T|1:1/1  \t2:2/2  |0\n"},
-      {"control characters after the tag are trimmed", "hdr\r\nP T\x01\x02N\r\n",
-       "P|T\x01\x02N|0\n"},
+      {"control characters inside the tag belong to it", "hdr\r\nP T\x01\x02N\r\n",
+       "P|T\x01\x02N||0\n"},
       {"control characters between tag and nodes are trimmed", "hdr\r\nP T \x01N\r\n", "P|T|N|0\n"},
       {"a blank-led line has an empty path", "hdr\r\n  FOO 1:2/3\r\n", "|FOO|1:2/3|0\n"},
       {"a tab-led line has an empty path", "hdr\r\n\tFOO\r\n", "|FOO||0\n"},
@@ -158,7 +158,7 @@ TEST(AreaListLoaderTest, FailuresOfTheFile) {
 
 TEST(AreaListLoaderTest, EntriesThatDoNotFitInTextMemoryFailAfterTheCount) {
   MemoryHost host;
-  // Each line fits on its own; the three entries' 27 bytes together do not.
+  // Each line fits on its own, but not once the entries before it are kept.
   host.SetTextMemoryLimit(20);
   host.AddFile(kAreaListPath, "h\r\nPATH1 TAG1 N1\r\nPATH2 TAG2 N2\r\nPATH3 TAG3 N3\r\n");
   Loaded loaded = Load(host);

@@ -363,6 +363,29 @@ TEST(MergePassTest, WholeFiles) {
   }
 }
 
+// Copied lines are not kept: a control file far larger than the memory for
+// text goes through as long as each of its lines fits.
+TEST(MergePassTest, TheControlFileIsNotBoundByTextMemory) {
+  MemoryHost host;
+  host.SetTextMemoryLimit(64);
+  host.AddFile("C:\\AREAS.BBS", Lines({"header", "C:\\FOO FOO N1"}));
+  std::string area = Lines({"AREA 1", "ECHOMAIL FOO", "SCAN OLD", "END AREA"});
+  std::string copied = Lines({"AREA 1", "ECHOMAIL FOO", "\tSCAN\tN1", "END AREA"});
+  std::string control = Lines({"MESSAGE AREAS"});
+  std::string want = control;
+  for (int i = 0; i < 200; ++i) {
+    control += area;
+    want += copied;
+  }
+  control += Lines({"END MESSAGE SECTION"});
+  want += Lines({"END MESSAGE SECTION"});
+  host.AddFile("C:\\BBS.CTL", control);
+  Merged merged = Merge(host);
+  EXPECT_EQ(0, merged.code);
+  EXPECT_EQ(want, merged.output);
+  EXPECT_EQ("TOTAL ECHOS =  1 \r\n", merged.console);
+}
+
 TEST(MergePassTest, AMissingControlFileCreatesNoOutput) {
   MemoryHost host;
   host.AddFile("C:\\AREAS.BBS", Lines({"header", "C:\\FOO FOO N1"}));
