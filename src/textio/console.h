@@ -34,6 +34,8 @@ class Console {
   void AppendItem(std::string& bytes, std::string_view text);
   void AppendLineEnd(std::string& bytes);
   void AppendTab(std::string& bytes);
+  /// A VT or FF byte: the column goes back to 0.
+  void AppendRowFeed(std::string& bytes, char c);
   void AppendCharacter(std::string& bytes, char c);
 
   Host& host_;

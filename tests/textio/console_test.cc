@@ -167,6 +167,14 @@ const std::vector<ConsoleCase>& Cases() {
        Repeat('a', 20) + Repeat(' ', 8),
        8},
       {"VT and FF reset the column", Output::kRedirected, 80, {Item("ab\vcd\fe")}, "ab\vcd\fe", 1},
+      // A terminal moves down a row on VT and FF but keeps the cursor's column;
+      // the CR after them puts the cursor where the column says.
+      {"display: VT and FF go back to the start of the row",
+       Output::kDisplay,
+       80,
+       {Item("ab\vcd\fe")},
+       "ab\v\rcd\f\re",
+       1},
       {"other control bytes count one",
        Output::kRedirected,
        80,
