@@ -35,6 +35,13 @@ void Console::WriteLine(std::string_view text) {
   host_.WriteConsole(bytes);
 }
 
+void Console::WriteLine(std::initializer_list<std::string_view> items) {
+  std::string bytes;
+  for (std::string_view item : items) AppendItem(bytes, item);
+  AppendLineEnd(bytes);
+  host_.WriteConsole(bytes);
+}
+
 void Console::AppendItem(std::string& bytes, std::string_view text) {
   // Past the width (a long item on a redirected output) the room is negative,
   // so even an empty item moves to a new line.
