@@ -213,6 +213,12 @@ TEST(MergePassTest, SectionCases) {
        Lines({"AREA 1", "\tECHOMAIL FOO  ", "\tSCAN OLD", "END AREA"}),
        Lines({"AREA 1", "\tECHOMAIL FOO  ", "\tSCAN OLD", "END AREA"}) + kFooBlock,
        Missing("FOO  ") + Added("FOO"), 1},
+      // The report is four items; the console's width rule moves " not in "
+      // whole to the next line when it does not fit after a long tag.
+      {"the report of a long missing tag", kFooFive,
+       Lines({"AREA 1", "\tECHOMAIL " + std::string(70, 'T'), "END AREA"}),
+       Lines({"AREA 1", "\tECHOMAIL " + std::string(70, 'T'), "END AREA"}) + kFooBlock,
+       "Echo " + std::string(70, 'T') + "\r\n not in AREAS.BBS\r\n" + Added("FOO"), 1},
       {"tags differing in case do not match", kFooFive,
        Lines({"AREA 1", "\tECHOMAIL foo", "\tSCAN OLD", "END AREA"}),
        Lines({"AREA 1", "\tECHOMAIL foo", "\tSCAN OLD", "END AREA"}) + kFooBlock,
