@@ -36,6 +36,10 @@ std::uint32_t AreaTable::HashOf(std::string_view tag) {
 void AreaTable::BuildIndex() const {
   try {
     index_.assign(std::bit_ceil(2 * entries_.size() + 2), Slot{});
+    std::size_t bytes = 0;
+    for (const AreaEntry& area : entries_) bytes += area.tag.size();
+    tagBytes_.clear();
+    tagBytes_.reserve(bytes);
   } catch (const std::bad_alloc&) {
     RaiseRunError(code::kOutOfMemory);
   }
@@ -44,11 +48,17 @@ void AreaTable::BuildIndex() const {
     const std::string& tag = entry(number).tag;
     std::uint32_t hash = HashOf(tag);
     std::size_t at = hash & mask;
-    while (index_[at].number != 0 &&
-           !(index_[at].hash == hash && entry(index_[at].number).tag == tag)) {
+    while (index_[at].number != 0 && !(index_[at].hash == hash && TagOf(index_[at]) == tag)) {
       at = (at + 1) & mask;
     }
-    index_[at] = Slot{hash, static_cast<std::int16_t>(number)};
+    if (index_[at].number == 0) {
+      // Lines are at most 32,766 bytes and the table at most 16,382 entries,
+      // so a tag's length and offset fit their fields.
+      index_[at] = Slot{hash, static_cast<std::uint32_t>(tagBytes_.size()),
+                        static_cast<std::uint16_t>(tag.size()), 0};
+      tagBytes_ += tag;
+    }
+    index_[at].number = static_cast<std::int16_t>(number);
   }
   indexCurrent_ = true;
 }
@@ -58,7 +68,7 @@ int AreaTable::FindTag(std::string_view tag) const {
   const std::size_t mask = index_.size() - 1;
   std::uint32_t hash = HashOf(tag);
   for (std::size_t at = hash & mask; index_[at].number != 0; at = (at + 1) & mask) {
-    if (index_[at].hash == hash && entry(index_[at].number).tag == tag) return index_[at].number;
+    if (index_[at].hash == hash && TagOf(index_[at]) == tag) return index_[at].number;
   }
   return 0;
 }

@@ -44,16 +44,25 @@ class AreaTable {
 
  private:
   /// One slot of the open-addressed index: an entry number (0 for a free
-  /// slot) and the hash of its tag, so that most probes compare no bytes.
+  /// slot), the hash of its tag, so that most probes compare no bytes, and
+  /// where the tag's bytes stand in `tagBytes_`. The index and the tags it
+  /// compares lie together, apart from the entries, so a search touches
+  /// little memory.
   struct Slot {
     std::uint32_t hash = 0;
+    std::uint32_t offset = 0;
+    std::uint16_t length = 0;
     std::int16_t number = 0;
   };
+  std::string_view TagOf(const Slot& slot) const {
+    return std::string_view(tagBytes_).substr(slot.offset, slot.length);
+  }
   static std::uint32_t HashOf(std::string_view tag);
   void BuildIndex() const;
 
   std::vector<AreaEntry> entries_;
   mutable std::vector<Slot> index_;
+  mutable std::string tagBytes_;
   mutable bool indexCurrent_ = false;
 };
 

@@ -23,26 +23,30 @@ constexpr std::string_view kEchomailMarker = "ECHOMAIL";
 constexpr std::string_view kScanLine = "SCAN";
 constexpr std::string_view kAreaEnd = "END AREA";
 
-// One line buffer serves the whole pass, and the trimmed forms are views into
-// it, so a copied line is never copied again and memory does not grow with
-// the control file.
+// The line read last, as read and trimmed, is a view into the reader's
+// block: a copied line goes from the block read to the block written with no
+// copy between, and memory does not grow with the control file. Each line is
+// passed on before the next one is read.
 struct MergeState {
   const RunOptions& options;
   AreaTable& table;
   TextIo& io;
-  std::string line;
+  std::string_view line;
+  std::string_view trimmed;
   float highestArea = 0;
 
-  void ReadLine() { io.reader.ReadLine(kControlFile, line); }
+  void ReadLine() {
+    line = io.reader.ReadLineView(kControlFile);
+    trimmed = TrimmedLeading(line);
+  }
   void WriteLine(std::string_view text) { io.writer.WriteLine(kNewControlFile, text); }
-  std::string_view Trimmed() const { return TrimmedLeading(line); }
 };
 
 void CopyPrologue(MergeState& state) {
   do {
     state.ReadLine();
     state.WriteLine(state.line);
-  } while (!state.Trimmed().starts_with(kSectionStart));
+  } while (!state.trimmed.starts_with(kSectionStart));
 }
 
 // The second word of an area header is its number; a word that is no number
@@ -65,15 +69,15 @@ void ReportMissingEcho(std::string_view echoTag, MergeState& state) {
 // copied or dropped, never taken for headers, markers or the section end.
 void CopyMatchedBody(const AreaEntry& entry, MergeState& state) {
   state.ReadLine();
-  while (!state.Trimmed().starts_with(kScanLine) && !state.Trimmed().starts_with(kAreaEnd)) {
+  while (!state.trimmed.starts_with(kScanLine) && !state.trimmed.starts_with(kAreaEnd)) {
     state.WriteLine(state.line);
     state.ReadLine();
   }
-  if (state.Trimmed().starts_with(kScanLine)) {
+  if (state.trimmed.starts_with(kScanLine)) {
     WriteScanList(entry, state.io.writer, kNewControlFile);
     do {
       state.ReadLine();
-    } while (state.Trimmed().starts_with(kScanLine));
+    } while (state.trimmed.starts_with(kScanLine));
   }
   state.WriteLine(state.line);
 }
@@ -97,11 +101,10 @@ void CopySection(MergeState& state) {
     // Unlike every other line kind, the section end is only known untrimmed.
     if (state.line.starts_with(kSectionEnd)) return;
     state.WriteLine(state.line);
-    std::string_view trimmed = state.Trimmed();
-    if (trimmed.starts_with(kAreaHeader)) {
-      NoteAreaNumber(trimmed, state);
-    } else if (trimmed.starts_with(kEchomailMarker)) {
-      HandleEchomailMarker(trimmed, state);
+    if (state.trimmed.starts_with(kAreaHeader)) {
+      NoteAreaNumber(state.trimmed, state);
+    } else if (state.trimmed.starts_with(kEchomailMarker)) {
+      HandleEchomailMarker(state.trimmed, state);
     }
   }
 }
@@ -126,7 +129,7 @@ void CopyTail(MergeState& state) {
 void MergeControlFile(const RunOptions& options, AreaTable& table, TextIo& io) {
   io.reader.Open(kControlFile, options.controlFilePath);
   io.writer.OpenOutputFile(kNewControlFile, kNewControlFileName);
-  MergeState state{options, table, io, std::string(), 0};
+  MergeState state{options, table, io, {}, {}, 0};
   CopyPrologue(state);
   CopySection(state);
   float firstNew = FirstNewAreaNumber(state.highestArea);

@@ -1,5 +1,6 @@
 #include "controlfile/scan_list_writer.h"
 
+#include <string>
 #include <string_view>
 
 #include "run/words.h"
@@ -9,28 +10,34 @@ namespace {
 
 constexpr int kNodesPerLine = 4;
 constexpr std::string_view kScanOpening = "\tSCAN";
+constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
 
+// The lines are put together first and handed to the writer as one item:
+// the same bytes as writing each tab and node on its own, for one call.
 void WriteScanList(const AreaEntry& entry, LineWriter& writer, int target) {
   std::string_view rest = TrimmedLeading(entry.nodes);
   // Opening a scan line with no node to follow would leave it open, and the
   // next line would be joined to it.
   if (rest.empty()) return;
-  writer.WriteItem(target, kScanOpening);
+  std::string lines;
+  lines.reserve(2 * rest.size() + 16);
+  lines += kScanOpening;
   int onLine = 0;
   while (!rest.empty()) {
     std::string_view node = TakeWord(rest);
     rest = TrimmedLeading(rest);
-    writer.WriteItem(target, onLine == 0 ? "\t" : "\t\t");
-    writer.WriteItem(target, node);
+    lines += onLine == 0 ? "\t" : "\t\t";
+    lines += node;
     if (++onLine == kNodesPerLine) {
       onLine = 0;
-      writer.WriteLine(target, "");
-      if (!rest.empty()) writer.WriteItem(target, kScanOpening);
+      lines += kLineEnd;
+      if (!rest.empty()) lines += kScanOpening;
     }
   }
-  if (onLine != 0) writer.WriteLine(target, "");
+  if (onLine != 0) lines += kLineEnd;
+  writer.WriteItem(target, lines);
 }
 
 }  // namespace tagmix

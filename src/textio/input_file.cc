@@ -3,6 +3,10 @@
 #include <array>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "run/run_error.h"
 #include "textio/fault_codes.h"
 
@@ -120,14 +124,54 @@ void InputFile::Append(std::string& line, const char* bytes, std::size_t count,
   line.append(bytes, count);
 }
 
+// The scan for the end of an ordinary run is the inner loop of the whole
+// program: sixteen bytes a step where the processor allows, the table for
+// the rest.
+const char* InputFile::FindSpecial(const char* from, const char* end) const {
+#if defined(__SSE2__)
+  const __m128i returns = _mm_set1_epi8(kReturn);
+  const __m128i lineFeeds = _mm_set1_epi8(kLineFeed);
+  const __m128i nuls = _mm_setzero_si128();
+  // On a device Ctrl-Z is ordinary; a second CR compare stands in for it.
+  const __m128i ctrlZs = _mm_set1_epi8(isDevice_ ? kReturn : kCtrlZ);
+  while (end - from >= 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, returns), _mm_cmpeq_epi8(bytes, lineFeeds)),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, nuls), _mm_cmpeq_epi8(bytes, ctrlZs)));
+    if (int mask = _mm_movemask_epi8(hits); mask != 0) return from + __builtin_ctz(mask);
+    from += 16;
+  }
+#endif
+  while (from != end && !special_[static_cast<unsigned char>(*from)]) ++from;
+  return from;
+}
+
+std::string_view InputFile::ReadLineView(const TextSpace& textSpace) {
+  if (!Peek()) RaiseRunError(code::kInputPastEndOfFile);
+  // The common line lies whole in the block and ends in CR with its look-
+  // ahead byte in the block too: it is handed out where it stands.
+  const char* start = block_.get() + position_;
+  const char* end = block_.get() + filled_;
+  const char* stop = FindSpecial(start, end);
+  std::size_t length = static_cast<std::size_t>(stop - start);
+  if (end - stop >= 2 && *stop == kReturn && length <= kMaxLineLength) {
+    textSpace.Check(length);
+    position_ += length + 1;
+    if (block_[position_] == kLineFeed) ++position_;
+    return {start, length};
+  }
+  ReadLine(lineBuffer_, textSpace);
+  return lineBuffer_;
+}
+
 void InputFile::ReadLine(std::string& line, const TextSpace& textSpace) {
   line.clear();
   if (!Peek()) RaiseRunError(code::kInputPastEndOfFile);
   while (Peek()) {
     const char* start = block_.get() + position_;
     const char* end = block_.get() + filled_;
-    const char* stop = start;
-    while (stop != end && !special_[static_cast<unsigned char>(*stop)]) ++stop;
+    const char* stop = FindSpecial(start, end);
     Append(line, start, static_cast<std::size_t>(stop - start), textSpace);
     position_ += static_cast<std::size_t>(stop - start);
     if (stop == end) continue;

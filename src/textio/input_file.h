@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/host.h"
 #include "textio/file_table.h"
@@ -36,6 +37,9 @@ class InputFile : public OpenFile {
   /// no byte is left, 5 past 32,766 bytes, 14 when the text memory would run
   /// out, and the mapped code when the host refuses a read.
   void ReadLine(std::string& line, const TextSpace& textSpace);
+  /// The same line as a view, valid until the next read, AtEnd or Close of
+  /// this file. A line that lies whole in the block is not copied.
+  std::string_view ReadLineView(const TextSpace& textSpace);
   /// True when no further byte can be read; may read a block, consumes nothing.
   bool AtEnd() { return !Peek(); }
 
@@ -51,6 +55,8 @@ class InputFile : public OpenFile {
 
   /// Whether a byte can be delivered; it is then block_[position_].
   bool Peek();
+  /// The first byte in [from, end) that the line rules must look at, or end.
+  const char* FindSpecial(const char* from, const char* end) const;
   bool Refill();
   void MarkEnded();
   void Append(std::string& line, const char* bytes, std::size_t count,
@@ -67,6 +73,7 @@ class InputFile : public OpenFile {
   bool isDevice_ = false;
   bool ended_ = false;
   const bool* special_;
+  std::string lineBuffer_;
 };
 
 inline InputFile* OpenFile::AsInput() {

@@ -67,6 +67,10 @@ std::string LineReader::ReadLine(int number) {
   return line;
 }
 
+std::string_view LineReader::ReadLineView(int number) {
+  return Reader(number).ReadLineView(textSpace_);
+}
+
 bool LineReader::AtEnd(int number) { return Reader(number).AtEnd(); }
 
 std::optional<FileIdentity> LineReader::Identity(int number) const {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/host.h"
 #include "textio/file_table.h"
@@ -40,6 +41,10 @@ class LineReader {
   /// the host refuses a read.
   void ReadLine(int number, std::string& line);
   std::string ReadLine(int number);
+  /// The next line as a view, valid until the next ReadLine, AtEnd or Close
+  /// of the number: the copy-free form for lines that are only looked at and
+  /// passed on.
+  std::string_view ReadLineView(int number);
   /// True exactly when the next ReadLine would raise 62; consumes nothing but
   /// may read ahead. Raises as ReadLine does for a bad number or a refused read.
   bool AtEnd(int number);

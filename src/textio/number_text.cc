@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 #include "run/run_error.h"
@@ -304,7 +305,26 @@ std::string NumberToText(float value) {
 
 std::string ConsoleNumberText(float value) { return NumberToText(value) + " "; }
 
+namespace {
+
+// Area numbers are nearly always a few plain digits; those need none of the
+// scanner's rules and give the same value exactly.
+std::optional<double> PlainDigitsValue(std::string_view text) {
+  // Nine digits always fit an int32 and convert to double exactly.
+  constexpr std::size_t kPlainDigits = 9;
+  if (text.empty() || text.size() > kPlainDigits) return std::nullopt;
+  std::int32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
 double TextToNumber(std::string_view text) {
+  if (std::optional<double> plain = PlainDigitsValue(text)) return *plain;
   const std::size_t start = text.find_first_not_of(" \t\n");
   if (start == std::string_view::npos) return 0;
   text.remove_prefix(start);

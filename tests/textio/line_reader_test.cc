@@ -14,7 +14,11 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr std::size_t kBlockSizes[] = {1, 2, 3, 7, LineReader::kDefaultBlockSize};
+constexpr std::size_t kBlockSizes[] = {1, 2, 3, 7, 17, LineReader::kDefaultBlockSize};
+
+// The two ways of reading a line: into the caller's string, and as a view.
+enum class Form { kString, kView };
+constexpr Form kForms[] = {Form::kString, Form::kView};
 
 class LineReaderTest : public ::testing::Test {
  protected:
@@ -24,12 +28,15 @@ class LineReaderTest : public ::testing::Test {
   }
 
   // Every line of the file, read as the loaders read: AtEnd before each line.
-  Lines ReadAll(const std::string& bytes, std::size_t blockSize) {
+  Lines ReadAll(const std::string& bytes, std::size_t blockSize, Form form = Form::kString) {
     host_.AddFile("C:\\IN.TXT", bytes);
     LineReader& reader = Reader(blockSize);
     reader.Open(1, "IN.TXT");
     Lines lines;
-    while (!reader.AtEnd(1)) lines.push_back(reader.ReadLine(1));
+    while (!reader.AtEnd(1)) {
+      lines.push_back(form == Form::kString ? reader.ReadLine(1)
+                                            : std::string(reader.ReadLineView(1)));
+    }
     EXPECT_EQ(62, RaisedCode([&] { reader.ReadLine(1); }));
     reader.Close(1);
     return lines;
@@ -96,11 +103,20 @@ TEST_F(LineReaderTest, SplitsLinesByTheLineRulesAtEveryBlockSize) {
       {"bytes above 127", "\x80\xff\r\n", {"\x80\xff"}},
       {"empty lines only", "\r\n\r\n", {"", ""}},
       {"a long line", std::string(1000, 'x') + "\r\nend", {std::string(1000, 'x'), "end"}},
+      // Special bytes on either side of sixteen-byte steps.
+      {"ends around sixteen-byte steps",
+       std::string(15, 'a') + "\r" + std::string(15, 'b') + "\r\n" + std::string(16, 'c') + "\n" +
+           std::string(14, 'd') + std::string("\0e\x1a", 3),
+       {std::string(15, 'a'), std::string(15, 'b'),
+        std::string(16, 'c') + "\n" + std::string(14, 'd') + "e"}},
   };
   for (const LineCase& c : cases) {
     for (std::size_t blockSize : kBlockSizes) {
-      SCOPED_TRACE(std::string(c.name) + ", block " + std::to_string(blockSize));
-      EXPECT_EQ(c.want, ReadAll(c.bytes, blockSize));
+      for (Form form : kForms) {
+        SCOPED_TRACE(std::string(c.name) + ", block " + std::to_string(blockSize) +
+                     (form == Form::kView ? ", view" : ", string"));
+        EXPECT_EQ(c.want, ReadAll(c.bytes, blockSize, form));
+      }
     }
   }
 }
@@ -127,16 +143,25 @@ TEST_F(LineReaderTest, LimitsALineTo32766Bytes) {
   };
   for (const LimitCase& c : cases) {
     for (std::size_t blockSize : {std::size_t{7}, LineReader::kDefaultBlockSize}) {
-      SCOPED_TRACE(std::string(c.name) + ", block " + std::to_string(blockSize));
-      host_.AddFile("C:\\LONG", c.bytes);
-      LineReader& reader = Reader(blockSize);
-      reader.Open(1, "LONG");
-      std::string line;
-      EXPECT_EQ(c.want, RaisedCode([&] { reader.ReadLine(1, line); }));
-      if (c.want == 0) {
-        EXPECT_EQ(c.wantLine, line);
+      for (Form form : kForms) {
+        SCOPED_TRACE(std::string(c.name) + ", block " + std::to_string(blockSize) +
+                     (form == Form::kView ? ", view" : ", string"));
+        host_.AddFile("C:\\LONG", c.bytes);
+        LineReader& reader = Reader(blockSize);
+        reader.Open(1, "LONG");
+        std::string line;
+        EXPECT_EQ(c.want, RaisedCode([&] {
+                    if (form == Form::kString) {
+                      reader.ReadLine(1, line);
+                    } else {
+                      line = reader.ReadLineView(1);
+                    }
+                  }));
+        if (c.want == 0) {
+          EXPECT_EQ(c.wantLine, line);
+        }
+        reader.Close(1);
       }
-      reader.Close(1);
     }
   }
 }
@@ -160,6 +185,9 @@ TEST_F(LineReaderTest, RaisesOutOfStringSpaceWhenTheTextMemoryRunsOutFirst) {
     space_.Reserve(100);
     host_.AddFile("C:\\IN", c.bytes);
     LineReader& reader = Reader();
+    reader.Open(1, "IN");
+    EXPECT_EQ(c.want, RaisedCode([&] { reader.ReadLineView(1); }));
+    reader.Close(1);
     reader.Open(1, "IN");
     EXPECT_EQ(c.want, RaisedCode([&] { reader.ReadLine(1); }));
     reader.Close(1);
