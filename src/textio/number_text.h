@@ -6,19 +6,26 @@
 namespace tagmix {
 
 /// The text of a single-precision number: a sign position ("-" or a blank),
-/// then seven significant digits at most, rounded half away from zero, in
-/// fixed form (".5", "9999999", ".0000001") or exponent form ("1E+07",
-/// "1.5E-07"). Never fails.
+/// then at most seven significant digits of the value's exact decimal
+/// expansion, the eighth deciding and a half rounded away from zero, in fixed
+/// form (".5", "9999999", ".0000001") or exponent form ("1E+07", "1.5E-07").
+/// Zero is " 0". Never fails; the value must be finite.
 std::string NumberToText(float value);
 
 /// The console form of a number: its text and one blank.
 std::string ConsoleNumberText(float value);
 
-/// The number a text stands for; 0 when it holds none. Decimal numbers (with
-/// blanks ignored inside, "E" or "D" exponents, 18 significant digits, type
-/// marks "#", "!", "%", "&") and "&H"/"&O" radix integers. Raises RunError 6
-/// when a decimal's magnitude reaches the largest finite double, 13 when a
-/// "%" or "&" mark follows a number that is no integer of that type.
+/// The number a text stands for; 0 when it holds none, and never a negative
+/// zero. Leading blanks, tabs and line feeds are skipped, and then at most 255
+/// characters are examined. Decimal numbers ignore blanks, tabs, line feeds
+/// and carriage returns inside, take "E" or "D" exponents, keep 18
+/// significant digits and round to the nearest double. "&H" (hexadecimal),
+/// "&O" or "&" (octal) integers build 32 bits, and a value whose upper half
+/// is clear reads as a signed 16-bit integer. A type mark "#" or "!" after a
+/// number is accepted; "%" and "&" demand an integer of 16 or 32 bits.
+/// Raises RunError 6 when a decimal's magnitude, judged on its full value,
+/// reaches the largest finite double; 13 when a "%" or "&" mark follows a
+/// number that is no integer of that type.
 double TextToNumber(std::string_view text);
 
 }  // namespace tagmix

@@ -1,0 +1,436 @@
+#include "host/posix_host.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+namespace tagmix {
+
+namespace {
+
+constexpr char kDrive = 'C';
+
+// The one table of what the system's refusals mean in DOS terms. ENOENT is
+// taken as a missing last component here; FaultForPath tells a missing
+// directory apart. EEXIST only comes from CreateFile, where an entry in the
+// way is what DOS refuses with access denied.
+Fault FaultForErrno(int error) {
+  switch (error) {
+    case ENOENT:
+      return Fault::kFileNotFound;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return Fault::kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EEXIST:
+      return Fault::kAccessDenied;
+    case EROFS:
+      return Fault::kWriteProtected;
+    case EMFILE:
+    case ENFILE:
+      return Fault::kTooManyOpenFiles;
+    case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+    case EDEADLK:
+      return Fault::kLockViolation;
+    case ETXTBSY:
+    case EBUSY:
+      return Fault::kSharingViolation;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return Fault::kDiskFull;
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:
+      return Fault::kNotReady;
+#endif
+#ifdef EMEDIUMTYPE
+    case EMEDIUMTYPE:
+      return Fault::kUnknownMedia;
+#endif
+    case EIO:
+      return Fault::kHardwareError;
+    default:
+      return Fault::kOtherRefusal;
+  }
+}
+
+OpenResult Refused(Fault fault) { return OpenResult{kNoHandle, fault}; }
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return AsciiUpper(x) == AsciiUpper(y);
+         });
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string JoinHostPath(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+std::string ParentOf(const std::string& hostPath) {
+  std::size_t slash = hostPath.rfind('/');
+  return slash == 0 ? std::string("/") : hostPath.substr(0, slash);
+}
+
+bool IsDirectory(const std::string& hostPath) {
+  struct stat status;
+  return ::stat(hostPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The open call reports a missing file and a missing directory alike.
+Fault FaultForPath(const std::string& hostPath, int error) {
+  if (error == ENOENT && !IsDirectory(ParentOf(hostPath))) return Fault::kPathNotFound;
+  return FaultForErrno(error);
+}
+
+using DirectoryStream = std::unique_ptr<DIR, int (*)(DIR*)>;
+
+// How `directory` spells `component`. The first entry in byte order among
+// those that differ only in case makes the choice independent of the order in
+// which the file system lists them. When nothing matches, or the directory
+// cannot be read, the component stays as given and the system's own answer
+// to the open decides.
+std::string EntryNameFor(const std::string& directory, const std::string& component) {
+  struct stat status;
+  std::string exact = JoinHostPath(directory, component);
+  if (::lstat(exact.c_str(), &status) == 0 || errno != ENOENT) return component;
+  DirectoryStream stream(::opendir(directory.c_str()), &::closedir);
+  if (stream == nullptr) return component;
+  std::optional<std::string> best;
+  while (const dirent* entry = ::readdir(stream.get())) {
+    std::string_view name = entry->d_name;
+    if (EqualIgnoringAsciiCase(name, component) && (!best || name < *best)) best = name;
+  }
+  return best.value_or(component);
+}
+
+// The host path a full path of drive C: leads to; none for another drive, a
+// path that is not absolute, or one holding a NUL (which the system would
+// take for its end).
+std::optional<std::string> HostPathOf(std::string_view fullPath) {
+  if (fullPath.size() < 3 || AsciiUpper(fullPath[0]) != kDrive || fullPath[1] != ':' ||
+      !IsSeparator(fullPath[2]) || fullPath.find('\0') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::string hostPath = "/";
+  std::size_t start = 3;
+  while (start < fullPath.size()) {
+    std::size_t end = start;
+    while (end < fullPath.size() && !IsSeparator(fullPath[end])) ++end;
+    if (end > start) {
+      std::string component(fullPath.substr(start, end - start));
+      hostPath = JoinHostPath(hostPath, EntryNameFor(hostPath, component));
+    }
+    start = end + 1;
+  }
+  return hostPath;
+}
+
+int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path, flags | O_CLOEXEC | O_NOCTTY, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// What makes an opened handle unfit for use as a file: a directory (which
+// POSIX lets one open for reading), or for writing a regular file without any
+// write permission bit, which stands for DOS's read-only attribute and so
+// binds even the superuser.
+Fault FaultOfOpened(int fd, bool forWriting) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0) return FaultForErrno(errno);
+  if (S_ISDIR(status.st_mode)) return Fault::kAccessDenied;
+  if (forWriting && S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0) {
+    return Fault::kAccessDenied;
+  }
+  return Fault::kNone;
+}
+
+OpenResult Opened(int fd, bool forWriting) {
+  Fault fault = FaultOfOpened(fd, forWriting);
+  if (fault == Fault::kNone) return OpenResult{fd, Fault::kNone};
+  ::close(fd);
+  return Refused(fault);
+}
+
+OpenResult OpenPath(const std::string& fullPath, int flags, bool forWriting) {
+  std::optional<std::string> hostPath = HostPathOf(fullPath);
+  if (!hostPath) return Refused(Fault::kPathNotFound);
+  int fd = OpenRetrying(hostPath->c_str(), flags);
+  if (fd < 0) return Refused(FaultForPath(*hostPath, errno));
+  return Opened(fd, forWriting);
+}
+
+FileIdentity IdentityOf(const struct stat& status) {
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
+
+// Input as a DOS device in raw mode gives it: bytes pass unchanged and
+// unechoed, one at a time. Unlike cfmakeraw this leaves output processing,
+// the character size and the break handling alone, and keeps the signal keys
+// unless asked, so that Ctrl-C still ends a run that reads the keyboard.
+void MakeRawInput(termios& modes, bool keepSignalKeys) {
+  modes.c_iflag &= ~static_cast<tcflag_t>(PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  if (!keepSignalKeys) modes.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+}
+
+int SetModesRetrying(int fd, const termios& modes) {
+  int result;
+  do {
+    result = ::tcsetattr(fd, TCSANOW, &modes);
+  } while (result != 0 && errno == EINTR);
+  return result;
+}
+
+std::optional<int> ColumnsOf(int fd) {
+  winsize size{};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return std::nullopt;
+  return static_cast<int>(size.ws_col);
+}
+
+int AskDisplayWidth() {
+  if (::isatty(STDOUT_FILENO)) {
+    if (std::optional<int> columns = ColumnsOf(STDOUT_FILENO)) return *columns;
+  }
+  int terminal = OpenRetrying("/dev/tty", O_RDONLY);
+  if (terminal >= 0) {
+    std::optional<int> columns = ColumnsOf(terminal);
+    ::close(terminal);
+    if (columns) return *columns;
+  }
+  return 80;
+}
+
+}  // namespace
+
+// The settings each terminal handle had before SetRawMode changed them.
+struct PosixHost::TerminalModes {
+  std::map<Handle, termios> saved;
+
+  void Restore(Handle handle) {
+    auto found = saved.find(handle);
+    if (found == saved.end()) return;
+    SetModesRetrying(handle, found->second);
+    saved.erase(found);
+  }
+  void RestoreAll() {
+    while (!saved.empty()) Restore(saved.begin()->first);
+  }
+};
+
+PosixHost::PosixHost(int argc, char** argv) : terminals_(std::make_unique<TerminalModes>()) {
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandTail_ += ' ';
+    commandTail_ += argv[i];
+  }
+}
+
+PosixHost::~PosixHost() { terminals_->RestoreAll(); }
+
+std::string PosixHost::CommandTail() { return commandTail_; }
+DosVersion PosixHost::SystemVersion() { return DosVersion{5, 0}; }
+bool PosixHost::DataMemoryAvailable() { return true; }
+std::size_t PosixHost::TextMemoryLimit() { return kTextMemoryLimit; }
+
+void PosixHost::WriteConsole(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // The console never fails a run.
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+bool PosixHost::StandardOutputIsDisplay() { return ::isatty(STDOUT_FILENO) == 1; }
+
+int PosixHost::DisplayWidth() {
+  if (!displayWidth_) displayWidth_ = AskDisplayWidth();
+  return *displayWidth_;
+}
+
+bool PosixHost::StandardInputIsConsole() { return ::isatty(STDIN_FILENO) == 1; }
+
+void PosixHost::DiscardTypedKeys() {
+  if (::isatty(STDIN_FILENO)) ::tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+void PosixHost::WaitForKey() {
+  termios old;
+  bool terminal = ::tcgetattr(STDIN_FILENO, &old) == 0;
+  if (terminal) {
+    termios raw = old;
+    // Any key ends the wait, Ctrl-C included, so the settings always come back.
+    MakeRawInput(raw, /*keepSignalKeys=*/false);
+    SetModesRetrying(STDIN_FILENO, raw);
+  }
+  char key;
+  while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+  }
+  if (terminal) SetModesRetrying(STDIN_FILENO, old);
+}
+
+void PosixHost::Pause(int milliseconds) {
+  if (milliseconds <= 0) return;
+  timespec rest{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (::nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+  }
+}
+
+char PosixHost::CurrentDrive() { return kDrive; }
+
+std::optional<std::string> PosixHost::CurrentDirectory(char drive) {
+  if (AsciiUpper(drive) != kDrive) return std::nullopt;
+  std::string directory(256, '\0');
+  while (::getcwd(directory.data(), directory.size()) == nullptr) {
+    if (errno != ERANGE) return std::nullopt;
+    directory.resize(directory.size() * 2);
+  }
+  directory.resize(std::strlen(directory.c_str()));
+  // Older systems mark a directory outside the process's root this way.
+  if (directory.empty() || directory[0] != '/') return std::nullopt;
+  std::replace(directory.begin(), directory.end(), '/', '\\');
+  return directory;
+}
+
+OpenResult PosixHost::OpenForReading(const std::string& fullPath) {
+  return OpenPath(fullPath, O_RDONLY, /*forWriting=*/false);
+}
+
+OpenResult PosixHost::OpenDevice(std::string_view deviceName) {
+  if (deviceName == "KYBD" || deviceName == "CONS") {
+    int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    return fd < 0 ? Refused(FaultForErrno(errno)) : OpenResult{fd, Fault::kNone};
+  }
+  static constexpr std::array<std::string_view, 6> kSilentDevices = {"SCRN", "COM1", "COM2",
+                                                                     "LPT1", "LPT2", "LPT3"};
+  if (std::find(kSilentDevices.begin(), kSilentDevices.end(), deviceName) == kSilentDevices.end()) {
+    return Refused(Fault::kUnknownUnit);
+  }
+  int fd = OpenRetrying("/dev/null", O_RDONLY);
+  return fd < 0 ? Refused(FaultForErrno(errno)) : OpenResult{fd, Fault::kNone};
+}
+
+OpenResult PosixHost::OpenForWriting(const std::string& fullPath) {
+  return OpenPath(fullPath, O_WRONLY, /*forWriting=*/true);
+}
+
+OpenResult PosixHost::CreateFile(const std::string& fullPath) {
+  std::optional<std::string> hostPath = HostPathOf(fullPath);
+  if (!hostPath) return Refused(Fault::kPathNotFound);
+  int fd = OpenRetrying(hostPath->c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) {
+    // Lack of room while creating is lack of room for the directory entry.
+    Fault fault = FaultForPath(*hostPath, errno);
+    return Refused(fault == Fault::kDiskFull ? Fault::kDirectoryFull : fault);
+  }
+  return OpenResult{fd, Fault::kNone};
+}
+
+Fault PosixHost::Truncate(Handle handle) {
+  struct stat status;
+  if (::fstat(handle, &status) != 0) return FaultForErrno(errno);
+  if (!S_ISREG(status.st_mode)) return Fault::kNone;
+  int result;
+  do {
+    result = ::ftruncate(handle, 0);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) return FaultForErrno(errno);
+  // Otherwise a write after bytes already written would leave a hole of NULs.
+  if (::lseek(handle, 0, SEEK_SET) < 0) return FaultForErrno(errno);
+  return Fault::kNone;
+}
+
+TransferResult PosixHost::Read(Handle handle, char* buffer, std::size_t capacity) {
+  ssize_t count;
+  do {
+    count = ::read(handle, buffer, capacity);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) return TransferResult{0, FaultForErrno(errno)};
+  return TransferResult{static_cast<std::size_t>(count), Fault::kNone};
+}
+
+TransferResult PosixHost::Write(Handle handle, const char* data, std::size_t size) {
+  std::size_t taken = 0;
+  while (taken < size) {
+    ssize_t written = ::write(handle, data + taken, size - taken);
+    if (written > 0) {
+      taken += static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else {
+      // A write that takes nothing and says nothing has no room left.
+      return TransferResult{taken, written == 0 ? Fault::kDiskFull : FaultForErrno(errno)};
+    }
+  }
+  return TransferResult{taken, Fault::kNone};
+}
+
+Fault PosixHost::Close(Handle handle) {
+  terminals_->Restore(handle);
+  // On Linux the handle is gone even when close is interrupted; retrying
+  // could close a handle that another open has since been given.
+  if (::close(handle) != 0 && errno != EINTR) return FaultForErrno(errno);
+  return Fault::kNone;
+}
+
+bool PosixHost::IsCharacterDevice(Handle handle) {
+  struct stat status;
+  return ::fstat(handle, &status) == 0 && S_ISCHR(status.st_mode);
+}
+
+Fault PosixHost::SetRawMode(Handle handle) {
+  termios modes;
+  if (::tcgetattr(handle, &modes) != 0) {
+    return errno == EBADF ? FaultForErrno(errno) : Fault::kNone;
+  }
+  terminals_->saved.try_emplace(handle, modes);
+  MakeRawInput(modes, /*keepSignalKeys=*/true);
+  if (SetModesRetrying(handle, modes) != 0) return FaultForErrno(errno);
+  return Fault::kNone;
+}
+
+std::optional<FileIdentity> PosixHost::IdentifyHandle(Handle handle) {
+  struct stat status;
+  if (::fstat(handle, &status) != 0) return std::nullopt;
+  return IdentityOf(status);
+}
+
+std::optional<FileIdentity> PosixHost::IdentifyPath(const std::string& fullPath) {
+  std::optional<std::string> hostPath = HostPathOf(fullPath);
+  struct stat status;
+  if (!hostPath || ::stat(hostPath->c_str(), &status) != 0) return std::nullopt;
+  return IdentityOf(status);
+}
+
+}  // namespace tagmix

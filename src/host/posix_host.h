@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/host.h"
+
+namespace tagmix {
+
+/// The host on a POSIX system. The DOS view it gives has one drive, C:, the
+/// current drive, whose root is the host's root directory and whose current
+/// directory is the process's working directory. Any other drive letter is a
+/// drive the host does not have.
+///
+/// Full paths ("C:\BBS\AREAS.BBS", "\" or "/" between components) are matched
+/// component by component against the host's directories without regard to
+/// ASCII letter case: an entry spelled exactly as the component wins,
+/// otherwise the first entry in byte order that differs only in case. A final
+/// component that matches nothing is created with the name as given. A path
+/// on another drive, or one that is not absolute, leads nowhere: an open
+/// fails with kPathNotFound.
+///
+/// Building one ignores SIGPIPE and SIGXFSZ for the whole process, so that a
+/// broken pipe or the file-size limit shows up as a refused write instead of
+/// ending the process.
+class PosixHost final : public Host {
+ public:
+  /// The memory the host offers for text. The system gives memory on demand,
+  /// so this only bounds what a run may keep: 1 GiB.
+  static constexpr std::size_t kTextMemoryLimit = std::size_t{1} << 30;
+
+  /// Takes the process's arguments; argv[0] is the program's name.
+  PosixHost(int argc, char** argv);
+  /// Gives every terminal put into raw mode its old settings back.
+  ~PosixHost() override;
+  PosixHost(const PosixHost&) = delete;
+  PosixHost& operator=(const PosixHost&) = delete;
+
+  /// The arguments after the program's name joined with one blank each.
+  std::string CommandTail() override;
+  /// Always DOS 5.0.
+  DosVersion SystemVersion() override;
+  /// Always true.
+  bool DataMemoryAvailable() override;
+  /// kTextMemoryLimit.
+  std::size_t TextMemoryLimit() override;
+
+  /// Writes all bytes to standard output; a refused write is dropped.
+  void WriteConsole(std::string_view bytes) override;
+  /// Whether standard output is a terminal.
+  bool StandardOutputIsDisplay() override;
+  /// The columns of standard output if it is a terminal, else of the
+  /// controlling terminal, else 80. Asked once; later calls repeat the answer.
+  int DisplayWidth() override;
+  /// Whether standard input is a terminal.
+  bool StandardInputIsConsole() override;
+  /// Throws away input typed ahead on a terminal; nothing otherwise.
+  void DiscardTypedKeys() override;
+  /// Reads one byte of standard input, a terminal without echo and line
+  /// editing while it waits. The end of the input or a refusal ends the wait.
+  void WaitForKey() override;
+  void Pause(int milliseconds) override;
+
+  /// Always 'C'.
+  char CurrentDrive() override;
+  /// For C: the working directory's components exactly as the host has them,
+  /// "\" separated from the root ("\home\sysop\My BBS"). None for any other
+  /// drive, and none when the working directory cannot be had (removed).
+  std::optional<std::string> CurrentDirectory(char drive) override;
+
+  /// A directory of that name is refused with kAccessDenied.
+  OpenResult OpenForReading(const std::string& fullPath) override;
+  /// KYBD and CONS read standard input; SCRN, COM1, COM2, LPT1 to LPT3 read
+  /// an input that ends at once. Any other name: kUnknownUnit.
+  OpenResult OpenDevice(std::string_view deviceName) override;
+  /// Neither re-creates nor cuts the file: its mode and owner stay. A regular
+  /// file with none of its write permission bits set counts as read-only and
+  /// is refused with kAccessDenied even where the system would allow the
+  /// write (as for root); so is a directory.
+  OpenResult OpenForWriting(const std::string& fullPath) override;
+  /// Creates the file with mode 0666 less the umask. An entry of that name
+  /// that is already there (a file, a directory, a dangling link) is never
+  /// touched: kAccessDenied. No room for the entry: kDirectoryFull.
+  OpenResult CreateFile(const std::string& fullPath) override;
+  /// Cuts a regular file to length 0 and puts the next write at its start.
+  /// A handle that is no regular file (a device, a pipe) has nothing to cut.
+  Fault Truncate(Handle handle) override;
+  TransferResult Read(Handle handle, char* buffer, std::size_t capacity) override;
+  /// Hands on what the system did not take until all is written; when the
+  /// system takes nothing more, the count says how much it took, and the fault
+  /// is kDiskFull for lack of room (no space, quota, file-size limit, or a
+  /// write that took nothing), else the refusal's meaning.
+  TransferResult Write(Handle handle, const char* data, std::size_t size) override;
+  /// Gives a terminal in raw mode its old settings back before closing.
+  Fault Close(Handle handle) override;
+  bool IsCharacterDevice(Handle handle) override;
+  /// On a terminal: no line editing, no echo, no translation of input bytes,
+  /// one byte per read; signal keys (Ctrl-C) and output processing stay. The
+  /// old settings come back when the handle is closed or the host goes. A
+  /// handle that is no terminal has nothing to switch and succeeds.
+  Fault SetRawMode(Handle handle) override;
+  std::optional<FileIdentity> IdentifyHandle(Handle handle) override;
+  std::optional<FileIdentity> IdentifyPath(const std::string& fullPath) override;
+
+ private:
+  struct TerminalModes;
+
+  std::string commandTail_;
+  std::optional<int> displayWidth_;
+  std::unique_ptr<TerminalModes> terminals_;
+};
+
+}  // namespace tagmix

@@ -1,0 +1,376 @@
+#include "host/posix_host.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tagmix {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The full DOS path of a host path: drive C: and the components "\" separated.
+std::string DosPath(const fs::path& hostPath) {
+  std::string path = "C:" + hostPath.string();
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+void WriteHostFile(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::string HostFileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Bytes that show where in a written block a cut fell.
+std::string NumberedBytes(std::size_t size) {
+  std::string bytes;
+  for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>('a' + i % 23);
+  return bytes;
+}
+
+fs::path MakeTempDirectory() {
+  std::random_device random;
+  fs::path base = fs::canonical(fs::temp_directory_path());
+  for (;;) {
+    fs::path candidate = base / ("tagmix-posix-" + std::to_string(random()));
+    if (fs::create_directory(candidate)) return candidate;
+  }
+}
+
+class PosixHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override { savedDirectory_ = fs::current_path(); }
+  void TearDown() override {
+    fs::current_path(savedDirectory_);
+    fs::remove_all(dir_);
+  }
+
+  // A DOS path in the temp directory: `tail` begins with "\" or "/".
+  std::string InDir(std::string_view tail) const { return DosPath(dir_) + std::string(tail); }
+
+  std::string ReadAll(Handle handle) {
+    std::string bytes;
+    char buffer[7];
+    for (;;) {
+      TransferResult got = host_.Read(handle, buffer, sizeof buffer);
+      EXPECT_EQ(Fault::kNone, got.fault);
+      if (got.count == 0 || got.fault != Fault::kNone) return bytes;
+      bytes.append(buffer, got.count);
+    }
+  }
+
+  std::string ReadByHost(const std::string& fullPath) {
+    OpenResult opened = host_.OpenForReading(fullPath);
+    EXPECT_EQ(Fault::kNone, opened.fault) << FaultName(opened.fault);
+    if (!opened.ok()) return "<not opened>";
+    std::string bytes = ReadAll(opened.handle);
+    EXPECT_EQ(Fault::kNone, host_.Close(opened.handle));
+    return bytes;
+  }
+
+  fs::path savedDirectory_;
+  fs::path dir_ = MakeTempDirectory();
+  PosixHost host_{0, nullptr};
+};
+
+TEST_F(PosixHostTest, MatchesComponentsWithoutRegardToCase) {
+  fs::create_directory(dir_ / "Sub");
+  WriteHostFile(dir_ / "areas.bbs", "lower areas");
+  WriteHostFile(dir_ / "BBS.CTL", "capital ctl");
+  WriteHostFile(dir_ / "bbs.ctl", "lower ctl");
+  WriteHostFile(dir_ / "mIXED.CTL", "second in byte order");
+  WriteHostFile(dir_ / "Mixed.Ctl", "first in byte order");
+  WriteHostFile(dir_ / "Sub" / "Inner.txt", "inner");
+  std::string capitalDir = InDir("");
+  std::transform(capitalDir.begin(), capitalDir.end(), capitalDir.begin(),
+                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* want;
+  };
+  const Case kCases[] = {
+      {"capitals find a lower-case file", InDir("\\AREAS.BBS"), "lower areas"},
+      {"the exact spelling wins", InDir("\\BBS.CTL"), "capital ctl"},
+      {"the exact lower-case spelling wins", InDir("\\bbs.ctl"), "lower ctl"},
+      {"else the first match in byte order", InDir("\\MIXED.CTL"), "first in byte order"},
+      {"a directory component too", InDir("\\SUB\\INNER.TXT"), "inner"},
+      {"slashes separate as well", InDir("/sub/INNER.txt"), "inner"},
+      {"the whole path in capitals", capitalDir + "\\SUB\\INNER.TXT", "inner"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.want, ReadByHost(c.path));
+  }
+}
+
+TEST_F(PosixHostTest, RefusesByMeaning) {
+  fs::create_directory(dir_ / "sub");
+  WriteHostFile(dir_ / "plain.txt", "plain");
+  enum class Call { kRead, kWrite, kCreate };
+  struct Case {
+    const char* name;
+    Call call;
+    std::string path;
+    Fault want;
+  };
+  const Case kCases[] = {
+      {"missing file", Call::kRead, InDir("\\NOFILE.TXT"), Fault::kFileNotFound},
+      {"missing directory", Call::kRead, InDir("\\NODIR\\FILE.TXT"), Fault::kPathNotFound},
+      {"file used as a directory", Call::kRead, InDir("\\PLAIN.TXT\\X"), Fault::kPathNotFound},
+      {"directory read as a file", Call::kRead, InDir("\\SUB"), Fault::kAccessDenied},
+      {"the root read as a file", Call::kRead, "C:\\", Fault::kAccessDenied},
+      {"drive the host lacks", Call::kRead, "D:\\PLAIN.TXT", Fault::kPathNotFound},
+      {"a path that is not absolute", Call::kRead, "C:PLAIN.TXT", Fault::kPathNotFound},
+      {"directory written as a file", Call::kWrite, InDir("\\SUB"), Fault::kAccessDenied},
+      {"missing file for writing", Call::kWrite, InDir("\\NEW.CTL"), Fault::kFileNotFound},
+      {"missing directory for writing", Call::kWrite, InDir("\\NODIR\\N.CTL"),
+       Fault::kPathNotFound},
+      {"create in a missing directory", Call::kCreate, InDir("\\NODIR\\N.CTL"),
+       Fault::kPathNotFound},
+      // The entry in the way is found whatever its case, and kept.
+      {"create over a file", Call::kCreate, InDir("\\PLAIN.TXT"), Fault::kAccessDenied},
+      {"create over a directory", Call::kCreate, InDir("\\SUB"), Fault::kAccessDenied},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OpenResult result = c.call == Call::kRead    ? host_.OpenForReading(c.path)
+                        : c.call == Call::kWrite ? host_.OpenForWriting(c.path)
+                                                 : host_.CreateFile(c.path);
+    EXPECT_EQ(FaultName(c.want), FaultName(result.fault));
+    EXPECT_EQ(kNoHandle, result.handle);
+  }
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{"plain.txt", "sub"}), names);
+  EXPECT_EQ("plain", HostFileText(dir_ / "plain.txt"));
+}
+
+TEST_F(PosixHostTest, NullDeviceIsACharacterDevice) {
+  OpenResult input = host_.OpenForReading("C:\\DEV\\NULL");
+  ASSERT_EQ(Fault::kNone, input.fault);
+  EXPECT_TRUE(host_.IsCharacterDevice(input.handle));
+  EXPECT_EQ(Fault::kNone, host_.SetRawMode(input.handle));
+  EXPECT_EQ("", ReadAll(input.handle));
+  EXPECT_EQ(Fault::kNone, host_.Close(input.handle));
+
+  OpenResult output = host_.OpenForWriting("C:\\dev\\null");
+  ASSERT_EQ(Fault::kNone, output.fault);
+  EXPECT_EQ(Fault::kNone, host_.Truncate(output.handle));  // nothing to cut
+  TransferResult written = host_.Write(output.handle, "abc", 3);
+  EXPECT_EQ(3u, written.count);
+  EXPECT_EQ(Fault::kNone, written.fault);
+  EXPECT_EQ(Fault::kNone, host_.Close(output.handle));
+
+  WriteHostFile(dir_ / "plain.txt", "x");
+  OpenResult file = host_.OpenForReading(InDir("\\PLAIN.TXT"));
+  ASSERT_EQ(Fault::kNone, file.fault);
+  EXPECT_FALSE(host_.IsCharacterDevice(file.handle));
+  EXPECT_EQ(Fault::kNone, host_.SetRawMode(file.handle));
+  EXPECT_EQ(Fault::kNone, host_.Close(file.handle));
+}
+
+TEST_F(PosixHostTest, OpensDevicesByTheirNames) {
+  std::optional<FileIdentity> standardInput = host_.IdentifyHandle(0);
+  struct Case {
+    const char* name;
+    bool readsStandardInput;
+  };
+  const Case kCases[] = {{"KYBD", true},  {"CONS", true},  {"SCRN", false}, {"COM1", false},
+                         {"COM2", false}, {"LPT1", false}, {"LPT2", false}, {"LPT3", false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OpenResult opened = host_.OpenDevice(c.name);
+    ASSERT_EQ(Fault::kNone, opened.fault);
+    if (c.readsStandardInput) {
+      EXPECT_EQ(standardInput, host_.IdentifyHandle(opened.handle));
+    } else {
+      EXPECT_TRUE(host_.IsCharacterDevice(opened.handle));
+      EXPECT_EQ("", ReadAll(opened.handle));
+    }
+    EXPECT_EQ(Fault::kNone, host_.Close(opened.handle));
+  }
+  EXPECT_EQ(Fault::kUnknownUnit, host_.OpenDevice("PIPE").fault);
+}
+
+TEST_F(PosixHostTest, FileWithoutReadPermissionIsRefused) {
+  fs::path secret = dir_ / "secret.txt";
+  WriteHostFile(secret, "secret");
+  fs::permissions(secret, fs::perms::none);
+  if (std::ifstream(secret).is_open()) {
+    GTEST_SKIP() << "permission bits do not bind this user (root): nothing is refused";
+  }
+  EXPECT_EQ(Fault::kAccessDenied, host_.OpenForReading(InDir("\\SECRET.TXT")).fault);
+}
+
+TEST_F(PosixHostTest, ReadOnlyFileIsNotWrittenEvenWhereTheSystemWouldAllowIt) {
+  fs::path readOnly = dir_ / "$BBS$.CTL";
+  WriteHostFile(readOnly, "old content");
+  const fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read;
+  fs::permissions(readOnly, kReadOnly);
+  EXPECT_EQ(Fault::kAccessDenied, host_.OpenForWriting(InDir("\\$BBS$.CTL")).fault);
+  EXPECT_EQ(Fault::kAccessDenied, host_.CreateFile(InDir("\\$bbs$.ctl")).fault);
+  EXPECT_EQ("old content", HostFileText(readOnly));
+  EXPECT_EQ(kReadOnly, fs::status(readOnly).permissions());
+}
+
+TEST_F(PosixHostTest, OpenForWritingKeepsModeAndContentUntilTruncate) {
+  fs::path path = dir_ / "out.ctl";
+  WriteHostFile(path, "0123456789");
+  const fs::perms kMode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(path, kMode);
+  OpenResult opened = host_.OpenForWriting(InDir("\\OUT.CTL"));
+  ASSERT_EQ(Fault::kNone, opened.fault);
+  EXPECT_EQ("0123456789", HostFileText(path));
+  EXPECT_EQ(2u, host_.Write(opened.handle, "ab", 2).count);
+  EXPECT_EQ("ab23456789", HostFileText(path));
+  EXPECT_EQ(Fault::kNone, host_.Truncate(opened.handle));
+  EXPECT_EQ("", HostFileText(path));
+  EXPECT_EQ(3u, host_.Write(opened.handle, "xyz", 3).count);  // from the start again
+  EXPECT_EQ(Fault::kNone, host_.Close(opened.handle));
+  EXPECT_EQ("xyz", HostFileText(path));
+  EXPECT_EQ(kMode, fs::status(path).permissions());
+}
+
+TEST_F(PosixHostTest, CreateFileMakesTheNameAsGiven) {
+  WriteHostFile(dir_ / "bbs.ctl", "control");
+  OpenResult created = host_.CreateFile(InDir("\\$BBS$.CTL"));
+  ASSERT_EQ(Fault::kNone, created.fault);
+  TransferResult written = host_.Write(created.handle, "AREA\r\n", 6);
+  EXPECT_EQ(6u, written.count);
+  EXPECT_EQ(Fault::kNone, written.fault);
+  EXPECT_EQ(Fault::kNone, host_.Close(created.handle));
+  EXPECT_EQ("AREA\r\n", HostFileText(dir_ / "$BBS$.CTL"));
+  fs::perms mode = fs::status(dir_ / "$BBS$.CTL").permissions();
+  const fs::perms kExecute = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
+            mode & (fs::perms::owner_read | fs::perms::owner_write | kExecute));
+  EXPECT_EQ("control", HostFileText(dir_ / "bbs.ctl"));
+}
+
+// Run by WritesUpToTheFileSizeLimit in a child process under a file-size
+// limit of 1000 bytes; it never runs on its own.
+TEST(PosixHostChild, DISABLED_WritesPastTheFileSizeLimit) {
+  const char* dir = std::getenv("TAGMIX_CHILD_DIR");
+  ASSERT_NE(nullptr, dir);
+  PosixHost host(0, nullptr);
+  OpenResult created = host.CreateFile(DosPath(dir) + "\\BIG.OUT");
+  ASSERT_EQ(Fault::kNone, created.fault);
+  std::string bytes = NumberedBytes(3000);
+  TransferResult first = host.Write(created.handle, bytes.data(), bytes.size());
+  EXPECT_EQ(1000u, first.count);
+  EXPECT_EQ(Fault::kDiskFull, first.fault);
+  TransferResult second = host.Write(created.handle, "more", 4);
+  EXPECT_EQ(0u, second.count);
+  EXPECT_EQ(Fault::kDiskFull, second.fault);
+  EXPECT_EQ(Fault::kNone, host.Close(created.handle));
+}
+
+TEST_F(PosixHostTest, WritesUpToTheFileSizeLimit) {
+  // The child's output goes through a pipe, which the limit does not bind.
+  fs::path self = fs::read_symlink("/proc/self/exe");
+  fs::path log = dir_ / "child.log";
+  std::string command = "(TAGMIX_CHILD_DIR='" + dir_.string() + "' prlimit --fsize=1000 -- '" +
+                        self.string() +
+                        "' --gtest_filter=PosixHostChild.DISABLED_WritesPastTheFileSizeLimit"
+                        " --gtest_also_run_disabled_tests 2>&1; echo \"exit $?\") | cat > '" +
+                        log.string() + "'";
+  ASSERT_EQ(0, std::system(command.c_str()));
+  std::string output = HostFileText(log);
+  EXPECT_TRUE(output.ends_with("\nexit 0\n")) << output;
+  EXPECT_EQ(NumberedBytes(1000), HostFileText(dir_ / "BIG.OUT"));
+}
+
+TEST(PosixHostSignalTest, BrokenPipeAndFileSizeLimitDoNotEndTheProcess) {
+  EXPECT_EXIT(
+      {
+        PosixHost host(0, nullptr);
+        std::raise(SIGPIPE);
+        std::raise(SIGXFSZ);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(PosixHostTest, IdentifyPathFollowsLinks) {
+  WriteHostFile(dir_ / "target.txt", "target");
+  fs::create_symlink("target.txt", dir_ / "link.txt");
+  fs::create_symlink("nowhere.txt", dir_ / "dangling.txt");
+  OpenResult target = host_.OpenForReading(InDir("\\TARGET.TXT"));
+  ASSERT_EQ(Fault::kNone, target.fault);
+  std::optional<FileIdentity> identity = host_.IdentifyHandle(target.handle);
+  ASSERT_TRUE(identity.has_value());
+  EXPECT_EQ(identity, host_.IdentifyPath(InDir("\\LINK.TXT")));
+  EXPECT_EQ(identity, host_.IdentifyPath(InDir("\\target.txt")));
+  EXPECT_EQ(std::nullopt, host_.IdentifyPath(InDir("\\DANGLING.TXT")));
+  EXPECT_EQ(std::nullopt, host_.IdentifyPath(InDir("\\MISSING.TXT")));
+  EXPECT_EQ(std::nullopt, host_.IdentifyPath("D:\\TARGET.TXT"));
+  EXPECT_EQ(Fault::kNone, host_.Close(target.handle));
+}
+
+TEST_F(PosixHostTest, CurrentDirectoryIsTheWorkingDirectoryAsItIs) {
+  fs::path longDir = dir_ / "My Long BBS Directory.name";
+  fs::create_directory(longDir);
+  WriteHostFile(longDir / "areas.bbs", "areas");
+  struct Case {
+    const char* name;
+    fs::path workingDirectory;
+    std::string want;
+  };
+  const Case kCases[] = {
+      {"root", "/", "\\"},
+      {"long component", longDir, InDir("\\My Long BBS Directory.name").substr(2)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::current_path(c.workingDirectory);
+    EXPECT_EQ('C', host_.CurrentDrive());
+    EXPECT_EQ(c.want, host_.CurrentDirectory('C'));
+    EXPECT_EQ(std::nullopt, host_.CurrentDirectory('D'));
+  }
+  EXPECT_EQ("areas", ReadByHost("C:" + *host_.CurrentDirectory('C') + "\\AREAS.BBS"));
+}
+
+TEST(PosixHostCommandTailTest, JoinsTheArgumentsWithOneBlank) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;  // after the program's name
+    const char* want;
+  };
+  const Case kCases[] = {
+      {"no arguments", {}, ""},
+      {"two options", {"-aC:\\FD\\AREAS.BBS", "-bBBS.CTL"}, "-aC:\\FD\\AREAS.BBS -bBBS.CTL"},
+      {"an argument holding blanks", {"-a my areas", "-b"}, "-a my areas -b"},
+      {"empty arguments leave their separators", {"", "-b", ""}, " -b "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> storage = {"tagmix"};
+    storage.insert(storage.end(), c.arguments.begin(), c.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : storage) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    PosixHost host(static_cast<int>(storage.size()), argv.data());
+    EXPECT_EQ(c.want, host.CommandTail());
+  }
+}
+
+}  // namespace
+}  // namespace tagmix
