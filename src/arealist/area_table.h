@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,24 +18,29 @@ struct AreaEntry {
 };
 
 /// The areas of the area list, numbered 1 to count() in file order, with an
-/// index from tag to the lowest number that carries it.
+/// index from tag to the lowest number that carries it. Entries start with
+/// empty strings and `seen` 0.
 class AreaTable {
  public:
   static constexpr int kMaxEntries = 16382;
 
   AreaTable() = default;
-  /// Makes room for entries 1 to `count`; `count` must be within kMaxEntries.
+  /// Makes room for entries 1 to `count`. Raises RunError 9 when `count` lies
+  /// outside 0 to kMaxEntries, 7 when there is no memory for the table.
   explicit AreaTable(int count);
 
   int count() const { return static_cast<int>(entries_.size()); }
-  /// Entry `number`, 1 to count().
+  /// Entry `number`, 1 to count(). Its tag must be changed only through Set,
+  /// which keeps the index in step; the other fields may be changed here.
   AreaEntry& entry(int number) { return entries_[static_cast<std::size_t>(number - 1)]; }
   const AreaEntry& entry(int number) const {
     return entries_[static_cast<std::size_t>(number - 1)];
   }
-  /// Stores entry `number` (1 to count()) and indexes its tag.
+  /// Stores entry `number` (1 to count()) and indexes its tag, replacing
+  /// what the entry held. Raises RunError 7 when the index finds no memory.
   void Set(int number, AreaEntry area);
-  /// The lowest entry number whose tag equals `tag`, or 0 when none does.
+  /// The lowest entry number whose tag equals `tag` byte for byte, or 0 when
+  /// none does: what a search from entry 1 up would find, in constant time.
   int FindTag(std::string_view tag) const;
 
  private:
@@ -42,6 +48,9 @@ class AreaTable {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
+  /// The lowest number above `after` whose tag is `tag`, or 0.
+  int ScanForTag(std::string_view tag, int after) const;
+
   std::vector<AreaEntry> entries_;
   std::unordered_map<std::string, int, TagHash, std::equal_to<>> firstWithTag_;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "arealist/area_table.h"
 #include "run/command_line.h"
 #include "textio/text_io.h"
@@ -8,9 +10,16 @@ namespace tagmix {
 
 /// Appends a new area block to the file `target` for every entry not seen,
 /// in table order, numbered from `highestArea` up, and reports each on the
-/// console. A leading "#" of an entry's path marks a pass-through area and is
-/// dropped from the entry. Returns the number after the last one used.
+/// console as "Echo <tag> not in <control file> - Adding area". A leading "#"
+/// of an entry's path marks a pass-through area: it is dropped from the entry
+/// and the block gets a "PASSTHROUGH" line. Returns the number after the last
+/// one used. Raises the writer's RunErrors, and 6 if a number overflows.
 float AppendNewAreas(const RunOptions& options, AreaTable& table, float highestArea, TextIo& io,
                      int target);
+
+/// The number of a new area as its block writes it: the number's text without
+/// its sign position, filled with "0" in front to four characters and never
+/// shortened (20 gives "0020", 12345 "12345", 10000000 "1E+07").
+std::string AreaNumberText(float number);
 
 }  // namespace tagmix

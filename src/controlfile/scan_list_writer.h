@@ -5,9 +5,14 @@
 
 namespace tagmix {
 
-/// Writes the scan lines of an entry to the file `target`: a tab, "SCAN",
-/// then up to four nodes a line, a tab before the first and two before each
-/// further one. An entry without nodes gets no scan line at all.
+/// Writes the scan lines of an entry to the file `target`, at a point where
+/// the line before has been ended: each line is a tab, "SCAN", then one to
+/// four nodes, a tab before the first and two tabs before each further one,
+/// and a line end. Nodes are the words of the entry's `nodes`, in order.
+///
+/// An entry whose `nodes` is empty or holds only blanks and control
+/// characters gets no scan line at all, not even a bare "SCAN", so the next
+/// line written starts on a line of its own. Raises the writer's RunErrors.
 void WriteScanList(const AreaEntry& entry, LineWriter& writer, int target);
 
 }  // namespace tagmix

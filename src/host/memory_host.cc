@@ -63,7 +63,7 @@ void MemoryHost::AddDirectory(const std::string& fullPath) {
   std::string path = Normalise(fullPath);
   while (path.size() >= 2) {
     directories_.insert(path);
-    if (drives_.find(path[0]) == drives_.end()) drives_[path[0]] = "\\";
+    drives_.try_emplace(path[0], 1, '\\');
     path = Parent(path);
   }
 }

@@ -1,8 +1,89 @@
 #include "run/run.h"
 
+#include <optional>
+#include <string_view>
+
+#include "arealist/area_list_loader.h"
+#include "controlfile/merge_pass.h"
+#include "run/command_line.h"
+#include "run/error_trap.h"
+#include "run/run_error.h"
+#include "textio/text_io.h"
+
 namespace tagmix {
 
-// Placeholder until the run sequence lands: the phases are built room by room.
-int RunTagmix(Host&) { return exit_status::kSuccess; }
+namespace {
+
+constexpr DosVersion kLowestSystemVersion{2, 10};
+
+constexpr std::string_view kTitle =
+    "TAGMIX v1.20 - echomail area merger for the board control file";
+constexpr std::string_view kSubtitle = "Reads the area list and the control file, writes $BBS$.CTL";
+
+constexpr std::string_view kUsageLines[] = {
+    "Error on Command Line...",     "", "Command line is as follows...", "",
+    "TAGMIX -aAREAS.BBS -bBBS.CTL",
+};
+
+bool IsSupported(DosVersion version) {
+  if (version.major != kLowestSystemVersion.major) {
+    return version.major > kLowestSystemVersion.major;
+  }
+  return version.minor >= kLowestSystemVersion.minor;
+}
+
+// These checks come before the trap exists, so they write to the host
+// directly and print nothing but their one message.
+std::optional<int> FailedStartupCheck(Host& host) {
+  std::string_view message;
+  if (!IsSupported(host.SystemVersion())) {
+    message = "\r\nRequires DOS 2.10 or later\r\n";
+  } else if (!host.DataMemoryAvailable()) {
+    message = "\r\nOut of memory\r\n";
+  } else {
+    return std::nullopt;
+  }
+  host.WriteConsole(message);
+  return exit_status::kStartupCheckFailed;
+}
+
+void WriteBanner(Console& console) {
+  console.WriteLine("");
+  console.WriteLine(kTitle);
+  console.WriteLine(kSubtitle);
+  console.WriteLine("");
+}
+
+void WriteUsage(Console& console) {
+  for (std::string_view line : kUsageLines) console.WriteLine(line);
+}
+
+// The run sequence after the trap is armed. Any RunError raised in here
+// abandons the rest of it and goes to the trap in RunTagmix.
+int RunPhases(ErrorTrap& trap, TextIo& io) {
+  WriteBanner(io.console);
+  std::optional<RunOptions> options = ParseCommandTail(DosCommandTail(io.host.CommandTail()));
+  if (!options) {
+    WriteUsage(io.console);
+    return EndRun(trap, io, exit_status::kUsage);
+  }
+  AreaTable table = LoadAreaList(*options, io);
+  MergeControlFile(*options, table, io);
+  return EndRun(trap, io, exit_status::kSuccess);
+}
+
+}  // namespace
+
+int RunTagmix(Host& host) {
+  if (std::optional<int> status = FailedStartupCheck(host)) return *status;
+  TextIo io(host);
+  ErrorTrap trap;
+  InstallErrorTrap(trap);
+  try {
+    return RunPhases(trap, io);
+  } catch (const RunError& error) {
+    return ReportRunError(error.code(), trap, io);
+  }
+}
 
 }  // namespace tagmix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "host/host.h"
@@ -21,11 +22,20 @@ class Console {
   /// Writes one item, then a line end.
   void WriteLine(std::string_view text);
 
+  /// The column of the console's current line: 0 after a line end. On the
+  /// display a line that has reached the last column keeps the column at the
+  /// width until the next character goes to the next row.
   int column() const { return column_; }
   int width() const { return width_; }
   bool isDisplay() const { return isDisplay_; }
 
  private:
+  /// Appends the bytes of one item, width rule first, and moves the column.
+  void AppendItem(std::string& bytes, std::string_view text);
+  void AppendLineEnd(std::string& bytes);
+  void AppendTab(std::string& bytes);
+  void AppendCharacter(std::string& bytes, char c);
+
   Host& host_;
   bool isDisplay_;
   int width_;

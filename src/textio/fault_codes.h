@@ -17,7 +17,8 @@ enum class FileOperation : std::uint8_t {
 
 /// The RunError code for a host fault in an operation: the single table that
 /// maps what the host reports onto the codes of the reader, the writer and the
-/// critical-error rules. `onDevice` tells a character device from a disk.
+/// critical-error rules. `onDevice` tells a character device from a disk. A
+/// short write is asked about as Fault::kDiskFull. Never called with kNone.
 std::int16_t CodeForFault(FileOperation operation, Fault fault, bool onDevice);
 
 }  // namespace tagmix

@@ -24,6 +24,9 @@ class OpenFile {
   /// Writes out what a writer still holds and closes the handle. Raises a
   /// RunError on failure; the handle is closed whether or not it raises.
   virtual void Close() = 0;
+  /// False once the file has closed itself after a failure (a writer on a
+  /// full disk); its number then counts as free and nothing is written again.
+  virtual bool isOpen() const = 0;
   virtual InputFile* AsInput() { return nullptr; }
   virtual OutputFile* AsOutput() { return nullptr; }
 };
@@ -34,10 +37,12 @@ class FileTable {
   static constexpr int kHighestNumber = 255;
 
   static bool IsValidNumber(int number) { return number >= 1 && number <= kHighestNumber; }
+  /// Whether the number names an open file; false for one out of range.
   bool IsOpen(int number) const;
   /// The open file under the number; nullptr when it is free or out of range.
   OpenFile* Get(int number) const;
-  /// Puts an opened file under a free, valid number.
+  /// Puts an opened file under a free, valid number (a file that closed
+  /// itself there is dropped).
   void Put(int number, std::unique_ptr<OpenFile> file);
   /// Whether a file of that full path, or that identity, is open under any number.
   bool IsPathOpen(const std::string& fullPath) const;

@@ -24,8 +24,10 @@ struct FullPathResult {
 /// rule, forbidden characters, wildcards, and at most 129 characters counting
 /// the drive, the root and the components the name itself contributes (the
 /// current directory's components are taken as the host has them and are not
-/// checked or counted). Letters of the name become capitals. Pure: it never
-/// raises and never asks the file system anything.
+/// checked or counted). Letters of the name become capitals. An empty
+/// component (a doubled or trailing separator) is passed over, and "NAME."
+/// is the name NAME with an empty extension. Pure: it never raises; it asks
+/// `currentDirectory` only for a name that does not begin with a separator.
 FullPathResult BuildFullPath(std::string_view name, char currentDrive,
                              const CurrentDirectoryOf& currentDirectory);
 

@@ -13,14 +13,13 @@ namespace tagmix {
 /// memory for text, and the reader and writer over them. Made once by the
 /// run sequence and handed to each phase.
 struct TextIo {
-  explicit TextIo(Host& host,
-                  std::size_t readBlockSize = LineReader::kDefaultBlockSize,
+  explicit TextIo(Host& runHost, std::size_t readBlockSize = LineReader::kDefaultBlockSize,
                   std::size_t writeBlockSize = LineWriter::kDefaultBlockSize)
-      : host(host),
-        console(host),
-        textSpace(host.TextMemoryLimit()),
-        reader(host, files, textSpace, readBlockSize),
-        writer(host, files, console, writeBlockSize) {}
+      : host(runHost),
+        console(runHost),
+        textSpace(runHost.TextMemoryLimit()),
+        reader(runHost, files, textSpace, readBlockSize),
+        writer(runHost, files, console, writeBlockSize) {}
 
   Host& host;
   Console console;

@@ -1,0 +1,143 @@
+#include "controlfile/merge_pass.h"
+
+#include <string>
+#include <string_view>
+
+#include "controlfile/new_area_writer.h"
+#include "controlfile/scan_list_writer.h"
+#include "run/words.h"
+#include "textio/line_writer.h"
+#include "textio/number_text.h"
+#include "textio/single_number.h"
+
+namespace tagmix {
+namespace {
+
+constexpr int kControlFile = 1;
+constexpr int kNewControlFile = 2;
+
+constexpr std::string_view kSectionStart = "MESSAGE AREAS";
+constexpr std::string_view kSectionEnd = "END MESSAGE SECTION";
+constexpr std::string_view kAreaHeader = "AREA";
+constexpr std::string_view kEchomailMarker = "ECHOMAIL";
+constexpr std::string_view kScanLine = "SCAN";
+constexpr std::string_view kAreaEnd = "END AREA";
+
+// One line buffer serves the whole pass, and the trimmed forms are views into
+// it, so a copied line is never copied again and memory does not grow with
+// the control file.
+struct MergeState {
+  const RunOptions& options;
+  AreaTable& table;
+  TextIo& io;
+  std::string line;
+  float highestArea = 0;
+
+  void ReadLine() { io.reader.ReadLine(kControlFile, line); }
+  void WriteLine(std::string_view text) { io.writer.WriteLine(kNewControlFile, text); }
+  std::string_view Trimmed() const { return TrimmedLeading(line); }
+};
+
+void CopyPrologue(MergeState& state) {
+  do {
+    state.ReadLine();
+    state.WriteLine(state.line);
+  } while (!state.Trimmed().starts_with(kSectionStart));
+}
+
+// The second word of an area header is its number; a word that is no number
+// counts as 0. Only a number that would become the highest is stored, so a
+// value beyond the single range overflows only then.
+void NoteAreaNumber(std::string_view header, MergeState& state) {
+  TakeWord(header);
+  header = TrimmedLeading(header);
+  double number = TextToNumber(TakeWord(header));
+  if (number > state.highestArea) state.highestArea = StoreSingle(number);
+}
+
+void ReportMissingEcho(std::string_view echoTag, MergeState& state) {
+  LineWriter& writer = state.io.writer;
+  writer.WriteItem(kConsoleTarget, "Echo ");
+  writer.WriteItem(kConsoleTarget, echoTag);
+  writer.WriteItem(kConsoleTarget, " not in ");
+  writer.WriteLine(kConsoleTarget, state.options.areaListPath);
+}
+
+// The body of a matched area up to its first scan line is copied; that first
+// run of scan lines is replaced by the entry's. The lines read here are only
+// copied or dropped, never taken for headers, markers or the section end.
+void CopyMatchedBody(const AreaEntry& entry, MergeState& state) {
+  state.ReadLine();
+  while (!state.Trimmed().starts_with(kScanLine) && !state.Trimmed().starts_with(kAreaEnd)) {
+    state.WriteLine(state.line);
+    state.ReadLine();
+  }
+  if (state.Trimmed().starts_with(kScanLine)) {
+    WriteScanList(entry, state.io.writer, kNewControlFile);
+    do {
+      state.ReadLine();
+    } while (state.Trimmed().starts_with(kScanLine));
+  }
+  state.WriteLine(state.line);
+}
+
+void HandleEchomailMarker(std::string_view marker, MergeState& state) {
+  // Blanks after the tag belong to it.
+  std::string_view echoTag = TrimmedLeading(marker.substr(kEchomailMarker.size()));
+  int number = state.table.FindTag(echoTag);
+  if (number == 0) {
+    ReportMissingEcho(echoTag, state);
+    return;
+  }
+  AreaEntry& entry = state.table.entry(number);
+  entry.seen = 1;
+  CopyMatchedBody(entry, state);
+}
+
+void CopySection(MergeState& state) {
+  for (;;) {
+    state.ReadLine();
+    // Unlike every other line kind, the section end is only known untrimmed.
+    if (state.line.starts_with(kSectionEnd)) return;
+    state.WriteLine(state.line);
+    std::string_view trimmed = state.Trimmed();
+    if (trimmed.starts_with(kAreaHeader)) {
+      NoteAreaNumber(trimmed, state);
+    } else if (trimmed.starts_with(kEchomailMarker)) {
+      HandleEchomailMarker(trimmed, state);
+    }
+  }
+}
+
+// New areas start at the highest number rounded down to a multiple of ten,
+// plus twenty: a gap of at least ten numbers above those in use.
+float FirstNewAreaNumber(float highestArea) {
+  Wide highest = highestArea;
+  Wide units = CheckedWide(highest - Floor(CheckedWide(highest / 10)) * 10);
+  return StoreSingle(CheckedWide(20 - units + highest));
+}
+
+void CopyTail(MergeState& state) {
+  while (!state.io.reader.AtEnd(kControlFile)) {
+    state.ReadLine();
+    state.WriteLine(state.line);
+  }
+}
+
+}  // namespace
+
+void MergeControlFile(const RunOptions& options, AreaTable& table, TextIo& io) {
+  io.reader.Open(kControlFile, options.controlFilePath);
+  io.writer.OpenOutputFile(kNewControlFile, kNewControlFileName);
+  MergeState state{options, table, io, std::string(), 0};
+  CopyPrologue(state);
+  CopySection(state);
+  float firstNew = FirstNewAreaNumber(state.highestArea);
+  AppendNewAreas(options, table, firstNew, io, kNewControlFile);
+  state.WriteLine(kSectionEnd);
+  CopyTail(state);
+  io.reader.Close(kControlFile);
+  io.files.Close(kNewControlFile);
+}
+
+}  // namespace tagmix

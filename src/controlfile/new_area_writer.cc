@@ -1,0 +1,77 @@
+#include "controlfile/new_area_writer.h"
+
+#include <string_view>
+
+#include "controlfile/scan_list_writer.h"
+#include "run/words.h"
+#include "textio/line_writer.h"
+#include "textio/number_text.h"
+#include "textio/single_number.h"
+
+namespace tagmix {
+namespace {
+
+constexpr std::size_t kAreaNumberWidth = 4;
+
+// Each part is an item of its own, so the console's width rule may move a
+// part that does not fit to the next line, but never breaks one.
+void ReportAddedArea(const RunOptions& options, const AreaEntry& entry, LineWriter& writer) {
+  writer.WriteItem(kConsoleTarget, "Echo ");
+  writer.WriteItem(kConsoleTarget, entry.tag);
+  writer.WriteItem(kConsoleTarget, " not in ");
+  writer.WriteItem(kConsoleTarget, options.controlFilePath);
+  writer.WriteLine(kConsoleTarget, " - Adding area");
+}
+
+void WritePathLines(AreaEntry& entry, TextIo& io, int target) {
+  io.writer.WriteItem(target, "\tPATH\t");
+  if (entry.path.empty() || entry.path.front() != '#') {
+    io.writer.WriteLine(target, entry.path);
+    return;
+  }
+  entry.path.erase(0, 1);
+  io.textSpace.Release(1);
+  io.writer.WriteLine(target, entry.path);
+  io.writer.WriteLine(target, "\tPASSTHROUGH");
+}
+
+void WriteAreaBlock(AreaEntry& entry, float number, TextIo& io, int target) {
+  LineWriter& writer = io.writer;
+  writer.WriteItem(target, "AREA\t");
+  writer.WriteItem(target, AreaNumberText(number));
+  writer.WriteItem(target, "\t");
+  writer.WriteLine(target, entry.tag);
+  writer.WriteLine(target, "%");
+  writer.WriteItem(target, "\tECHOMAIL\t");
+  writer.WriteLine(target, entry.tag);
+  writer.WriteLine(target, "\tACCESS PRIV\tSysop");
+  writer.WriteLine(target, "\tEDIT PRIV\tSysop");
+  writer.WriteLine(target, "\tPEEK PRIV\tSysop");
+  WritePathLines(entry, io, target);
+  writer.WriteLine(target, "%");
+  WriteScanList(entry, writer, target);
+  for (std::string_view closing : {"%", "END AREA", "%", "%"}) writer.WriteLine(target, closing);
+}
+
+}  // namespace
+
+std::string AreaNumberText(float number) {
+  std::string text = NumberToText(number);
+  TrimLeading(text);
+  if (text.size() < kAreaNumberWidth) text.insert(0, kAreaNumberWidth - text.size(), '0');
+  return text;
+}
+
+float AppendNewAreas(const RunOptions& options, AreaTable& table, float highestArea, TextIo& io,
+                     int target) {
+  for (int number = 1; number <= table.count(); ++number) {
+    AreaEntry& entry = table.entry(number);
+    if (entry.seen == 1) continue;
+    ReportAddedArea(options, entry, io.writer);
+    WriteAreaBlock(entry, highestArea, io, target);
+    highestArea = StoreSingle(Wide{highestArea} + 1);
+  }
+  return highestArea;
+}
+
+}  // namespace tagmix

@@ -1,0 +1,169 @@
+#include "textio/full_path.h"
+
+#include <array>
+#include <vector>
+
+#include "run/run_error.h"
+
+namespace tagmix {
+
+namespace {
+
+// DOS keeps at most 128 characters of a path plus its drive; the name rules
+// allow one more.
+constexpr std::size_t kMaxFullPathLength = 129;
+constexpr std::size_t kMaxBaseLength = 8;
+
+// "C:\" is counted in every full path.
+constexpr std::size_t kDriveAndRootLength = 3;
+
+constexpr std::array<const char*, 9> kDeviceNames = {
+    "KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE",
+};
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+char Capital(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsForbidden(char c) {
+  if (static_cast<unsigned char>(c) < 32) return true;
+  switch (c) {
+    case '"':
+    case '+':
+    case ',':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+    case ']':
+    case '|':
+    case '*':
+    case '?':
+      return true;
+    default:
+      return false;
+  }
+}
+
+struct Component {
+  std::string text;
+  bool fromName;  // false for the current directory's components
+};
+
+std::vector<std::string_view> Split(std::string_view text) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || IsSeparator(text[i])) {
+      // A doubled or trailing separator gives an empty component, which names
+      // nothing and is passed over.
+      if (i > start) parts.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+// One component of the name in its 8.3 form, capitalised; 0 or 64.
+std::int16_t ShapeComponent(std::string_view part, std::string& out) {
+  if (part.size() >= 3 && part[0] == '.' && part[1] == '.') return code::kBadFileName;
+  out.clear();
+  std::size_t baseLength = 0;
+  bool inExtension = false;
+  for (char c : part) {
+    if (IsForbidden(c)) return code::kBadFileName;
+    if (c == '.') {
+      if (inExtension) return code::kBadFileName;
+      inExtension = true;
+      out += '.';
+      continue;
+    }
+    if (!inExtension && baseLength == kMaxBaseLength) {
+      // The ninth character of a base name begins its extension.
+      inExtension = true;
+      out += '.';
+    }
+    out += Capital(c);
+    if (!inExtension) ++baseLength;
+  }
+  // "NAME." is the name with an empty extension, which DOS spells "NAME".
+  if (out.size() > 1 && out.back() == '.') out.pop_back();
+  return 0;
+}
+
+std::size_t CountedLength(const std::vector<Component>& components) {
+  std::size_t length = kDriveAndRootLength;
+  std::size_t counted = 0;
+  for (const Component& component : components) {
+    if (!component.fromName) continue;
+    length += component.text.size() + (counted == 0 ? 0 : 1);
+    ++counted;
+  }
+  return length;
+}
+
+// Applies the components of the name to those already there; 0 or 64.
+std::int16_t AddNameComponents(std::string_view rest, std::vector<Component>& components) {
+  std::string shaped;
+  for (std::string_view part : Split(rest)) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (components.empty()) return code::kBadFileName;
+      components.pop_back();
+      continue;
+    }
+    if (std::int16_t code = ShapeComponent(part, shaped); code != 0) return code;
+    components.push_back(Component{shaped, true});
+  }
+  return 0;
+}
+
+}  // namespace
+
+FullPathResult BuildFullPath(std::string_view name, char currentDrive,
+                             const CurrentDirectoryOf& currentDirectory) {
+  char drive = currentDrive;
+  std::string_view rest = name;
+  if (name.size() >= 2 && name[1] == ':') {
+    if (!IsLetter(name[0])) return {"", code::kBadFileName};
+    drive = Capital(name[0]);
+    rest = name.substr(2);
+  }
+
+  std::vector<Component> components;
+  if (rest.empty() || !IsSeparator(rest[0])) {
+    std::optional<std::string> directory = currentDirectory(drive);
+    if (!directory) return {"", code::kDeviceUnavailable};
+    for (std::string_view part : Split(*directory)) {
+      components.push_back(Component{std::string(part), false});
+    }
+  }
+
+  if (std::int16_t code = AddNameComponents(rest, components); code != 0) return {"", code};
+  if (CountedLength(components) > kMaxFullPathLength) return {"", code::kBadFileName};
+
+  std::string path(1, drive);
+  path += ':';
+  for (const Component& component : components) {
+    path += '\\';
+    path += component.text;
+  }
+  if (components.empty()) path += '\\';
+  return {path, 0};
+}
+
+std::optional<std::string> DeviceFormName(std::string_view name) {
+  if (name.size() < 5 || name[4] != ':') return std::nullopt;
+  std::string device;
+  for (std::size_t i = 0; i < 4; ++i) device += Capital(name[i]);
+  for (const char* known : kDeviceNames) {
+    if (device == known) return device;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tagmix

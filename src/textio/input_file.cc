@@ -1,0 +1,160 @@
+#include "textio/input_file.h"
+
+#include <array>
+#include <new>
+
+#include "run/run_error.h"
+#include "textio/fault_codes.h"
+
+namespace tagmix {
+
+namespace {
+
+constexpr char kNul = 0;
+constexpr char kLineFeed = 10;
+constexpr char kReturn = 13;
+constexpr char kCtrlZ = 26;
+
+// The bytes that stop the scan for an ordinary run. On a device Ctrl-Z is an
+// ordinary byte.
+constexpr std::array<bool, 256> SpecialBytes(bool onDevice) {
+  std::array<bool, 256> special{};
+  special[kNul] = true;
+  special[kLineFeed] = true;
+  special[kReturn] = true;
+  if (!onDevice) special[kCtrlZ] = true;
+  return special;
+}
+
+constexpr std::array<bool, 256> kDiskSpecial = SpecialBytes(false);
+constexpr std::array<bool, 256> kDeviceSpecial = SpecialBytes(true);
+
+}  // namespace
+
+std::unique_ptr<InputFile> InputFile::Make(Host& host, Handle handle, std::string fullPath,
+                                           std::size_t blockSize) {
+  std::unique_ptr<char[]> block(new (std::nothrow) char[blockSize]);
+  if (!block) return nullptr;
+  return std::unique_ptr<InputFile>(
+      new (std::nothrow) InputFile(host, handle, std::move(fullPath), std::move(block), blockSize));
+}
+
+InputFile::InputFile(Host& host, Handle handle, std::string fullPath, std::unique_ptr<char[]> block,
+                     std::size_t blockSize)
+    : host_(host),
+      handle_(handle),
+      fullPath_(std::move(fullPath)),
+      identity_(host.IdentifyHandle(handle)),
+      block_(std::move(block)),
+      blockSize_(blockSize),
+      special_(kDiskSpecial.data()) {}
+
+InputFile::~InputFile() {
+  // Only reached without Close when the open itself failed or the table goes
+  // away; a reader holds nothing that must be written.
+  if (handle_ != kNoHandle) host_.Close(handle_);
+}
+
+void InputFile::DetectDevice() {
+  if (!host_.IsCharacterDevice(handle_)) return;
+  isDevice_ = true;
+  special_ = kDeviceSpecial.data();
+  if (Fault fault = host_.SetRawMode(handle_); fault != Fault::kNone) {
+    RaiseRunError(CodeForFault(FileOperation::kSetRawMode, fault, true));
+  }
+}
+
+void InputFile::Close() {
+  Handle handle = handle_;
+  handle_ = kNoHandle;
+  if (Fault fault = host_.Close(handle); fault != Fault::kNone) {
+    RaiseRunError(CodeForFault(FileOperation::kRead, fault, isDevice_));
+  }
+}
+
+void InputFile::MarkEnded() {
+  ended_ = true;
+  position_ = filled_ = 0;
+}
+
+bool InputFile::Refill() {
+  if (ended_) return false;
+  // A device is asked for one byte at a time, so that nothing is taken from
+  // it before it is needed.
+  std::size_t request = isDevice_ ? 1 : blockSize_;
+  TransferResult got = host_.Read(handle_, block_.get(), request);
+  if (got.fault != Fault::kNone) {
+    RaiseRunError(CodeForFault(FileOperation::kRead, got.fault, isDevice_));
+  }
+  if (got.count == 0) {
+    MarkEnded();
+    return false;
+  }
+  position_ = 0;
+  filled_ = got.count;
+  return true;
+}
+
+bool InputFile::Peek() {
+  if (position_ == filled_ && !Refill()) return false;
+  if (!isDevice_ && block_[position_] == kCtrlZ) {
+    MarkEnded();
+    return false;
+  }
+  return true;
+}
+
+void InputFile::Append(std::string& line, const char* bytes, std::size_t count,
+                       const TextSpace& textSpace) const {
+  std::size_t size = line.size() + count;
+  if (size > kMaxLineLength) {
+    // Byte by byte the text memory would give out first if it is smaller.
+    textSpace.Check(kMaxLineLength + 1);
+    RaiseRunError(code::kIllegalFunctionCall);
+  }
+  textSpace.Check(size);
+  line.append(bytes, count);
+}
+
+void InputFile::ReadLine(std::string& line, const TextSpace& textSpace) {
+  line.clear();
+  if (!Peek()) RaiseRunError(code::kInputPastEndOfFile);
+  while (Peek()) {
+    const char* start = block_.get() + position_;
+    const char* end = block_.get() + filled_;
+    const char* stop = start;
+    while (stop != end && !special_[static_cast<unsigned char>(*stop)]) ++stop;
+    Append(line, start, static_cast<std::size_t>(stop - start), textSpace);
+    position_ += static_cast<std::size_t>(stop - start);
+    if (stop == end) continue;
+
+    char byte = *stop;
+    if (byte == kCtrlZ) {  // only a disk file's scan stops here
+      MarkEnded();
+      return;
+    }
+    ++position_;
+    if (byte == kReturn) {
+      // The one look-ahead of the line rules: an LF after the CR belongs to
+      // the line end, any other byte stays at the front for the next read.
+      if (Peek() && block_[position_] == kLineFeed) ++position_;
+      return;
+    }
+    if (byte == kLineFeed) {
+      // An LF keeps a run of LFs and one CR after them in the line; a NUL in
+      // between breaks the run, so a CR after it ends the line again.
+      Append(line, &kLineFeed, 1, textSpace);
+      while (Peek() && block_[position_] == kLineFeed) {
+        Append(line, &kLineFeed, 1, textSpace);
+        ++position_;
+      }
+      if (Peek() && block_[position_] == kReturn) {
+        Append(line, &kReturn, 1, textSpace);
+        ++position_;
+      }
+    }
+    // What is left is a NUL, which is dropped.
+  }
+}
+
+}  // namespace tagmix

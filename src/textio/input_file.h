@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/host.h"
+#include "textio/file_table.h"
+#include "textio/text_space.h"
+
+namespace tagmix {
+
+/// One file open for reading: its handle, a block of bytes read ahead, and
+/// the line rules. A disk file is read in blocks and ends at its first
+/// Ctrl-Z; a character device is read one byte per request and ends only
+/// when it delivers nothing. The byte at the front of the block is the one
+/// read ahead (after a CR, or by AtEnd) and delivered next.
+class InputFile : public OpenFile {
+ public:
+  static constexpr std::size_t kMaxLineLength = 32766;
+
+  /// Takes over an open handle; it is closed when the file is closed or
+  /// destroyed. None when there is no memory for the file's block.
+  static std::unique_ptr<InputFile> Make(Host& host, Handle handle, std::string fullPath,
+                                         std::size_t blockSize);
+  ~InputFile() override;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  /// Asks the host whether the handle is a character device and, if it is,
+  /// switches it to raw mode. Raises 57 when raw mode is refused.
+  void DetectDevice();
+
+  /// Reads the next line into `line` without its terminator. Raises 62 when
+  /// no byte is left, 5 past 32,766 bytes, 14 when the text memory would run
+  /// out, and the mapped code when the host refuses a read.
+  void ReadLine(std::string& line, const TextSpace& textSpace);
+  /// True when no further byte can be read; may read a block, consumes nothing.
+  bool AtEnd() { return !Peek(); }
+
+  bool isDevice() const { return isDevice_; }
+  const std::string& fullPath() const override { return fullPath_; }
+  std::optional<FileIdentity> identity() const override { return identity_; }
+  /// Closes the handle; raises the mapped code when the host refuses.
+  void Close() override;
+  bool isOpen() const override { return handle_ != kNoHandle; }
+  InputFile* AsInput() override { return this; }
+
+ private:
+  InputFile(Host& host, Handle handle, std::string fullPath, std::unique_ptr<char[]> block,
+            std::size_t blockSize);
+
+  /// Whether a byte can be delivered; it is then block_[position_].
+  bool Peek();
+  bool Refill();
+  void MarkEnded();
+  void Append(std::string& line, const char* bytes, std::size_t count,
+              const TextSpace& textSpace) const;
+
+  Host& host_;
+  Handle handle_;
+  std::string fullPath_;
+  std::optional<FileIdentity> identity_;
+  std::unique_ptr<char[]> block_;
+  std::size_t blockSize_;
+  std::size_t position_ = 0;
+  std::size_t filled_ = 0;
+  bool isDevice_ = false;
+  bool ended_ = false;
+  const bool* special_;
+};
+
+}  // namespace tagmix

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/host.h"
+#include "textio/file_table.h"
+
+namespace tagmix {
+
+/// One file open for writing: its handle and one block of held-back bytes.
+/// Bytes are copied into the block as they come; the block is handed to the
+/// host when the next byte finds it full, and what is left at Close. So a
+/// write failure surfaces on a later write, or at Close.
+class OutputFile : public OpenFile {
+ public:
+  /// A file with its block and no handle yet; none when there is no memory
+  /// for it. Made before the file system is asked to open anything.
+  static std::unique_ptr<OutputFile> Make(Host& host, std::string fullPath, std::size_t blockSize);
+  /// Takes over an open handle; it is closed when the file is closed or
+  /// destroyed.
+  void Attach(Handle handle);
+  /// Closes a handle still open without writing what is held; only Close
+  /// writes, and reports its failures.
+  ~OutputFile() override;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  /// Appends the bytes exactly as given. When a full block is handed over
+  /// and the host takes only part of it (a full disk), the file keeps what
+  /// was taken, closes itself and raises 61. Any other refusal raises 70 for
+  /// a sharing or lock violation, else 75 (or a critical error's code); the
+  /// block's bytes are lost and the file stays open.
+  void Write(std::string_view bytes);
+  /// Hands over what is held, then closes the handle. On any failure the
+  /// handle is closed first, then the code is raised as for Write.
+  void Close() override;
+
+  const std::string& fullPath() const override { return fullPath_; }
+  std::optional<FileIdentity> identity() const override { return identity_; }
+  bool isOpen() const override { return handle_ != kNoHandle; }
+  OutputFile* AsOutput() override { return this; }
+
+ private:
+  OutputFile(Host& host, std::string fullPath, std::unique_ptr<char[]> block,
+             std::size_t blockSize);
+
+  void WriteSlowly(const char* data, std::size_t size);
+  /// Gives the held bytes to the host and empties the block; the code of
+  /// the failure, or 0. On a full disk the handle is closed already.
+  std::int16_t HandOver();
+  /// Closes the handle; the code of a refused close, or 0.
+  std::int16_t CloseHandle();
+
+  Host& host_;
+  Handle handle_ = kNoHandle;
+  std::string fullPath_;
+  std::optional<FileIdentity> identity_;
+  std::unique_ptr<char[]> block_;
+  std::size_t blockSize_;
+  std::size_t held_ = 0;
+};
+
+}  // namespace tagmix

@@ -1,0 +1,18 @@
+#include "textio/text_space.h"
+
+#include "run/run_error.h"
+
+namespace tagmix {
+
+void TextSpace::Reserve(std::size_t bytes) {
+  Check(bytes);
+  used_ += bytes;
+}
+
+void TextSpace::Release(std::size_t bytes) { used_ -= bytes < used_ ? bytes : used_; }
+
+void TextSpace::Check(std::size_t bytes) const {
+  if (bytes > limit_ - used_) RaiseRunError(code::kOutOfStringSpace);
+}
+
+}  // namespace tagmix

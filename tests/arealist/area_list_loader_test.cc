@@ -1,0 +1,193 @@
+#include "arealist/area_list_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "host/memory_host.h"
+#include "run/run_error.h"
+
+namespace tagmix {
+namespace {
+
+const RunOptions kOptions{"AREAS.BBS", "BBS.CTL"};
+constexpr const char* kAreaListPath = "C:\\AREAS.BBS";
+
+// The table as text, one entry a line: path, tag and nodes between "|", then seen.
+std::string Describe(const AreaTable& table) {
+  std::string out;
+  for (int number = 1; number <= table.count(); ++number) {
+    const AreaEntry& entry = table.entry(number);
+    out +=
+        entry.path + "|" + entry.tag + "|" + entry.nodes + "|" + std::to_string(entry.seen) + "\n";
+  }
+  return out;
+}
+
+std::string AreaLines(int count) {
+  std::string out = "header\r\n";
+  for (int i = 1; i <= count; ++i) out += "P T" + std::to_string(i) + "\r\n";
+  return out;
+}
+
+struct Loaded {
+  std::optional<AreaTable> table;
+  std::int16_t code = 0;
+  std::string console;
+  std::size_t openHandles = 0;
+};
+
+Loaded Load(MemoryHost& host) {
+  TextIo io(host);
+  Loaded loaded;
+  try {
+    loaded.table = LoadAreaList(kOptions, io);
+  } catch (const RunError& error) {
+    loaded.code = error.code();
+  }
+  io.files.CloseAll();
+  loaded.console = host.console();
+  loaded.openHandles = host.openHandleCount();
+  return loaded;
+}
+
+Loaded Load(const std::string& bytes) {
+  MemoryHost host;
+  host.AddFile(kAreaListPath, bytes);
+  return Load(host);
+}
+
+TEST(AreaListLoaderTest, LineRules) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string want;  // Describe() of the table
+  } const kCases[] = {
+      {"first line is skipped even when it looks like an area",
+       "C:\\MAIL\\X X 1:1/1\r\nC:\\MAIL\\A A\r\n", "C:\\MAIL\\A|A||0\n"},
+      {"remarks and dash lines anywhere after line 1",
+       "hdr\r\n;comment\r\n-dash\r\nP T N\r\n;\r\n-\r\n", "P|T|N|0\n"},
+      {"an empty line is an area", "hdr\r\n\r\nP T\r\n", "|||0\nP|T||0\n"},
+      {"path, tag and two nodes", "hdr\r\nC:\\MAIL\\FOO FOO.ECHO 1:100/1 1:100/2\r\n",
+       "C:\\MAIL\\FOO|FOO.ECHO|1:100/1 1:100/2|0\n"},
+      {"pass-through path keeps its mark", "hdr\r\n#C:\\MAIL\\BAR BAR\r\n",
+       "#C:\\MAIL\\BAR|BAR||0\n"},
+      {"path only", "hdr\r\nC:\\ONLY\r\n", "C:\\ONLY|||0\n"},
+      {"tabs and runs of separators; inner and trailing blanks of the nodes stay",
+       "hdr\r\nP\t \tT \t 1:1/1  \t2:2/2  \r\n", "P|T|1:1/1  \t2:2/2  |0\n"},
+      {"control characters inside the tag belong to it", "hdr\r\nP T\x01\x02N\r\n",
+       "P|T\x01\x02N||0\n"},
+      {"control characters between tag and nodes are trimmed", "hdr\r\nP T \x01N\r\n", "P|T|N|0\n"},
+      {"a blank-led line has an empty path", "hdr\r\n  FOO 1:2/3\r\n", "|FOO|1:2/3|0\n"},
+      {"a tab-led line has an empty path", "hdr\r\n\tFOO\r\n", "|FOO||0\n"},
+      {"duplicate tags make two entries", "hdr\r\nP1 T 1:1/1\r\nP2 T 2:2/2\r\n",
+       "P1|T|1:1/1|0\nP2|T|2:2/2|0\n"},
+      {"a last line without line end", "hdr\r\nP T", "P|T||0\n"},
+      {"only the first line", "C:\\X X\r\n", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Loaded loaded = Load(c.file);
+    ASSERT_EQ(0, loaded.code);
+    EXPECT_EQ(c.want, Describe(*loaded.table));
+    EXPECT_EQ(0u, loaded.openHandles);
+  }
+}
+
+TEST(AreaListLoaderTest, DuplicateTagsFindTheFirst) {
+  Loaded loaded = Load("hdr\r\nP1 A\r\nP2 T\r\nP3 T\r\n");
+  ASSERT_EQ(0, loaded.code);
+  EXPECT_EQ(2, loaded.table->FindTag("T"));
+  EXPECT_EQ(0, loaded.table->FindTag("t"));
+}
+
+TEST(AreaListLoaderTest, CountLineAndLimits) {
+  struct Case {
+    const char* name;
+    int areas;
+    std::int16_t code;
+    const char* console;
+  } const kCases[] = {
+      {"none", 0, 0, "TOTAL ECHOS =  0 \r\n"},
+      {"twelve", 12, 0, "TOTAL ECHOS =  12 \r\n"},
+      {"the most the table holds", 16382, 0, "TOTAL ECHOS =  16382 \r\n"},
+      {"one more than the table holds", 16383, code::kSubscriptOutOfRange, ""},
+      {"the largest 16-bit count", 32767, code::kSubscriptOutOfRange, ""},
+      {"beyond 16 bits", 32768, code::kOverflow, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Loaded loaded = Load(AreaLines(c.areas));
+    EXPECT_EQ(c.code, loaded.code);
+    EXPECT_EQ(c.console, loaded.console);
+    EXPECT_EQ(0u, loaded.openHandles);
+    if (c.code == 0) {
+      ASSERT_EQ(c.areas, loaded.table->count());
+      if (c.areas > 0) {
+        EXPECT_EQ("T1", loaded.table->entry(1).tag);
+        EXPECT_EQ("T" + std::to_string(c.areas), loaded.table->entry(c.areas).tag);
+      }
+    }
+  }
+}
+
+TEST(AreaListLoaderTest, FailuresOfTheFile) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;  // none: no such file
+    std::int16_t code;
+  } const kCases[] = {
+      {"empty file", std::string(), code::kInputPastEndOfFile},
+      {"Ctrl-Z first",
+       std::string("\x1a"
+                   "hdr\r\nP T\r\n"),
+       code::kInputPastEndOfFile},
+      {"missing file", std::nullopt, code::kFileNotFound},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MemoryHost host;
+    if (c.file) host.AddFile(kAreaListPath, *c.file);
+    Loaded loaded = Load(host);
+    EXPECT_EQ(c.code, loaded.code);
+    EXPECT_EQ("", loaded.console);
+    EXPECT_EQ(0u, loaded.openHandles);
+  }
+}
+
+TEST(AreaListLoaderTest, EntriesThatDoNotFitInTextMemoryFailAfterTheCount) {
+  MemoryHost host;
+  // Each line fits on its own, but not once the entries before it are kept.
+  host.SetTextMemoryLimit(20);
+  host.AddFile(kAreaListPath, "h\r\nPATH1 TAG1 N1\r\nPATH2 TAG2 N2\r\nPATH3 TAG3 N3\r\n");
+  Loaded loaded = Load(host);
+  EXPECT_EQ(code::kOutOfStringSpace, loaded.code);
+  EXPECT_EQ("TOTAL ECHOS =  3 \r\n", loaded.console);
+}
+
+// A host whose area list gains lines between the counting and the loading pass.
+class GrowingListHost : public MemoryHost {
+ public:
+  std::string grown;
+  OpenResult OpenForReading(const std::string& fullPath) override {
+    if (++opens_ == 2) AddFile(kAreaListPath, grown);
+    return MemoryHost::OpenForReading(fullPath);
+  }
+
+ private:
+  int opens_ = 0;
+};
+
+TEST(AreaListLoaderTest, AreasAddedBetweenThePassesStopTheRunInsteadOfOverrunningTheTable) {
+  GrowingListHost host;
+  host.AddFile(kAreaListPath, AreaLines(2));
+  host.grown = AreaLines(3);
+  Loaded loaded = Load(host);
+  EXPECT_EQ(code::kSubscriptOutOfRange, loaded.code);
+  EXPECT_EQ("TOTAL ECHOS =  2 \r\n", loaded.console);
+  EXPECT_EQ(0u, loaded.openHandles);
+}
+
+}  // namespace
+}  // namespace tagmix

@@ -1,0 +1,422 @@
+#include "controlfile/merge_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arealist/area_list_loader.h"
+#include "host/memory_host.h"
+#include "run/run_error.h"
+
+namespace tagmix {
+namespace {
+
+const RunOptions kOptions{"AREAS.BBS", "BBS.CTL"};
+
+// Each line followed by CR LF.
+std::string Lines(std::initializer_list<std::string_view> lines) {
+  std::string out;
+  for (std::string_view line : lines) {
+    out += line;
+    out += "\r\n";
+  }
+  return out;
+}
+
+// The new area block the merge appends; `scanLines` are whole lines.
+std::string Block(std::string_view number, std::string_view tag, std::string_view path,
+                  std::string_view scanLines, bool passThrough = false) {
+  std::string out = "AREA\t" + std::string(number) + "\t" + std::string(tag) + "\r\n%\r\n";
+  out += "\tECHOMAIL\t" + std::string(tag) + "\r\n";
+  out += Lines({"\tACCESS PRIV\tSysop", "\tEDIT PRIV\tSysop", "\tPEEK PRIV\tSysop"});
+  out += "\tPATH\t" + std::string(path) + "\r\n";
+  if (passThrough) out += "\tPASSTHROUGH\r\n";
+  out += "%\r\n" + std::string(scanLines) + Lines({"%", "END AREA", "%", "%"});
+  return out;
+}
+
+std::string Added(std::string_view tag) {
+  return "Echo " + std::string(tag) + " not in BBS.CTL - Adding area\r\n";
+}
+
+std::string Missing(std::string_view tag) {
+  return "Echo " + std::string(tag) + " not in AREAS.BBS\r\n";
+}
+
+struct Merged {
+  std::int16_t code = 0;
+  std::string console;
+  std::optional<std::string> output;
+  std::size_t openHandles = 0;
+};
+
+// Loads the area list and merges the control file as a run does; on a
+// RunError, closes the files as the end of the run would.
+Merged Merge(MemoryHost& host, const RunOptions& options = kOptions) {
+  Merged merged;
+  {
+    TextIo io(host);
+    try {
+      AreaTable table = LoadAreaList(options, io);
+      MergeControlFile(options, table, io);
+    } catch (const RunError& error) {
+      merged.code = error.code();
+    }
+    io.files.CloseAll();
+  }
+  merged.console = host.console();
+  merged.output = host.FileContents("C:\\$BBS$.CTL");
+  merged.openHandles = host.openHandleCount();
+  return merged;
+}
+
+Merged Merge(const std::string& areaList, const std::string& controlFile) {
+  MemoryHost host;
+  host.AddFile("C:\\AREAS.BBS", areaList);
+  host.AddFile("C:\\BBS.CTL", controlFile);
+  return Merge(host);
+}
+
+TEST(MergePassTest, TypicalRun) {
+  MemoryHost host;
+  host.AddFile("C:\\FD\\AREAS.BBS", Lines({
+                                        "; areas of the echo processor",
+                                        "C:\\MSG\\FOO FOO 1:100/1 1:100/2 1:100/3 1:100/4 1:100/5",
+                                        "C:\\MSG\\BAR BAR 1:200/1",
+                                        "; a remark",
+                                        "C:\\MSG\\BAZ BAZ 1:300/1 1:300/2",
+                                        "#C:\\MSG\\PASS PASS 1:400/1",
+                                        "C:\\MSG\\NEW NEW 1:500/1",
+                                    }));
+  host.AddFile("C:\\BBS\\BBS.CTL", Lines({
+                                       "; control file",
+                                       "SYSOP Someone",
+                                       "MESSAGE AREAS",
+                                       "AREA 1 Local",
+                                       "\tPATH C:\\MSG\\LOCAL",
+                                       "END AREA",
+                                       "AREA 12 Foo",
+                                       "\tECHOMAIL FOO",
+                                       "\tPATH C:\\MSG\\FOO",
+                                       "\tSCAN 1:100/9",
+                                       "\tSCAN 1:100/8",
+                                       "END AREA",
+                                       "AREA 13 Bar",
+                                       "\tECHOMAIL BAR",
+                                       "\tSCAN 1:200/9",
+                                       "END AREA",
+                                       "AREA 14 Gone",
+                                       "\tECHOMAIL GONE",
+                                       "\tSCAN 1:900/1",
+                                       "END AREA",
+                                       "AREA 15 Baz",
+                                       "\tECHOMAIL BAZ",
+                                       "\tSCAN 1:300/9",
+                                       "\t% after the scan lines",
+                                       "END AREA",
+                                       "END MESSAGE SECTION",
+                                       "FILE AREAS",
+                                       "  tail line  ",
+                                   }));
+  Merged merged = Merge(host, RunOptions{"C:\\FD\\AREAS.BBS", "C:\\BBS\\BBS.CTL"});
+  EXPECT_EQ(0, merged.code);
+  EXPECT_EQ(
+      "TOTAL ECHOS =  5 \r\n"
+      "Echo GONE not in C:\\FD\\AREAS.BBS\r\n"
+      "Echo PASS not in C:\\BBS\\BBS.CTL - Adding area\r\n"
+      "Echo NEW not in C:\\BBS\\BBS.CTL - Adding area\r\n",
+      merged.console);
+  EXPECT_EQ(Lines({
+                "; control file",
+                "SYSOP Someone",
+                "MESSAGE AREAS",
+                "AREA 1 Local",
+                "\tPATH C:\\MSG\\LOCAL",
+                "END AREA",
+                "AREA 12 Foo",
+                "\tECHOMAIL FOO",
+                "\tPATH C:\\MSG\\FOO",
+                "\tSCAN\t1:100/1\t\t1:100/2\t\t1:100/3\t\t1:100/4",
+                "\tSCAN\t1:100/5",
+                "END AREA",
+                "AREA 13 Bar",
+                "\tECHOMAIL BAR",
+                "\tSCAN\t1:200/1",
+                "END AREA",
+                "AREA 14 Gone",
+                "\tECHOMAIL GONE",
+                "\tSCAN 1:900/1",
+                "END AREA",
+                "AREA 15 Baz",
+                "\tECHOMAIL BAZ",
+                "\tSCAN\t1:300/1\t\t1:300/2",
+                "\t% after the scan lines",
+                "END AREA",
+            }) + Block("0030", "PASS", "C:\\MSG\\PASS", Lines({"\tSCAN\t1:400/1"}), true) +
+                Block("0031", "NEW", "C:\\MSG\\NEW", Lines({"\tSCAN\t1:500/1"})) +
+                Lines({"END MESSAGE SECTION", "FILE AREAS", "  tail line  "}),
+            merged.output);
+  EXPECT_EQ(0u, merged.openHandles);
+}
+
+// Cases inside the message-area section: the control file is "MESSAGE AREAS",
+// the section lines and "END MESSAGE SECTION"; the output is "MESSAGE AREAS",
+// the expected section and "END MESSAGE SECTION".
+struct SectionCase {
+  const char* name;
+  std::string areaLines;  // after the area list's first line
+  std::string section;
+  std::string wantSection;
+  std::string wantReports;  // console lines after the count line
+  int areaCount;
+};
+
+TEST(MergePassTest, SectionCases) {
+  const std::string kFooFive = Lines({"C:\\FOO FOO N1 N2 N3 N4 N5"});
+  const std::string kFooScan = Lines({"\tSCAN\tN1\t\tN2\t\tN3\t\tN4", "\tSCAN\tN5"});
+  const std::string kFooBlock = Block("0020", "FOO", "C:\\FOO", kFooScan);
+  const SectionCase kCases[] = {
+      {"one matched area: old scan lines replaced, four nodes and one", kFooFive,
+       Lines({"AREA 12", "\tECHOMAIL FOO", "\tPATH C:\\FOO", "\tSCAN OLD1", "\tSCAN OLD2",
+              "END AREA"}),
+       Lines({"AREA 12", "\tECHOMAIL FOO", "\tPATH C:\\FOO"}) + kFooScan + Lines({"END AREA"}), "",
+       1},
+      {"empty section, two new areas", Lines({"C:\\A A 1:1/1", "#C:\\B B"}), "",
+       Block("0020", "A", "C:\\A", Lines({"\tSCAN\t1:1/1"})) +
+           Block("0021", "B", "C:\\B", "", true),
+       Added("A") + Added("B"), 2},
+      {"highest area 23, three new areas in list order",
+       Lines({"C:\\Z Z 1:1/3", "C:\\X X 1:1/1", "C:\\Y Y 1:1/2"}),
+       Lines({"AREA 5", "END AREA", "AREA 23", "END AREA", "AREA 17", "END AREA"}),
+       Lines({"AREA 5", "END AREA", "AREA 23", "END AREA", "AREA 17", "END AREA"}) +
+           Block("0040", "Z", "C:\\Z", Lines({"\tSCAN\t1:1/3"})) +
+           Block("0041", "X", "C:\\X", Lines({"\tSCAN\t1:1/1"})) +
+           Block("0042", "Y", "C:\\Y", Lines({"\tSCAN\t1:1/2"})),
+       Added("Z") + Added("X") + Added("Y"), 3},
+      {"matched area without scan lines stays without and is seen", kFooFive,
+       Lines({"AREA 1", "\tECHOMAIL FOO", "\tPATH C:\\FOO", "END AREA"}),
+       Lines({"AREA 1", "\tECHOMAIL FOO", "\tPATH C:\\FOO", "END AREA"}), "", 1},
+      {"scan lines before the marker are copied", kFooFive,
+       Lines({"AREA 1", "\tSCAN OLD", "\tECHOMAIL FOO", "\tPATH C:\\FOO", "END AREA"}),
+       Lines({"AREA 1", "\tSCAN OLD", "\tECHOMAIL FOO", "\tPATH C:\\FOO", "END AREA"}), "", 1},
+      {"only the first run of scan lines is replaced", kFooFive,
+       Lines({"AREA 1", "\tECHOMAIL FOO", "\tSCAN O1", "  SCAN O2", "\tPATH X", "\tSCAN O3",
+              "END AREA"}),
+       Lines({"AREA 1", "\tECHOMAIL FOO"}) + kFooScan +
+           Lines({"\tPATH X", "\tSCAN O3", "END AREA"}),
+       "", 1},
+      {"a tag with trailing blanks matches nothing", kFooFive,
+       Lines({"AREA 1", "\tECHOMAIL FOO  ", "\tSCAN OLD", "END AREA"}),
+       Lines({"AREA 1", "\tECHOMAIL FOO  ", "\tSCAN OLD", "END AREA"}) + kFooBlock,
+       Missing("FOO  ") + Added("FOO"), 1},
+      {"tags differing in case do not match", kFooFive,
+       Lines({"AREA 1", "\tECHOMAIL foo", "\tSCAN OLD", "END AREA"}),
+       Lines({"AREA 1", "\tECHOMAIL foo", "\tSCAN OLD", "END AREA"}) + kFooBlock,
+       Missing("foo") + Added("FOO"), 1},
+      {"two control-file areas of one tag both get its nodes", kFooFive,
+       Lines({"AREA 1", "ECHOMAIL FOO", "SCAN A", "END AREA", "AREA 2", "ECHOMAIL FOO", "SCAN B",
+              "END AREA"}),
+       Lines({"AREA 1", "ECHOMAIL FOO"}) + kFooScan +
+           Lines({"END AREA", "AREA 2", "ECHOMAIL FOO"}) + kFooScan + Lines({"END AREA"}),
+       "", 1},
+      {"a duplicate list tag matches by its first entry; the second is added",
+       Lines({"C:\\P1 FOO 1:1/1", "C:\\P2 FOO 1:1/2"}),
+       Lines({"AREA 1", "ECHOMAIL FOO", "SCAN OLD", "END AREA"}),
+       Lines({"AREA 1", "ECHOMAIL FOO", "\tSCAN\t1:1/1", "END AREA"}) +
+           Block("0020", "FOO", "C:\\P2", Lines({"\tSCAN\t1:1/2"})),
+       Added("FOO"), 2},
+      {"indented keywords are recognised", kFooFive,
+       Lines({"  AREA 31", " \tECHOMAIL \t FOO", "\t \tSCAN OLD", "  END AREA"}),
+       Lines({"  AREA 31", " \tECHOMAIL \t FOO"}) + kFooScan + Lines({"  END AREA"}), "", 1},
+      {"lines of a matched body are not examined", Lines({"C:\\FOO FOO N1", "C:\\BAR BAR N2"}),
+       Lines({"AREA 1", "ECHOMAIL FOO", "AREA 99", "ECHOMAIL BAR", "SCAN OLD", "END AREA"}),
+       Lines({"AREA 1", "ECHOMAIL FOO", "AREA 99", "ECHOMAIL BAR", "\tSCAN\tN1", "END AREA"}) +
+           Block("0020", "BAR", "C:\\BAR", Lines({"\tSCAN\tN2"})),
+       Added("BAR"), 2},
+      {"an empty list line is added with empty tag and path, without scan line",
+       Lines({"", "C:\\FOO FOO N1"}), Lines({"AREA 1", "ECHOMAIL FOO", "SCAN OLD", "END AREA"}),
+       Lines({"AREA 1", "ECHOMAIL FOO", "\tSCAN\tN1", "END AREA"}) + Block("0020", "", "", ""),
+       Added(""), 2},
+      {"an empty echomail tag matches an empty list line", Lines({""}),
+       Lines({"AREA 1", "ECHOMAIL  ", "SCAN OLD", "PATH P", "END AREA"}),
+       Lines({"AREA 1", "ECHOMAIL  ", "PATH P", "END AREA"}), "", 1},
+  };
+  for (const SectionCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Merged merged = Merge("header\r\n" + c.areaLines,
+                          Lines({"MESSAGE AREAS"}) + c.section + Lines({"END MESSAGE SECTION"}));
+    EXPECT_EQ(0, merged.code);
+    EXPECT_EQ(Lines({"MESSAGE AREAS"}) + c.wantSection + Lines({"END MESSAGE SECTION"}),
+              merged.output);
+    EXPECT_EQ("TOTAL ECHOS =  " + std::to_string(c.areaCount) + " \r\n" + c.wantReports,
+              merged.console);
+    EXPECT_EQ(0u, merged.openHandles);
+  }
+}
+
+TEST(MergePassTest, AreaHeaderNumbers) {
+  struct Case {
+    const char* header;
+    std::int16_t code;
+    const char* firstNew;  // number text of the appended block
+  } const kCases[] = {
+      {"AREA 7 x", 0, "0020"},
+      {"AREA 10 x", 0, "0030"},
+      {"AREA 0012 x", 0, "0030"},
+      {"AREA 12abc x", 0, "0030"},
+      {"AREA 12% x", 0, "0030"},
+      {"AREA\t\t99\tx", 0, "0110"},
+      {"AREA 100", 0, "0120"},
+      {"AREA abc x", 0, "0020"},  // no number: 0
+      {"AREA", 0, "0020"},        // no second word: 0
+      {"AREA -5", 0, "0020"},     // below the highest so far
+      {"AREA -1E39", 0, "0020"},  // beyond the single range, but never stored
+      {"AREA 9999985", 0, "1E+07"},
+      {"AREA 3.4E38", 0, "3.4E+38"},
+      {"AREA 1E39", code::kOverflow, ""},  // beyond the single range when stored
+      {"AREA 1E400", code::kOverflow, ""},
+      {"AREA 12.5%", code::kTypeMismatch, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.header);
+    Merged merged = Merge(Lines({"header", "C:\\NEW NEW"}),
+                          Lines({"MESSAGE AREAS", c.header, "END MESSAGE SECTION", "TAIL"}));
+    EXPECT_EQ(c.code, merged.code);
+    if (c.code == 0) {
+      EXPECT_EQ(Lines({"MESSAGE AREAS", c.header}) + Block(c.firstNew, "NEW", "C:\\NEW", "") +
+                    Lines({"END MESSAGE SECTION", "TAIL"}),
+                merged.output);
+      EXPECT_EQ("TOTAL ECHOS =  1 \r\n" + Added("NEW"), merged.console);
+    } else {
+      // The header line is written before its number is read.
+      EXPECT_EQ(Lines({"MESSAGE AREAS", c.header}), merged.output);
+      EXPECT_EQ("TOTAL ECHOS =  1 \r\n", merged.console);
+    }
+    EXPECT_EQ(0u, merged.openHandles);
+  }
+}
+
+// Whole control files, for the prologue, the tail, line ends and the files
+// that end too early. The area list holds FOO with one node.
+TEST(MergePassTest, WholeFiles) {
+  struct Case {
+    const char* name;
+    std::string control;
+    std::int16_t code;
+    std::string want;
+    std::string wantReports;
+  } const kCases[] = {
+      {"indented section start, closing line with more on it, all seen",
+       Lines({"PROLOGUE", "MESSAGE AREA", " \tMESSAGE AREAS here", "AREA 1", "ECHOMAIL FOO",
+              "SCAN OLD", "END AREA", "END MESSAGE SECTION and more", "TAIL", "", "END"}),
+       0,
+       Lines({"PROLOGUE", "MESSAGE AREA", " \tMESSAGE AREAS here", "AREA 1", "ECHOMAIL FOO",
+              "\tSCAN\tN1", "END AREA", "END MESSAGE SECTION", "TAIL", "", "END"}),
+       ""},
+      {"CR alone and no end on the last line still give CR LF lines",
+       "MESSAGE AREAS\rAREA 1\rECHOMAIL FOO\r\nEND AREA\rEND MESSAGE SECTION\rTAIL", 0,
+       Lines(
+           {"MESSAGE AREAS", "AREA 1", "ECHOMAIL FOO", "END AREA", "END MESSAGE SECTION", "TAIL"}),
+       ""},
+      {"a Ctrl-Z ends the control file and is not copied",
+       "MESSAGE AREAS\r\nEND MESSAGE SECTION\r\nTAIL\r\n\x1a"
+       "AFTER\r\n",
+       0,
+       Lines({"MESSAGE AREAS"}) + Block("0020", "FOO", "C:\\FOO", Lines({"\tSCAN\tN1"})) +
+           Lines({"END MESSAGE SECTION", "TAIL"}),
+       Added("FOO")},
+      {"ends before the section start", Lines({"PROLOGUE", "MORE"}), code::kInputPastEndOfFile,
+       Lines({"PROLOGUE", "MORE"}), ""},
+      {"empty control file", "", code::kInputPastEndOfFile, "", ""},
+      {"ends before the section end", Lines({"MESSAGE AREAS", "AREA 1"}), code::kInputPastEndOfFile,
+       Lines({"MESSAGE AREAS", "AREA 1"}), ""},
+      {"ends inside a matched area before its scan lines",
+       Lines({"MESSAGE AREAS", "AREA 1", "ECHOMAIL FOO", "PATH X"}), code::kInputPastEndOfFile,
+       Lines({"MESSAGE AREAS", "AREA 1", "ECHOMAIL FOO", "PATH X"}), ""},
+      {"ends right after the old scan lines",
+       Lines({"MESSAGE AREAS", "AREA 1", "ECHOMAIL FOO", "SCAN OLD"}), code::kInputPastEndOfFile,
+       Lines({"MESSAGE AREAS", "AREA 1", "ECHOMAIL FOO", "\tSCAN\tN1"}), ""},
+      {"an indented closing line is no section end",
+       Lines({"MESSAGE AREAS", " END MESSAGE SECTION", "TAIL"}), code::kInputPastEndOfFile,
+       Lines({"MESSAGE AREAS", " END MESSAGE SECTION", "TAIL"}), ""},
+      {"a closing line held after old scan lines is copied, and the section runs on",
+       Lines(
+           {"MESSAGE AREAS", "AREA 1", "ECHOMAIL FOO", "SCAN OLD", "END MESSAGE SECTION", "TAIL"}),
+       code::kInputPastEndOfFile,
+       Lines({"MESSAGE AREAS", "AREA 1", "ECHOMAIL FOO", "\tSCAN\tN1", "END MESSAGE SECTION",
+              "TAIL"}),
+       ""},
+      {"LF-only line ends make one line", "PROLOGUE\nMESSAGE AREAS\nEND MESSAGE SECTION\n",
+       code::kInputPastEndOfFile, "PROLOGUE\nMESSAGE AREAS\nEND MESSAGE SECTION\n\r\n", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Merged merged = Merge(Lines({"header", "C:\\FOO FOO N1"}), c.control);
+    EXPECT_EQ(c.code, merged.code);
+    EXPECT_EQ(c.want, merged.output);
+    EXPECT_EQ("TOTAL ECHOS =  1 \r\n" + c.wantReports, merged.console);
+    EXPECT_EQ(0u, merged.openHandles);
+  }
+}
+
+// Copied lines are not kept: a control file far larger than the memory for
+// text goes through as long as each of its lines fits.
+TEST(MergePassTest, TheControlFileIsNotBoundByTextMemory) {
+  MemoryHost host;
+  host.SetTextMemoryLimit(64);
+  host.AddFile("C:\\AREAS.BBS", Lines({"header", "C:\\FOO FOO N1"}));
+  std::string area = Lines({"AREA 1", "ECHOMAIL FOO", "SCAN OLD", "END AREA"});
+  std::string copied = Lines({"AREA 1", "ECHOMAIL FOO", "\tSCAN\tN1", "END AREA"});
+  std::string control = Lines({"MESSAGE AREAS"});
+  std::string want = control;
+  for (int i = 0; i < 200; ++i) {
+    control += area;
+    want += copied;
+  }
+  control += Lines({"END MESSAGE SECTION"});
+  want += Lines({"END MESSAGE SECTION"});
+  host.AddFile("C:\\BBS.CTL", control);
+  Merged merged = Merge(host);
+  EXPECT_EQ(0, merged.code);
+  EXPECT_EQ(want, merged.output);
+  EXPECT_EQ("TOTAL ECHOS =  1 \r\n", merged.console);
+}
+
+TEST(MergePassTest, AMissingControlFileCreatesNoOutput) {
+  MemoryHost host;
+  host.AddFile("C:\\AREAS.BBS", Lines({"header", "C:\\FOO FOO N1"}));
+  Merged merged = Merge(host);
+  EXPECT_EQ(code::kFileNotFound, merged.code);
+  EXPECT_EQ(std::nullopt, merged.output);
+  EXPECT_EQ(std::vector<std::string>{}, host.created());
+}
+
+TEST(MergePassTest, TheNewControlFileAsControlFileIsRefusedAndKept) {
+  MemoryHost host;
+  host.AddFile("C:\\AREAS.BBS", Lines({"header", "C:\\FOO FOO N1"}));
+  const std::string kControl = Lines({"MESSAGE AREAS", "END MESSAGE SECTION"});
+  host.AddFile("C:\\$BBS$.CTL", kControl);
+  Merged merged = Merge(host, RunOptions{"AREAS.BBS", "$BBS$.CTL"});
+  EXPECT_EQ(code::kFileAlreadyOpen, merged.code);
+  EXPECT_EQ(kControl, merged.output);
+  EXPECT_EQ("TOTAL ECHOS =  1 \r\n", merged.console);
+  EXPECT_EQ(0u, merged.openHandles);
+}
+
+TEST(MergePassTest, AnOldNewControlFileIsReplacedWhole) {
+  MemoryHost host;
+  host.AddFile("C:\\AREAS.BBS", Lines({"header"}));
+  host.AddFile("C:\\BBS.CTL", Lines({"MESSAGE AREAS", "END MESSAGE SECTION"}));
+  host.AddFile("C:\\$BBS$.CTL", std::string(500, 'x'));
+  Merged merged = Merge(host);
+  EXPECT_EQ(0, merged.code);
+  EXPECT_EQ(Lines({"MESSAGE AREAS", "END MESSAGE SECTION"}), merged.output);
+  EXPECT_EQ("TOTAL ECHOS =  0 \r\n", merged.console);
+}
+
+}  // namespace
+}  // namespace tagmix

@@ -1,0 +1,128 @@
+#include "run/error_trap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/memory_host.h"
+#include "run/run_error.h"
+#include "textio/text_io.h"
+
+namespace tagmix {
+namespace {
+
+const std::string kUnknown = "** ERROR - Unknown Error.  ('Beta' write some new code...)";
+
+class ErrorTrapTest : public ::testing::Test {
+ protected:
+  ErrorTrapTest() { InstallErrorTrap(trap_); }
+
+  MemoryHost host_;
+  TextIo io_{host_};
+  ErrorTrap trap_;
+};
+
+TEST_F(ErrorTrapTest, PrintsOneMessageLineChosenByTheCode) {
+  struct Case {
+    std::int16_t code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {code::kBadFileName, "** ERROR - Invalid file name"},
+      {code::kDiskNotReady, "** ERROR - Disk drive not ready"},
+      {code::kFileNotFound, "** ERROR - File or path not found"},
+      {code::kPathNotFound, "** ERROR - File or path not found"},
+      {code::kInputPastEndOfFile, kUnknown},
+      {code::kDiskFull, kUnknown},
+      {code::kBadFileNameOrNumber, kUnknown},
+      {200, kUnknown},  // a code tagmix never raises
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    MemoryHost host;
+    TextIo io(host);
+    ErrorTrap trap;
+    InstallErrorTrap(trap);
+    io.console.WriteLine("before");
+    EXPECT_EQ(c.code, ReportRunError(c.code, trap, io));
+    EXPECT_EQ("before\r\n" + c.message + "\r\n", host.console());
+    EXPECT_TRUE(trap.trapClosed);
+    EXPECT_EQ(0, host.keyWaits());
+  }
+}
+
+TEST_F(ErrorTrapTest, EndRunWritesOutAndClosesEveryOpenFile) {
+  io_.writer.OpenOutputFile(2, "$BBS$.CTL");
+  io_.writer.WriteItem(2, "AREA\t");
+  EXPECT_EQ(code::kInputPastEndOfFile, ReportRunError(code::kInputPastEndOfFile, trap_, io_));
+  EXPECT_EQ(kUnknown + "\r\n", host_.console());
+  EXPECT_EQ("AREA\t", host_.FileContents("C:\\$BBS$.CTL"));
+  EXPECT_EQ(0u, host_.openHandleCount());
+}
+
+TEST_F(ErrorTrapTest, EndRunReturnsTheStatusItIsGiven) {
+  io_.writer.OpenOutputFile(2, "$BBS$.CTL");
+  EXPECT_EQ(2, EndRun(trap_, io_, 2));
+  EXPECT_TRUE(trap_.trapClosed);
+  EXPECT_EQ("", host_.console());
+  EXPECT_EQ("", host_.FileContents("C:\\$BBS$.CTL"));
+  EXPECT_EQ(0u, host_.openHandleCount());
+}
+
+TEST_F(ErrorTrapTest, AFailureWhileEndingGoesToTheGeneralReport) {
+  struct Case {
+    const char* name;
+    bool stdinIsConsole;
+    bool stdoutIsDisplay;
+    bool prompts;
+  };
+  const Case cases[] = {
+      {"both the console", true, true, true},
+      {"standard output redirected", true, false, false},
+      {"standard input redirected", false, true, false},
+      {"both redirected", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryHost host;
+    host.SetStandardInputIsConsole(c.stdinIsConsole);
+    host.SetDisplay(c.stdoutIsDisplay);
+    TextIo io(host);
+    ErrorTrap trap;
+    InstallErrorTrap(trap);
+    io.writer.OpenOutputFile(2, "$BBS$.CTL");
+    io.writer.WriteItem(2, "SCAN");
+    host.SetCapacity('C', 0);
+    io.console.WriteLine("TOTAL ECHOS =  1 ");
+
+    EXPECT_EQ(code::kDiskFull, ReportRunError(code::kInputPastEndOfFile, trap, io));
+    std::string want = "TOTAL ECHOS =  1 \r\n" + kUnknown +
+                       "\r\n\r\nDisk full in module TAGMIX   at address 0007:0002\r\n";
+    if (c.prompts) want += "\r\nHit any key to return to system\r\n";
+    EXPECT_EQ(want, host.console());
+    EXPECT_EQ(c.prompts ? "WWWWWWPDKW" : "WWWW", host.consoleEvents());
+    EXPECT_EQ(c.prompts ? 1 : 0, host.keyWaits());
+    EXPECT_EQ(0u, host.openHandleCount());
+  }
+}
+
+TEST_F(ErrorTrapTest, TheGeneralReportNamesTheFirstFailureAndClosesTheRest) {
+  io_.writer.OpenOutputFile(3, "ONE.OUT");
+  io_.writer.WriteItem(3, "one");
+  io_.writer.OpenOutputFile(4, "TWO.OUT");
+  io_.writer.WriteItem(4, "two");
+  host_.SetCapacity('C', 0);  // both files fail to write out what they hold
+  EXPECT_EQ(code::kDiskFull, EndRun(trap_, io_, 0));
+  EXPECT_EQ("\r\nDisk full in module TAGMIX   at address 0007:0003\r\n", host_.console());
+  EXPECT_EQ(0u, host_.openHandleCount());
+  EXPECT_EQ("", host_.FileContents("C:\\TWO.OUT"));
+}
+
+TEST(LocationTextTest, NamesTheStepAndTheFileInHexadecimal) {
+  EXPECT_EQ(" in module TAGMIX   at address 0007:0002", LocationText({7, 2}));
+  EXPECT_EQ(" in module TAGMIX   at address 0005:00FF", LocationText({5, 255}));
+  EXPECT_EQ(" in module TAGMIX   at address 0000:0000", LocationText({}));
+}
+
+}  // namespace
+}  // namespace tagmix

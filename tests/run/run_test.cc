@@ -1,0 +1,149 @@
+#include "run/run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/memory_host.h"
+#include "run/run_error.h"
+
+namespace tagmix {
+namespace {
+
+const std::string kBanner =
+    "\r\nTAGMIX v1.20 - echomail area merger for the board control file\r\n"
+    "Reads the area list and the control file, writes $BBS$.CTL\r\n\r\n";
+const std::string kUsage =
+    "Error on Command Line...\r\n\r\nCommand line is as follows...\r\n\r\n"
+    "TAGMIX -aAREAS.BBS -bBBS.CTL\r\n";
+const std::string kUnknown = "** ERROR - Unknown Error.  ('Beta' write some new code...)\r\n";
+const std::string kNotFound = "** ERROR - File or path not found\r\n";
+
+const std::string kOneAreaList = "Origin line, ignored\r\nC:\\MSG\\ECHO1 ECHO1 1:2/3\r\n";
+
+TEST(RunTest, ANormalRunEndsWithStatus0AndEveryFileClosed) {
+  MemoryHost host;
+  const std::string controlFile = "; board\r\nMESSAGE AREAS\r\nEND MESSAGE SECTION\r\n";
+  host.AddDirectory("C:\\FD");
+  host.AddFile("C:\\FD\\FIDO.BBS", "Origin line only\r\n");
+  host.AddFile("C:\\BBS.CTL", controlFile);
+  host.SetCommandTail("  -afd\\fido.bbs");
+  EXPECT_EQ(exit_status::kSuccess, RunTagmix(host));
+  EXPECT_EQ(kBanner + "TOTAL ECHOS =  0 \r\n", host.console());
+  EXPECT_EQ(controlFile, host.FileContents("C:\\$BBS$.CTL"));
+  EXPECT_EQ(0u, host.openHandleCount());
+}
+
+TEST(RunTest, AMalformedCommandLinePrintsTheUsageAndTouchesNoFile) {
+  const char* tails[] = {
+      "AREAS.BBS", "-c", "-", "-aX.BBS ", "-aX.BBS\t", "-a AREAS.BBS", "-aX.BBS -bY.CTL -",
+  };
+  for (const char* tail : tails) {
+    SCOPED_TRACE(tail);
+    MemoryHost host;
+    host.SetCommandTail(tail);
+    EXPECT_EQ(exit_status::kUsage, RunTagmix(host));
+    EXPECT_EQ(kBanner + kUsage, host.console());
+    EXPECT_TRUE(host.operations().empty());
+    EXPECT_TRUE(host.created().empty());
+  }
+}
+
+TEST(RunTest, StartUpChecksPrintTheirOneMessage) {
+  struct Case {
+    const char* name;
+    DosVersion version;
+    bool memory;
+    int wantStatus;
+    std::string wantConsole;
+  };
+  const Case cases[] = {
+      {"DOS 2.0", {2, 0}, true, 1, "\r\nRequires DOS 2.10 or later\r\n"},
+      {"DOS 1.99", {1, 99}, true, 1, "\r\nRequires DOS 2.10 or later\r\n"},
+      {"old DOS and no memory", {2, 9}, false, 1, "\r\nRequires DOS 2.10 or later\r\n"},
+      {"no memory", {5, 0}, false, 1, "\r\nOut of memory\r\n"},
+      // The checks pass: the run goes on to the usage text of its bad tail.
+      {"DOS 2.10", {2, 10}, true, 2, kBanner + kUsage},
+      {"DOS 3.0", {3, 0}, true, 2, kBanner + kUsage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryHost host;
+    host.SetSystemVersion(c.version);
+    host.SetDataMemoryAvailable(c.memory);
+    host.SetStandardInputIsConsole(true);
+    host.SetDisplay(true);
+    host.SetCommandTail("-c");
+    EXPECT_EQ(c.wantStatus, RunTagmix(host));
+    EXPECT_EQ(c.wantConsole, host.console());
+    EXPECT_EQ(0, host.keyWaits());
+  }
+}
+
+TEST(RunTest, ATrappedFailurePrintsOneLineAfterWhatCameBefore) {
+  struct Case {
+    const char* name;
+    const char* tail;
+    const char* areaList;  // nullptr: no C:\AREAS.BBS
+    std::string wantConsole;
+    int wantStatus;
+  };
+  const Case cases[] = {
+      {"missing area list", "", nullptr, kBanner + kNotFound, code::kFileNotFound},
+      {"missing directory", "-aC:\\NODIR\\AREAS.BBS", nullptr, kBanner + kNotFound,
+       code::kPathNotFound},
+      {"wildcard in the name", "-aAREAS.*", nullptr, kBanner + "** ERROR - Invalid file name\r\n",
+       code::kBadFileName},
+      {"drive not ready", "-aA:\\X", nullptr, kBanner + "** ERROR - Disk drive not ready\r\n",
+       code::kDiskNotReady},
+      {"empty area list", "", "", kBanner + kUnknown, code::kInputPastEndOfFile},
+      {"missing control file", "", kOneAreaList.c_str(),
+       kBanner + "TOTAL ECHOS =  1 \r\n" + kNotFound, code::kFileNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryHost host;
+    host.AddDrive('A');
+    host.SetDriveFault('A', Fault::kNotReady);
+    if (c.areaList != nullptr) host.AddFile("C:\\AREAS.BBS", c.areaList);
+    host.SetCommandTail(c.tail);
+    EXPECT_EQ(c.wantStatus, RunTagmix(host));
+    EXPECT_EQ(c.wantConsole, host.console());
+    EXPECT_TRUE(host.created().empty());
+    EXPECT_EQ(0u, host.openHandleCount());
+  }
+}
+
+TEST(RunTest, AFullDiskWhileEndingAfterAShortControlFileGivesTheGeneralReport) {
+  struct Case {
+    const char* name;
+    bool interactive;
+    std::string prompt;
+  };
+  const Case cases[] = {
+      {"console on both sides", true, "\r\nHit any key to return to system\r\n"},
+      {"redirected", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryHost host;
+    host.SetStandardInputIsConsole(c.interactive);
+    host.SetDisplay(c.interactive);
+    const std::string controlFile = "; board control file\r\nMESSAGE AREAS\r\n";
+    host.AddFile("C:\\AREAS.BBS", kOneAreaList);
+    host.AddFile("C:\\BBS.CTL", controlFile);
+    // The disk holds the two inputs and nothing more.
+    host.SetCapacity('C', kOneAreaList.size() + controlFile.size());
+    EXPECT_EQ(code::kDiskFull, RunTagmix(host));
+    EXPECT_EQ(kBanner + "TOTAL ECHOS =  1 \r\n" + kUnknown +
+                  "\r\nDisk full in module TAGMIX   at address 0007:0002\r\n" + c.prompt,
+              host.console());
+    EXPECT_EQ(c.interactive ? 1 : 0, host.keyWaits());
+    EXPECT_EQ("", host.FileContents("C:\\$BBS$.CTL"));
+    EXPECT_EQ(controlFile, host.FileContents("C:\\BBS.CTL"));
+    EXPECT_EQ(0u, host.openHandleCount());
+  }
+}
+
+}  // namespace
+}  // namespace tagmix

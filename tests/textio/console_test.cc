@@ -1,0 +1,233 @@
+#include "textio/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/memory_host.h"
+
+namespace tagmix {
+namespace {
+
+enum class Output : bool { kRedirected = false, kDisplay = true };
+
+struct Write {
+  bool endsLine;
+  std::string text;
+};
+Write Item(std::string text) { return {false, std::move(text)}; }
+Write Line(std::string text) { return {true, std::move(text)}; }
+
+struct ConsoleCase {
+  const char* name;
+  Output output;
+  int width;
+  std::vector<Write> writes;
+  std::string wantBytes;
+  int wantColumn;
+};
+
+std::string Repeat(char c, int count) { return std::string(static_cast<std::size_t>(count), c); }
+
+const std::string kTag40 = Repeat('T', 40);
+const std::string kName22 = Repeat('N', 22);
+
+const std::vector<ConsoleCase>& Cases() {
+  static const std::vector<ConsoleCase> cases = {
+      {"empty line on a fresh line", Output::kRedirected, 80, {Line("")}, "\r\n", 0},
+      {"empty line ends an open line",
+       Output::kRedirected,
+       80,
+       {Item("ab"), Line("")},
+       "ab\r\n",
+       0},
+      {"items join with nothing between",
+       Output::kRedirected,
+       80,
+       {Item("ab"), Item("cd")},
+       "abcd",
+       4},
+      {"item filling the line exactly stays",
+       Output::kRedirected,
+       80,
+       {Item(Repeat('a', 70)), Item(Repeat('b', 10))},
+       Repeat('a', 70) + Repeat('b', 10),
+       80},
+      {"one byte too long moves",
+       Output::kRedirected,
+       80,
+       {Item(Repeat('a', 70)), Item(Repeat('b', 11))},
+       Repeat('a', 70) + "\r\n" + Repeat('b', 11),
+       11},
+      {"at the width an empty item stays",
+       Output::kRedirected,
+       80,
+       {Item(Repeat('a', 80)), Item("")},
+       Repeat('a', 80),
+       80},
+      {"at the width a non-empty item moves",
+       Output::kRedirected,
+       80,
+       {Item(Repeat('a', 80)), Item("x")},
+       Repeat('a', 80) + "\r\nx",
+       1},
+      {"long item at column 0 is written whole",
+       Output::kRedirected,
+       80,
+       {Item(Repeat('a', 100))},
+       Repeat('a', 100),
+       100},
+      {"past the width even an empty item moves",
+       Output::kRedirected,
+       80,
+       {Item(Repeat('a', 100)), Item("")},
+       Repeat('a', 100) + "\r\n",
+       0},
+      {"display: long item runs on to the next row",
+       Output::kDisplay,
+       80,
+       {Item(Repeat('a', 100))},
+       Repeat('a', 100),
+       20},
+      {"display: 60 more stay on the second row",
+       Output::kDisplay,
+       80,
+       {Item(Repeat('a', 100)), Item(Repeat('b', 60))},
+       Repeat('a', 100) + Repeat('b', 60),
+       80},
+      {"display: 61 more move",
+       Output::kDisplay,
+       80,
+       {Item(Repeat('a', 100)), Item(Repeat('b', 61))},
+       Repeat('a', 100) + "\r\n" + Repeat('b', 61),
+       61},
+      {"display: ending at the last column keeps the width",
+       Output::kDisplay,
+       80,
+       {Item(Repeat('a', 80)), Item("x")},
+       Repeat('a', 80) + "\r\nx",
+       1},
+      {"narrow width",
+       Output::kRedirected,
+       10,
+       {Item("12345"), Item("123456")},
+       "12345\r\n123456",
+       6},
+      {"report too long for one line",
+       Output::kRedirected,
+       80,
+       {Item("Echo "), Item(kTag40), Item(" not in "), Item(kName22), Line(" - Adding area")},
+       "Echo " + kTag40 + " not in " + kName22 + "\r\n - Adding area\r\n",
+       0},
+      {"CR and LF inside an item become line ends",
+       Output::kRedirected,
+       80,
+       {Item("a\rb\nc")},
+       "a\r\nb\r\nc",
+       1},
+      {"CR LF inside an item gives two line ends",
+       Output::kRedirected,
+       80,
+       {Item("a\r\nb")},
+       "a\r\n\r\nb",
+       1},
+      {"display: CR and LF inside an item",
+       Output::kDisplay,
+       80,
+       {Item("a\rb\nc")},
+       "a\r\nb\r\nc",
+       1},
+      {"tab at column 7", Output::kRedirected, 80, {Item("abcdefg\t")}, "abcdefg\t", 8},
+      {"tab at column 0 and 8", Output::kRedirected, 80, {Item("\t\t")}, "\t\t", 16},
+      // The width rule counts bytes: two tabs fit in 5 columns of room.
+      {"tabs count as one byte each",
+       Output::kRedirected,
+       80,
+       {Item(Repeat('a', 75)), Item("\t\t")},
+       Repeat('a', 75) + "\t\t",
+       88},
+      {"display: tab at column 7 is one blank",
+       Output::kDisplay,
+       80,
+       {Item("abcdefg\t")},
+       "abcdefg ",
+       8},
+      {"display: tab at 0 and 8", Output::kDisplay, 80, {Item("\t\t")}, Repeat(' ', 16), 16},
+      {"display: tab stops at the end of the row",
+       Output::kDisplay,
+       20,
+       {Item(Repeat('a', 18) + "\t")},
+       Repeat('a', 18) + "  ",
+       20},
+      {"display: tab on a full row starts the next",
+       Output::kDisplay,
+       20,
+       {Item(Repeat('a', 20) + "\t")},
+       Repeat('a', 20) + Repeat(' ', 8),
+       8},
+      {"VT and FF reset the column", Output::kRedirected, 80, {Item("ab\vcd\fe")}, "ab\vcd\fe", 1},
+      {"other control bytes count one",
+       Output::kRedirected,
+       80,
+       {Item("\x07\x08\x1b")},
+       "\x07\x08\x1b",
+       3},
+  };
+  return cases;
+}
+
+TEST(ConsoleTest, WritesItemsByTheLineModel) {
+  for (const ConsoleCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    MemoryHost host;
+    host.SetDisplay(c.output == Output::kDisplay);
+    host.SetDisplayWidth(c.width);
+    Console console(host);
+    for (const Write& write : c.writes) {
+      if (write.endsLine) {
+        console.WriteLine(write.text);
+      } else {
+        console.WriteItem(write.text);
+      }
+    }
+    EXPECT_EQ(c.wantBytes, host.console());
+    EXPECT_EQ(c.wantColumn, console.column());
+  }
+}
+
+TEST(ConsoleTest, HandsEachItemToTheHostInOneWrite) {
+  MemoryHost host;
+  Console console(host);
+  console.WriteItem(Repeat('a', 75));
+  console.WriteItem("\tbc\r\nde");  // moved: line end, tab and line end in the same write
+  console.WriteItem("");            // nothing to hand over
+  console.WriteLine("f");
+  EXPECT_EQ(Repeat('a', 75) + "\r\n\tbc\r\n\r\ndef\r\n", host.console());
+  EXPECT_EQ("WWW", host.consoleEvents());
+}
+
+TEST(ConsoleTest, ReadsWidthAndDisplayOnceWithAFallbackWidth) {
+  struct WidthCase {
+    int reported;
+    int want;
+  };
+  for (WidthCase c :
+       {WidthCase{0, 80}, WidthCase{-3, 80}, WidthCase{40, 40}, WidthCase{132, 132}}) {
+    SCOPED_TRACE(c.reported);
+    MemoryHost host;
+    host.SetDisplayWidth(c.reported);
+    Console console(host);
+    // Later changes on the host do not reach the console.
+    host.SetDisplayWidth(20);
+    host.SetDisplay(true);
+    std::string first = "\t" + Repeat('a', c.want - 18);
+    console.WriteItem(first);
+    console.WriteItem(Repeat('b', 10));  // exactly fills the width
+    console.WriteItem("c");
+    EXPECT_EQ(first + Repeat('b', 10) + "\r\nc", host.console());
+  }
+}
+
+}  // namespace
+}  // namespace tagmix

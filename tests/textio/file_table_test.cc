@@ -1,0 +1,75 @@
+#include "textio/file_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "textio/raised_code.h"
+
+namespace tagmix {
+namespace {
+
+// A file that notes its close in a shared log and may refuse it.
+class LoggedFile : public OpenFile {
+ public:
+  LoggedFile(std::string& log, char name, std::int16_t closeCode = 0)
+      : log_(log), name_(name), closeCode_(closeCode), path_(1, name) {}
+  const std::string& fullPath() const override { return path_; }
+  std::optional<FileIdentity> identity() const override {
+    return FileIdentity{1, static_cast<std::uint64_t>(name_)};
+  }
+  void Close() override {
+    log_ += name_;
+    if (closeCode_ != 0) RaiseRunError(closeCode_);
+  }
+  bool isOpen() const override { return true; }
+
+ private:
+  std::string& log_;
+  char name_;
+  std::int16_t closeCode_;
+  std::string path_;
+};
+
+TEST(FileTableTest, CloseFreesTheNumberEvenWhenItRaises) {
+  std::string log;
+  FileTable table;
+  table.Put(7, std::make_unique<LoggedFile>(log, 'a', 75));
+  EXPECT_TRUE(table.IsPathOpen("a"));
+  EXPECT_TRUE(table.IsIdentityOpen(FileIdentity{1, 'a'}));
+  EXPECT_EQ(75, RaisedCode([&] { table.Close(7); }));
+  EXPECT_FALSE(table.IsOpen(7));
+  EXPECT_FALSE(table.IsPathOpen("a"));
+  EXPECT_EQ(0, RaisedCode([&] { table.Close(7); }));  // a free number is ignored
+  EXPECT_EQ("a", log);
+  EXPECT_FALSE(table.IsOpen(0));
+  EXPECT_FALSE(table.IsOpen(256));
+}
+
+TEST(FileTableTest, CloseAllGoesInNumberOrderAndStopsAtTheFirstFailure) {
+  std::string log;
+  FileTable table;
+  table.Put(200, std::make_unique<LoggedFile>(log, 'd'));
+  table.Put(2, std::make_unique<LoggedFile>(log, 'b', 61));
+  table.Put(1, std::make_unique<LoggedFile>(log, 'a'));
+  table.Put(9, std::make_unique<LoggedFile>(log, 'c'));
+  EXPECT_EQ(61, RaisedCode([&] { table.CloseAll(); }));
+  EXPECT_EQ("ab", log);
+  EXPECT_FALSE(table.IsOpen(1));
+  EXPECT_FALSE(table.IsOpen(2));
+  EXPECT_TRUE(table.IsOpen(9));
+  EXPECT_TRUE(table.IsOpen(200));
+  EXPECT_EQ(0, RaisedCode([&] { table.CloseAll(); }));
+  EXPECT_EQ("abcd", log);
+}
+
+TEST(FileTableTest, RemembersProtectedFiles) {
+  FileTable table;
+  table.Protect(FileIdentity{1, 5});
+  EXPECT_TRUE(table.IsProtected(FileIdentity{1, 5}));
+  EXPECT_FALSE(table.IsProtected(FileIdentity{2, 5}));
+  EXPECT_FALSE(table.IsIdentityOpen(FileIdentity{1, 5}));
+}
+
+}  // namespace
+}  // namespace tagmix

@@ -1,0 +1,305 @@
+#include "textio/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/memory_host.h"
+#include "textio/raised_code.h"
+
+namespace tagmix {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr std::size_t kBlockSizes[] = {1, 2, 3, 7, LineReader::kDefaultBlockSize};
+
+class LineReaderTest : public ::testing::Test {
+ protected:
+  LineReader& Reader(std::size_t blockSize = LineReader::kDefaultBlockSize) {
+    reader_.emplace(host_, files_, space_, blockSize);
+    return *reader_;
+  }
+
+  // Every line of the file, read as the loaders read: AtEnd before each line.
+  Lines ReadAll(const std::string& bytes, std::size_t blockSize) {
+    host_.AddFile("C:\\IN.TXT", bytes);
+    LineReader& reader = Reader(blockSize);
+    reader.Open(1, "IN.TXT");
+    Lines lines;
+    while (!reader.AtEnd(1)) lines.push_back(reader.ReadLine(1));
+    EXPECT_EQ(62, RaisedCode([&] { reader.ReadLine(1); }));
+    reader.Close(1);
+    return lines;
+  }
+
+  std::size_t ReadCalls() const {
+    const std::vector<HostOp>& ops = host_.operations();
+    return static_cast<std::size_t>(std::count(ops.begin(), ops.end(), HostOp::kRead));
+  }
+
+  MemoryHost host_;
+  FileTable files_;
+  TextSpace space_{std::size_t{1} << 20};
+  std::optional<LineReader> reader_;
+};
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  Lines want;
+};
+
+TEST_F(LineReaderTest, SplitsLinesByTheLineRulesAtEveryBlockSize) {
+  using namespace std::string_literals;
+  const LineCase cases[] = {
+      {"empty file", "", {}},
+      {"Ctrl-Z first",
+       "\x1a"
+       "abc\r\n",
+       {}},
+      {"CR LF", "abc\r\n", {"abc"}},
+      {"CR LF twice", "abc\r\n\r\n", {"abc", ""}},
+      {"no terminator", "abc", {"abc"}},
+      {"CR at the very end", "abc\r", {"abc"}},
+      {"CR alone ends a line", "abc\rdef\r\n", {"abc", "def"}},
+      {"CR CR LF", "abc\r\r\n", {"abc", ""}},
+      {"LF alone is ordinary", "a\nb\n", {"a\nb\n"}},
+      {"CR after LF is ordinary", "ab\n\rcd\r\n", {"ab\n\rcd"}},
+      {"LF after CR LF begins the next line", "abc\r\n\ndef\r\n", {"abc", "\ndef"}},
+      {"LF run then CR", "a\n\n\rb\r", {"a\n\n\rb"}},
+      {"only one CR after an LF is ordinary", "a\n\r\rb", {"a\n\r", "b"}},
+      {"LF after the LF-led CR", "a\n\r\nb\r\n", {"a\n\r\nb"}},
+      {"NUL dropped", "a\0b\r\n"s, {"ab"}},
+      {"NUL between LF and CR", "a\n\0\rb\r\n"s, {"a\n", "b"}},
+      {"NULs after the last line", "abc\r\n\0\0"s, {"abc", ""}},
+      {"NUL held after CR", "a\r\0b"s, {"a", "b"}},
+      {"Ctrl-Z ends the file",
+       "abc\r\n\x1a"
+       "xyz\r\n",
+       {"abc"}},
+      {"Ctrl-Z inside a line",
+       "ab\x1a"
+       "cd\r\n",
+       {"ab"}},
+      {"Ctrl-Z after CR", "a\r\x1a\nb", {"a"}},
+      {"Ctrl-Z after LF", "a\n\x1a\r", {"a\n"}},
+      {"blanks and tabs kept", " \tx \t\r\n", {" \tx \t"}},
+      {"bytes above 127", "\x80\xff\r\n", {"\x80\xff"}},
+      {"empty lines only", "\r\n\r\n", {"", ""}},
+      {"a long line", std::string(1000, 'x') + "\r\nend", {std::string(1000, 'x'), "end"}},
+  };
+  for (const LineCase& c : cases) {
+    for (std::size_t blockSize : kBlockSizes) {
+      SCOPED_TRACE(std::string(c.name) + ", block " + std::to_string(blockSize));
+      EXPECT_EQ(c.want, ReadAll(c.bytes, blockSize));
+    }
+  }
+}
+
+TEST_F(LineReaderTest, LimitsALineTo32766Bytes) {
+  const std::string atLimit(LineReader::kMaxLineLength, 'x');
+  struct LimitCase {
+    const char* name;
+    std::string bytes;
+    std::int16_t want;
+    std::string wantLine;  // when no code is raised
+  };
+  const std::string lfCrLine = atLimit.substr(2) + "\n\r";
+  const LimitCase cases[] = {
+      {"at the limit", atLimit + "\r\nz", 0, atLimit},
+      {"at the limit, unterminated", atLimit, 0, atLimit},
+      {"at the limit with LF CR inside", lfCrLine + "\r\n", 0, lfCrLine},
+      {"one past", atLimit + "y\r\n", 5, ""},
+      {"one past by an LF", atLimit + "\n", 5, ""},
+  };
+  for (const LimitCase& c : cases) {
+    for (std::size_t blockSize : {std::size_t{7}, LineReader::kDefaultBlockSize}) {
+      SCOPED_TRACE(std::string(c.name) + ", block " + std::to_string(blockSize));
+      host_.AddFile("C:\\LONG", c.bytes);
+      LineReader& reader = Reader(blockSize);
+      reader.Open(1, "LONG");
+      std::string line;
+      EXPECT_EQ(c.want, RaisedCode([&] { reader.ReadLine(1, line); }));
+      if (c.want == 0) {
+        EXPECT_EQ(c.wantLine, line);
+      }
+      reader.Close(1);
+    }
+  }
+}
+
+TEST_F(LineReaderTest, RaisesOutOfStringSpaceWhenTheTextMemoryRunsOutFirst) {
+  struct SpaceCase {
+    const char* name;
+    std::size_t room;
+    std::string bytes;
+    std::int16_t want;
+  };
+  const SpaceCase cases[] = {
+      {"line fills the room", 10, "0123456789\r\n", 0},
+      {"one byte more than the room", 10, "0123456789A\r\n", 14},
+      {"room below the line limit", 20000, std::string(40000, 'x'), 14},
+      {"room above the line limit", 40000, std::string(40000, 'x'), 5},
+  };
+  for (const SpaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    space_ = TextSpace(c.room + 100);
+    space_.Reserve(100);
+    host_.AddFile("C:\\IN", c.bytes);
+    LineReader& reader = Reader();
+    reader.Open(1, "IN");
+    EXPECT_EQ(c.want, RaisedCode([&] { reader.ReadLine(1); }));
+    reader.Close(1);
+  }
+}
+
+TEST_F(LineReaderTest, AtEndConsumesNothingAndTheEndStaysReached) {
+  host_.AddFile("C:\\IN", "abc\r\n");
+  LineReader& reader = Reader();
+  reader.Open(1, "IN");
+  EXPECT_FALSE(reader.AtEnd(1));
+  EXPECT_FALSE(reader.AtEnd(1));
+  EXPECT_EQ("abc", reader.ReadLine(1));
+  EXPECT_TRUE(reader.AtEnd(1));
+  std::size_t readsAtEnd = ReadCalls();
+  EXPECT_TRUE(reader.AtEnd(1));
+  EXPECT_EQ(62, RaisedCode([&] { reader.ReadLine(1); }));
+  EXPECT_EQ(readsAtEnd, ReadCalls());
+  reader.Close(1);
+}
+
+TEST_F(LineReaderTest, ReadsADiskFileInBlocksAndFromTheStartAfterReopening) {
+  host_.AddFile("C:\\BBS\\AREAS.BBS", "first\r\nsecond\r\n");
+  host_.SetCurrentDirectory('C', "\\BBS");
+  LineReader& reader = Reader();
+  reader.Open(1, "areas.bbs");
+  EXPECT_EQ("first", reader.ReadLine(1));
+  EXPECT_EQ("second", reader.ReadLine(1));
+  EXPECT_TRUE(reader.AtEnd(1));
+  EXPECT_EQ(2u, ReadCalls());  // one block and the end
+  reader.Close(1);
+  reader.Open(1, "..\\BBS\\AREAS.BBS");
+  EXPECT_EQ("first", reader.ReadLine(1));
+  reader.CloseAllFiles();
+  EXPECT_FALSE(files_.IsOpen(1));
+  EXPECT_EQ(0u, host_.openHandleCount());
+}
+
+TEST_F(LineReaderTest, ReadsADeviceOneBytePerRequestWithCtrlZOrdinary) {
+  host_.AddDevice("C:\\DEV\\AUX",
+                  "ab\x1a"
+                  "c\r\nd");
+  host_.SetStandardInput("typed\r\n\x1a");
+  LineReader& reader = Reader();
+  reader.Open(1, "\\DEV\\AUX");
+  reader.Open(2, "cons:");
+  EXPECT_EQ(
+      "ab\x1a"
+      "c",
+      reader.ReadLine(1));
+  EXPECT_EQ("d", reader.ReadLine(1));
+  EXPECT_TRUE(reader.AtEnd(1));
+  EXPECT_EQ(8u, ReadCalls());  // seven bytes and the end
+  EXPECT_EQ("typed", reader.ReadLine(2));
+  EXPECT_EQ("\x1a", reader.ReadLine(2));
+  EXPECT_TRUE(reader.AtEnd(2));
+  const std::vector<HostOp>& ops = host_.operations();
+  EXPECT_EQ(2, std::count(ops.begin(), ops.end(), HostOp::kSetRawMode));
+  reader.CloseAllFiles();
+}
+
+TEST_F(LineReaderTest, OpenRaisesTheCodeOfEachFailureAndLeavesNothingOpen) {
+  struct OpenCase {
+    const char* label;
+    std::string name;
+    int number;
+    std::int16_t want;
+  };
+  host_.AddFile("C:\\BBS\\AREAS.BBS", "x\r\n");
+  host_.AddFile("C:\\HELD", "x");
+  host_.AddFile("C:\\LOCKED", "x");
+  host_.HoldFile("C:\\HELD");
+  host_.HoldFile("C:\\LOCKED", Fault::kLockViolation);
+  host_.AddDrive('A');
+  host_.SetDriveFault('A', Fault::kNotReady);
+  host_.AddDevice("C:\\RAWLESS");
+  const OpenCase cases[] = {
+      {"empty name", "", 1, 52},
+      {"wildcard", "*.BBS", 1, 64},
+      {"no such drive", "Q:AREAS.BBS", 1, 68},
+      {"number 0", "C:\\BBS\\AREAS.BBS", 0, 52},
+      {"number 256", "C:\\BBS\\AREAS.BBS", 256, 52},
+      {"number in use", "C:\\BBS\\AREAS.BBS", 9, 55},
+      {"pipe", "PIPE:", 1, 68},
+      {"pipe in lower case", "pipe:x", 1, 68},
+      {"missing file", "C:\\BBS\\NONE.BBS", 1, 53},
+      {"missing directory", "C:\\NODIR\\AREAS.BBS", 1, 76},
+      {"a directory", "C:\\BBS", 1, 75},
+      {"sharing violation", "C:\\HELD", 1, 70},
+      {"lock violation", "C:\\LOCKED", 1, 70},
+      {"drive not ready", "A:\\AREAS.BBS", 1, 71},
+      {"raw mode refused", "C:\\RAWLESS", 1, 57},
+  };
+  host_.FailOn(HostOp::kSetRawMode, 1, Fault::kOtherRefusal);
+  LineReader& reader = Reader();
+  host_.AddFile("C:\\OTHER", "");
+  reader.Open(9, "C:\\OTHER");
+  for (const OpenCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(c.want, RaisedCode([&] { reader.Open(c.number, c.name); }));
+    EXPECT_FALSE(files_.IsOpen(1));
+    EXPECT_EQ(1u, host_.openHandleCount());
+  }
+}
+
+TEST_F(LineReaderTest, RefusedReadsAndClosesRaiseTheMappedCode) {
+  struct FaultCase {
+    const char* label;
+    bool device;
+    HostOp op;
+    Fault fault;
+    std::int16_t want;
+  };
+  const FaultCase cases[] = {
+      {"read refused on disk", false, HostOp::kRead, Fault::kAccessDenied, 75},
+      {"read locked on disk", false, HostOp::kRead, Fault::kLockViolation, 70},
+      {"disk not ready", false, HostOp::kRead, Fault::kNotReady, 71},
+      {"read refused on a device", true, HostOp::kRead, Fault::kOtherRefusal, 57},
+      {"device not ready", true, HostOp::kRead, Fault::kNotReady, 24},
+      {"close refused on disk", false, HostOp::kClose, Fault::kOtherRefusal, 75},
+      {"close refused on a device", true, HostOp::kClose, Fault::kOtherRefusal, 57},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    host_ = MemoryHost();
+    if (c.device) {
+      host_.AddDevice("C:\\IN", "a\r\n");
+    } else {
+      host_.AddFile("C:\\IN", "a\r\n");
+    }
+    LineReader& reader = Reader();
+    reader.Open(1, "IN");
+    host_.FailOn(c.op, 1, c.fault);
+    if (c.op == HostOp::kRead) {
+      EXPECT_EQ(c.want, RaisedCode([&] { reader.AtEnd(1); }));
+      EXPECT_TRUE(files_.IsOpen(1));
+    }
+    EXPECT_EQ(c.op == HostOp::kClose ? c.want : 0, RaisedCode([&] { reader.Close(1); }));
+    EXPECT_FALSE(files_.IsOpen(1));
+    EXPECT_EQ(0u, host_.openHandleCount());
+  }
+}
+
+TEST_F(LineReaderTest, ReadingNeedsANumberOpenForReading) {
+  LineReader& reader = Reader();
+  EXPECT_EQ(52, RaisedCode([&] { reader.ReadLine(1); }));
+  EXPECT_EQ(52, RaisedCode([&] { reader.AtEnd(0); }));
+  EXPECT_EQ(52, RaisedCode([&] { reader.AtEnd(256); }));
+  EXPECT_EQ(0, RaisedCode([&] { reader.Close(3); }));
+}
+
+}  // namespace
+}  // namespace tagmix

@@ -1,0 +1,313 @@
+#include "textio/line_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/memory_host.h"
+#include "textio/line_reader.h"
+#include "textio/raised_code.h"
+
+namespace tagmix {
+namespace {
+
+constexpr const char* kOut = "C:\\$BBS$.CTL";
+
+class LineWriterTest : public ::testing::Test {
+ protected:
+  LineWriter& Writer(std::size_t blockSize = LineWriter::kDefaultBlockSize) {
+    writer_.emplace(host_, files_, console_, blockSize);
+    return *writer_;
+  }
+
+  std::size_t Count(HostOp op) const {
+    const std::vector<HostOp>& ops = host_.operations();
+    return static_cast<std::size_t>(std::count(ops.begin(), ops.end(), op));
+  }
+
+  MemoryHost host_;
+  FileTable files_;
+  TextSpace space_{std::size_t{1} << 20};
+  Console console_{host_};
+  LineReader reader_{host_, files_, space_};
+  std::optional<LineWriter> writer_;
+};
+
+struct Write {
+  bool endsLine;
+  std::string text;
+};
+
+TEST_F(LineWriterTest, WritesItemsAndLinesByteForByteAtEveryBlockSize) {
+  using namespace std::string_literals;
+  struct WriteCase {
+    const char* name;
+    std::vector<Write> writes;
+    std::string want;
+  };
+  const std::string copied = "\tAREA 1\t" + std::string(292, 'c');
+  const WriteCase cases[] = {
+      {"items join with nothing between",
+       {{false, "AREA"}, {false, "\t"}, {false, "0020"}, {false, "\t"}, {true, "FOO"}},
+       "AREA\t0020\tFOO\r\n"},
+      {"a 300-byte line stays one line", {{true, copied}}, copied + "\r\n"},
+      {"an empty line", {{true, ""}, {true, "x"}}, "\r\nx\r\n"},
+      {"control bytes inside items pass unchanged",
+       {{false, "a\x1a"}, {true, "\r\nb\0c"s}},
+       "a\x1a\r\nb\0c\r\n"s},
+      {"a line left open stays open", {{true, "one"}, {false, "two"}}, "one\r\ntwo"},
+      {"nothing written", {}, ""},
+  };
+  for (const WriteCase& c : cases) {
+    for (std::size_t blockSize : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                                  LineWriter::kDefaultBlockSize}) {
+      SCOPED_TRACE(std::string(c.name) + ", block " + std::to_string(blockSize));
+      LineWriter& writer = Writer(blockSize);
+      writer.OpenOutputFile(2, "$BBS$.CTL");
+      for (const Write& write : c.writes) {
+        if (write.endsLine) {
+          writer.WriteLine(2, write.text);
+        } else {
+          writer.WriteItem(2, write.text);
+        }
+      }
+      reader_.Close(2);
+      EXPECT_EQ(c.want, host_.FileContents(kOut));
+    }
+  }
+}
+
+TEST_F(LineWriterTest, HoldsBytesBackUntilABlockIsFullAndTheNextByteComes) {
+  LineWriter& writer = Writer(4);
+  writer.OpenOutputFile(2, "$BBS$.CTL");
+  writer.WriteItem(2, "abcd");
+  EXPECT_EQ("", host_.FileContents(kOut));
+  writer.WriteItem(2, "e");
+  EXPECT_EQ("abcd", host_.FileContents(kOut));
+  writer.WriteItem(2, "fghijklm");
+  EXPECT_EQ("abcdefghijkl", host_.FileContents(kOut));
+  EXPECT_EQ(3u, Count(HostOp::kWrite));
+  reader_.CloseAllFiles();
+  EXPECT_EQ("abcdefghijklm", host_.FileContents(kOut));
+  EXPECT_EQ(0u, host_.openHandleCount());
+}
+
+TEST_F(LineWriterTest, CutsAnOldFileOffAtOpenAndCreatesOnlyAMissingOne) {
+  host_.AddDirectory("C:\\BBS");
+  host_.AddFile(kOut, "an old control file, longer than the new one\r\n");
+  LineWriter& writer = Writer();
+  writer.OpenOutputFile(2, "$bbs$.ctl");
+  EXPECT_EQ("", host_.FileContents(kOut));
+  writer.WriteLine(2, "new");
+  reader_.Close(2);
+  EXPECT_EQ("new\r\n", host_.FileContents(kOut));
+  EXPECT_TRUE(host_.created().empty());
+
+  writer.OpenOutputFile(3, "C:\\BBS\\NEW.CTL");
+  reader_.Close(3);
+  EXPECT_EQ("", host_.FileContents("C:\\BBS\\NEW.CTL"));
+  EXPECT_EQ(std::vector<std::string>{"C:\\BBS\\NEW.CTL"}, host_.created());
+}
+
+TEST_F(LineWriterTest, AFullDiskKeepsWhatFitClosesTheFileAndWritesNoMore) {
+  struct FullCase {
+    const char* name;
+    std::size_t blockSize;
+    std::string item;
+    bool failsInWrite;  // else the item is held and the close fails
+    std::string want;
+  };
+  const FullCase cases[] = {
+      {"in a block write", 4, "abcdefghij", true, "abcde"},
+      {"in the final write", LineWriter::kDefaultBlockSize, "abcdefgh", false, "abcde"},
+  };
+  for (const FullCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_ = MemoryHost();
+    host_.SetCapacity('C', 5);
+    LineWriter& writer = Writer(c.blockSize);
+    writer.OpenOutputFile(2, "$BBS$.CTL");
+    std::int16_t raised = RaisedCode([&] { writer.WriteItem(2, c.item); });
+    if (c.failsInWrite) {
+      EXPECT_EQ(61, raised);
+    } else {
+      EXPECT_EQ(0, raised);
+      EXPECT_EQ(61, RaisedCode([&] { reader_.CloseAllFiles(); }));
+    }
+    EXPECT_FALSE(files_.IsOpen(2));
+    EXPECT_EQ(0u, host_.openHandleCount());
+    std::size_t writes = Count(HostOp::kWrite);
+    EXPECT_EQ(0, RaisedCode([&] { reader_.CloseAllFiles(); }));
+    EXPECT_EQ(writes, Count(HostOp::kWrite));
+    EXPECT_EQ(c.want, host_.FileContents(kOut));
+    EXPECT_EQ(52, RaisedCode([&] { writer.WriteItem(2, "x"); }));
+  }
+}
+
+TEST_F(LineWriterTest, OtherWriteFailuresLoseTheBlockAndLeaveTheFileOpen) {
+  struct WriteFaultCase {
+    Fault fault;
+    std::int16_t want;
+  };
+  const WriteFaultCase cases[] = {
+      {Fault::kAccessDenied, 75},
+      {Fault::kSharingViolation, 70},
+      {Fault::kWriteProtected, 70},
+      {Fault::kNotReady, 71},
+  };
+  for (const WriteFaultCase& c : cases) {
+    SCOPED_TRACE(FaultName(c.fault));
+    host_ = MemoryHost();
+    host_.FailOn(HostOp::kWrite, 1, c.fault);
+    LineWriter& writer = Writer(4);
+    writer.OpenOutputFile(2, "$BBS$.CTL");
+    writer.WriteItem(2, "abcd");
+    EXPECT_EQ(c.want, RaisedCode([&] { writer.WriteItem(2, "efgh"); }));
+    EXPECT_TRUE(files_.IsOpen(2));
+    writer.WriteLine(2, "ij");
+    reader_.Close(2);
+    EXPECT_EQ("ij\r\n", host_.FileContents(kOut));
+  }
+}
+
+TEST_F(LineWriterTest, AFailingCloseClosesTheFileFirst) {
+  struct CloseCase {
+    const char* name;
+    HostOp op;
+    Fault fault;
+    std::int16_t want;
+  };
+  const CloseCase cases[] = {
+      {"last write refused", HostOp::kWrite, Fault::kAccessDenied, 75},
+      {"close refused", HostOp::kClose, Fault::kOtherRefusal, 75},
+      {"close locked", HostOp::kClose, Fault::kLockViolation, 70},
+      {"hardware error on close", HostOp::kClose, Fault::kHardwareError, 57},
+  };
+  for (const CloseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_ = MemoryHost();
+    LineWriter& writer = Writer();
+    writer.OpenOutputFile(2, "$BBS$.CTL");
+    writer.WriteLine(2, "abc");
+    host_.FailOn(c.op, 1, c.fault);
+    EXPECT_EQ(c.want, RaisedCode([&] { reader_.Close(2); }));
+    EXPECT_FALSE(files_.IsOpen(2));
+    EXPECT_EQ(0u, host_.openHandleCount());
+  }
+}
+
+TEST_F(LineWriterTest, OpenRaisesTheCodeOfEachFailureAndLeavesTheFileAlone) {
+  struct OpenCase {
+    const char* label;
+    std::string name;
+    HostOp failingOp;
+    Fault fault;
+    std::int16_t want;
+  };
+  constexpr HostOp kNoOp = HostOp::kSetRawMode;  // never called by an open for writing
+  const OpenCase cases[] = {
+      {"empty name", "", kNoOp, Fault::kNone, 52},
+      {"wildcard", "$BBS$.*", kNoOp, Fault::kNone, 64},
+      {"no such drive", "Q:$BBS$.CTL", kNoOp, Fault::kNone, 68},
+      {"missing directory", "\\NODIR\\$BBS$.CTL", kNoOp, Fault::kNone, 76},
+      {"read-only file", "READONLY.CTL", kNoOp, Fault::kNone, 75},
+      {"a directory", "\\BBS", kNoOp, Fault::kNone, 75},
+      {"held by another program", "HELD.CTL", kNoOp, Fault::kNone, 70},
+      {"directory full", "$BBS$.CTL", HostOp::kCreateFile, Fault::kDirectoryFull, 67},
+      {"no handle to create", "$BBS$.CTL", HostOp::kCreateFile, Fault::kTooManyOpenFiles, 67},
+      {"create refused", "$BBS$.CTL", HostOp::kCreateFile, Fault::kAccessDenied, 75},
+      {"no handle to open", "OLD.CTL", HostOp::kOpenForWriting, Fault::kTooManyOpenFiles, 67},
+      {"write-protected disk", "OLD.CTL", HostOp::kOpenForWriting, Fault::kWriteProtected, 70},
+      {"drive not ready", "OLD.CTL", HostOp::kOpenForWriting, Fault::kNotReady, 71},
+      {"cut refused", "OLD.CTL", HostOp::kTruncate, Fault::kAccessDenied, 75},
+  };
+  for (const OpenCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    host_ = MemoryHost();
+    host_.AddDirectory("C:\\BBS");
+    host_.AddFile("C:\\READONLY.CTL", "keep");
+    host_.SetReadOnly("C:\\READONLY.CTL");
+    host_.AddFile("C:\\HELD.CTL", "keep");
+    host_.HoldFile("C:\\HELD.CTL");
+    host_.AddFile("C:\\OLD.CTL", "keep");
+    if (c.fault != Fault::kNone) host_.FailOn(c.failingOp, 1, c.fault);
+    std::map<std::string, std::string> before = host_.AllFiles();
+    LineWriter& writer = Writer();
+    EXPECT_EQ(c.want, RaisedCode([&] { writer.OpenOutputFile(2, c.name); }));
+    EXPECT_FALSE(files_.IsOpen(2));
+    EXPECT_EQ(0u, host_.openHandleCount());
+    EXPECT_EQ(before, host_.AllFiles());
+  }
+}
+
+TEST_F(LineWriterTest, RefusesAFileThatIsOpenOrWasReadWithoutTouchingIt) {
+  struct SameFileCase {
+    const char* label;
+    const char* readName;  // opened under 1 first
+    bool closeReader;
+    const char* writeName;
+  };
+  const SameFileCase cases[] = {
+      {"same name", "$BBS$.CTL", false, "$BBS$.CTL"},
+      {"another spelling", "C:\\BBS\\..\\$bbs$.ctl", false, ".\\$BBS$.CTL"},
+      {"a link to the open file", "$BBS$.CTL", false, "C:\\BBS\\ALIAS.CTL"},
+      {"a file read and closed", "$BBS$.CTL", true, "C:/$BBS$.CTL"},
+      {"a link to a file read and closed", "C:\\BBS\\ALIAS.CTL", true, "$BBS$.CTL"},
+  };
+  for (const SameFileCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    host_ = MemoryHost();
+    files_ = FileTable();
+    host_.AddFile(kOut, "control file\r\n");
+    host_.AddLink("C:\\BBS\\ALIAS.CTL", kOut);
+    reader_.Open(1, c.readName);
+    if (c.closeReader) reader_.Close(1);
+    std::size_t operations = host_.operations().size();
+    LineWriter& writer = Writer();
+    EXPECT_EQ(55, RaisedCode([&] { writer.OpenOutputFile(2, c.writeName); }));
+    EXPECT_EQ(operations, host_.operations().size());
+    EXPECT_EQ("control file\r\n", host_.FileContents(kOut));
+    reader_.CloseAllFiles();
+  }
+}
+
+TEST_F(LineWriterTest, RefusesANumberInUseAndAFileOpenForWriting) {
+  host_.AddFile("C:\\IN", "");
+  reader_.Open(2, "IN");
+  LineWriter& writer = Writer();
+  EXPECT_EQ(55, RaisedCode([&] { writer.OpenOutputFile(2, "$BBS$.CTL"); }));
+  writer.OpenOutputFile(3, "$BBS$.CTL");
+  EXPECT_EQ(55, RaisedCode([&] { writer.OpenOutputFile(4, "$BBS$.CTL"); }));
+  host_.AddLink("C:\\BBS\\ALIAS.CTL", kOut);
+  EXPECT_EQ(55, RaisedCode([&] { writer.OpenOutputFile(4, "C:\\BBS\\ALIAS.CTL"); }));
+  EXPECT_EQ(52, RaisedCode([&] { writer.OpenOutputFile(0, "OTHER"); }));
+  EXPECT_EQ(52, RaisedCode([&] { writer.OpenOutputFile(256, "OTHER"); }));
+  EXPECT_EQ(std::vector<std::string>{"C:\\$BBS$.CTL"}, host_.created());
+  reader_.CloseAllFiles();
+}
+
+TEST_F(LineWriterTest, WritesNeedATargetOpenForWriting) {
+  host_.AddFile("C:\\IN", "");
+  reader_.Open(1, "IN");
+  LineWriter& writer = Writer();
+  EXPECT_EQ(52, RaisedCode([&] { writer.WriteItem(2, "x"); }));
+  EXPECT_EQ(52, RaisedCode([&] { writer.WriteLine(256, "x"); }));
+  EXPECT_EQ(52, RaisedCode([&] { writer.WriteItem(-1, "x"); }));
+  EXPECT_EQ(54, RaisedCode([&] { writer.WriteLine(1, "x"); }));
+  writer.OpenOutputFile(2, "$BBS$.CTL");
+  EXPECT_EQ(54, RaisedCode([&] { reader_.ReadLine(2); }));
+  reader_.CloseAllFiles();
+}
+
+TEST_F(LineWriterTest, TargetZeroIsTheConsole) {
+  LineWriter& writer = Writer();
+  writer.WriteItem(kConsoleTarget, "ab");
+  writer.WriteLine(kConsoleTarget, "c");
+  EXPECT_EQ("abc\r\n", host_.console());
+}
+
+}  // namespace
+}  // namespace tagmix

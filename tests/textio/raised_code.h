@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+#include "run/run_error.h"
+
+namespace tagmix {
+
+/// The code of the RunError that the call raises; 0 when it raises none.
+template <typename Call>
+std::int16_t RaisedCode(Call&& call) {
+  try {
+    call();
+  } catch (const RunError& error) {
+    return error.code();
+  }
+  return 0;
+}
+
+}  // namespace tagmix
