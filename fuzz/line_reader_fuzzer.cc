@@ -87,6 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t blockSize = 1 + data[0] % 64;
   std::size_t chunk = 1 + data[1] % 16;
   std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
+  // Repeated, a short input reaches the length limit of a line.
+  if ((data[0] & 0x80) != 0 && !bytes.empty()) {
+    std::string once = bytes;
+    while (bytes.size() <= kMaxLine + 1) bytes += once;
+  }
 
   ShortReadHost host(chunk);
   host.AddFile("C:\\IN.TXT", bytes);

@@ -20,7 +20,8 @@ void TracedHost::Begin(HostOp op, std::string path) {
   if (trace_.size() >= operationBudget_) {
     throw std::runtime_error("the run went on past its operation budget");
   }
-  TracedOperation traced{op, std::move(path), console().size(), FileContents(watchedPath_)};
+  TracedOperation traced{op, std::move(path), console().size(),
+                         watchContents_ ? FileContents(watchedPath_) : std::nullopt};
   trace_.push_back(std::move(traced));
 }
 

@@ -18,7 +18,8 @@ struct TracedOperation {
   std::string path;
   /// Console bytes written before the operation began.
   std::size_t consoleBefore = 0;
-  /// What the watched file held before the operation began; none when absent.
+  /// What the watched file held before the operation began; none when absent
+  /// or not watched.
   std::optional<std::string> watchedBefore;
   /// Bytes a read or a write moved.
   std::size_t transferred = 0;
@@ -28,14 +29,19 @@ struct TracedOperation {
 
 /// A MemoryHost that keeps a trace of every counted operation: which file it
 /// was on, how far the console and one watched file (the output) had got,
-/// and what the operation gave. Reads can be capped to a few bytes, so that a
+/// and what the operation gave (the watched file's contents only when asked
+/// for: copying them at every operation is the cost of a reference run, not
+/// of every run of a sweep). Reads can be capped to a few bytes, so that a
 /// small file costs many reads and a sweep can fail each of them. A run that
 /// makes more operations than the budget allows is taken for one that never
 /// ends, and the host throws std::runtime_error to stop it.
 class TracedHost : public MemoryHost {
  public:
-  explicit TracedHost(std::string watchedPath, std::size_t operationBudget = 100000)
-      : watchedPath_(Canonical(watchedPath)), operationBudget_(operationBudget) {}
+  explicit TracedHost(std::string watchedPath, bool watchContents = true,
+                      std::size_t operationBudget = 100000)
+      : watchedPath_(Canonical(watchedPath)),
+        watchContents_(watchContents),
+        operationBudget_(operationBudget) {}
 
   /// Every Read is asked for at most this many bytes; 0 leaves reads alone.
   void SetReadChunk(std::size_t bytes) { readChunk_ = bytes; }
@@ -62,6 +68,7 @@ class TracedHost : public MemoryHost {
   OpenResult Opened(OpenResult result, const std::string& path);
 
   std::string watchedPath_;
+  bool watchContents_;
   std::size_t operationBudget_;
   std::size_t readChunk_ = 0;
   std::map<Handle, std::string> paths_;
