@@ -63,12 +63,14 @@ ReferenceSplit Split(const std::string& bytes) {
   return split;
 }
 
-// Caps every host read, as a pipe or a slow disk may deliver less than asked.
+// Caps every host read, as a pipe or a slow disk may deliver less than
+// asked; a cap of 0 leaves reads alone.
 class ShortReadHost : public tagmix::MemoryHost {
  public:
   explicit ShortReadHost(std::size_t chunk) : chunk_(chunk) {}
   tagmix::TransferResult Read(tagmix::Handle handle, char* buffer, std::size_t capacity) override {
-    return MemoryHost::Read(handle, buffer, capacity < chunk_ ? capacity : chunk_);
+    bool capped = chunk_ != 0 && chunk_ < capacity;
+    return MemoryHost::Read(handle, buffer, capped ? chunk_ : capacity);
   }
 
  private:
@@ -85,12 +87,14 @@ class ShortReadHost : public tagmix::MemoryHost {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   std::size_t blockSize = 1 + data[0] % 64;
-  std::size_t chunk = 1 + data[1] % 16;
+  std::size_t chunk = 1 + (data[1] & 0x0F);
   std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
-  // Repeated, a short input reaches the length limit of a line.
-  if ((data[0] & 0x80) != 0 && !bytes.empty()) {
-    std::string once = bytes;
-    while (bytes.size() <= kMaxLine + 1) bytes += once;
+  // A first line of about the longest length allowed, before the input,
+  // reaches the limit; the bytes that follow decide on which side of it.
+  if ((data[1] & 0xF0) == 0xF0) {
+    bytes.insert(0, kMaxLine - 2 + data[0] % 4, 'x');
+    blockSize *= 256;
+    chunk = 0;
   }
 
   ShortReadHost host(chunk);
