@@ -68,8 +68,7 @@ AreaTable LoadAreaList(const RunOptions& options, TextIo& io) {
   // The 16-bit conversion raises 6 above 32,767; the table refuses more than
   // its limit with 9. Both come before the count line.
   AreaTable table(ToInteger16(count));
-  io.writer.WriteItem(kConsoleTarget, "TOTAL ECHOS = ");
-  io.writer.WriteLine(kConsoleTarget, ConsoleNumberText(count));
+  io.writer.WriteLine(kConsoleTarget, {"TOTAL ECHOS = ", ConsoleNumberText(count)});
   LoadEntries(options.areaListPath, io, line, table);
   return table;
 }

@@ -1,5 +1,7 @@
 #include "arealist/area_table.h"
 
+#include <bit>
+#include <functional>
 #include <new>
 #include <utility>
 
@@ -13,50 +15,50 @@ AreaTable::AreaTable(int count) {
   // becomes the run's own failure where it happens.
   try {
     entries_.resize(static_cast<std::size_t>(count));
-    firstWithTag_.reserve(static_cast<std::size_t>(count) + 1);
-    // Fresh entries all carry the empty tag, and a search would find entry 1.
-    if (count > 0) firstWithTag_.emplace(std::string(), 1);
   } catch (const std::bad_alloc&) {
     RaiseRunError(code::kOutOfMemory);
   }
 }
 
 void AreaTable::Set(int number, AreaEntry area) {
-  AreaEntry& slot = entry(number);
-  if (slot.tag == area.tag) {
-    slot = std::move(area);
-    return;
-  }
-  std::string oldTag = std::move(slot.tag);
-  slot = std::move(area);
+  entry(number) = std::move(area);
+  indexCurrent_ = false;
+}
+
+std::uint32_t AreaTable::HashOf(std::string_view tag) {
+  std::size_t hash = std::hash<std::string_view>{}(tag);
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
+// The index is built in one sweep from the last entry down, so that of
+// several entries with one tag the lowest number is the one that stays.
+// At most half the slots are used, which keeps the probe runs short.
+void AreaTable::BuildIndex() const {
   try {
-    auto old = firstWithTag_.find(oldTag);
-    if (old != firstWithTag_.end() && old->second == number) {
-      // Only lower numbers were searched before this one, so the next holder
-      // of the old tag, if any, lies above it. Filling the table in order
-      // finds it at once: the next entry still carries the empty tag.
-      int next = ScanForTag(oldTag, number);
-      if (next == 0) {
-        firstWithTag_.erase(old);
-      } else {
-        old->second = next;
-      }
-    }
-    auto [it, inserted] = firstWithTag_.try_emplace(slot.tag, number);
-    if (!inserted && number < it->second) it->second = number;
+    index_.assign(std::bit_ceil(2 * entries_.size() + 2), Slot{});
   } catch (const std::bad_alloc&) {
     RaiseRunError(code::kOutOfMemory);
   }
+  const std::size_t mask = index_.size() - 1;
+  for (int number = count(); number >= 1; --number) {
+    const std::string& tag = entry(number).tag;
+    std::uint32_t hash = HashOf(tag);
+    std::size_t at = hash & mask;
+    while (index_[at].number != 0 &&
+           !(index_[at].hash == hash && entry(index_[at].number).tag == tag)) {
+      at = (at + 1) & mask;
+    }
+    index_[at] = Slot{hash, static_cast<std::int16_t>(number)};
+  }
+  indexCurrent_ = true;
 }
 
 int AreaTable::FindTag(std::string_view tag) const {
-  auto it = firstWithTag_.find(tag);
-  return it == firstWithTag_.end() ? 0 : it->second;
-}
-
-int AreaTable::ScanForTag(std::string_view tag, int after) const {
-  for (int number = after + 1; number <= count(); ++number) {
-    if (entry(number).tag == tag) return number;
+  if (!indexCurrent_) BuildIndex();
+  const std::size_t mask = index_.size() - 1;
+  std::uint32_t hash = HashOf(tag);
+  for (std::size_t at = hash & mask; index_[at].number != 0; at = (at + 1) & mask) {
+    if (index_[at].hash == hash && entry(index_[at].number).tag == tag) return index_[at].number;
   }
   return 0;
 }

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tagmix {
@@ -36,23 +34,27 @@ class AreaTable {
   const AreaEntry& entry(int number) const {
     return entries_[static_cast<std::size_t>(number - 1)];
   }
-  /// Stores entry `number` (1 to count()) and indexes its tag, replacing
-  /// what the entry held. Raises RunError 7 when the index finds no memory.
+  /// Stores entry `number` (1 to count()), replacing what it held.
   void Set(int number, AreaEntry area);
   /// The lowest entry number whose tag equals `tag` byte for byte, or 0 when
   /// none does: what a search from entry 1 up would find, in constant time.
+  /// The first search after a Set builds the index; raises RunError 7 when
+  /// there is no memory for it.
   int FindTag(std::string_view tag) const;
 
  private:
-  struct TagHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  /// One slot of the open-addressed index: an entry number (0 for a free
+  /// slot) and the hash of its tag, so that most probes compare no bytes.
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::int16_t number = 0;
   };
-  /// The lowest number above `after` whose tag is `tag`, or 0.
-  int ScanForTag(std::string_view tag, int after) const;
+  static std::uint32_t HashOf(std::string_view tag);
+  void BuildIndex() const;
 
   std::vector<AreaEntry> entries_;
-  std::unordered_map<std::string, int, TagHash, std::equal_to<>> firstWithTag_;
+  mutable std::vector<Slot> index_;
+  mutable bool indexCurrent_ = false;
 };
 
 }  // namespace tagmix

@@ -57,10 +57,7 @@ void NoteAreaNumber(std::string_view header, MergeState& state) {
 
 void ReportMissingEcho(std::string_view echoTag, MergeState& state) {
   LineWriter& writer = state.io.writer;
-  writer.WriteItem(kConsoleTarget, "Echo ");
-  writer.WriteItem(kConsoleTarget, echoTag);
-  writer.WriteItem(kConsoleTarget, " not in ");
-  writer.WriteLine(kConsoleTarget, state.options.areaListPath);
+  writer.WriteLine(kConsoleTarget, {"Echo ", echoTag, " not in ", state.options.areaListPath});
 }
 
 // The body of a matched area up to its first scan line is copied; that first

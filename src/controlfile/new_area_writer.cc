@@ -16,11 +16,8 @@ constexpr std::size_t kAreaNumberWidth = 4;
 // Each part is an item of its own, so the console's width rule may move a
 // part that does not fit to the next line, but never breaks one.
 void ReportAddedArea(const RunOptions& options, const AreaEntry& entry, LineWriter& writer) {
-  writer.WriteItem(kConsoleTarget, "Echo ");
-  writer.WriteItem(kConsoleTarget, entry.tag);
-  writer.WriteItem(kConsoleTarget, " not in ");
-  writer.WriteItem(kConsoleTarget, options.controlFilePath);
-  writer.WriteLine(kConsoleTarget, " - Adding area");
+  writer.WriteLine(kConsoleTarget,
+                   {"Echo ", entry.tag, " not in ", options.controlFilePath, " - Adding area"});
 }
 
 void WritePathLines(AreaEntry& entry, TextIo& io, int target) {

@@ -15,8 +15,23 @@ void TakeWord(std::string& word, std::string& text);
 /// a code of 32 or less (bytes are unsigned). The end is never touched.
 void TrimLeading(std::string& text);
 
-/// The same two rules on views, for the hot path where nothing need be copied.
-std::string_view TakeWord(std::string_view& text);
-std::string_view TrimmedLeading(std::string_view text);
+/// The same two rules on views, for the hot path where nothing need be
+/// copied: the leading word, taken off the front of `text`; and `text`
+/// without its leading characters of code 32 or less.
+inline std::string_view TakeWord(std::string_view& text) {
+  std::size_t length = 0;
+  while (length < text.size() && text[length] != ' ' && text[length] != '\t') ++length;
+  std::string_view word = text.substr(0, length);
+  text.remove_prefix(length);
+  return word;
+}
+
+inline std::string_view TrimmedLeading(std::string_view text) {
+  std::size_t count = 0;
+  // Bytes compare as unsigned: 160 and the rest of the upper half are text.
+  while (count < text.size() && static_cast<unsigned char>(text[count]) <= 32) ++count;
+  text.remove_prefix(count);
+  return text;
+}
 
 }  // namespace tagmix

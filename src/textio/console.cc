@@ -35,6 +35,13 @@ void Console::WriteLine(std::string_view text) {
   host_.WriteConsole(bytes);
 }
 
+void Console::WriteLine(std::initializer_list<std::string_view> items) {
+  std::string bytes;
+  for (std::string_view item : items) AppendItem(bytes, item);
+  AppendLineEnd(bytes);
+  host_.WriteConsole(bytes);
+}
+
 void Console::AppendItem(std::string& bytes, std::string_view text) {
   // Past the width (a long item on a redirected output) the room is negative,
   // so even an empty item moves to a new line.
@@ -52,8 +59,7 @@ void Console::AppendItem(std::string& bytes, std::string_view text) {
         break;
       case kVerticalTab:
       case kFormFeed:
-        bytes += c;
-        column_ = 0;
+        AppendRowFeed(bytes, c);
         break;
       default:
         AppendCharacter(bytes, c);
@@ -79,6 +85,14 @@ void Console::AppendTab(std::string& bytes) {
   do {
     AppendCharacter(bytes, ' ');
   } while (column_ % kTabStop != 0 && column_ < width_);
+}
+
+void Console::AppendRowFeed(std::string& bytes, char c) {
+  bytes += c;
+  // A terminal moves down a row on VT and FF but leaves the cursor in its
+  // column; the CR brings it to where the count of 0 says it is.
+  if (isDisplay_) bytes += '\r';
+  column_ = 0;
 }
 
 void Console::AppendCharacter(std::string& bytes, char c) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ class Console {
   void WriteItem(std::string_view text);
   /// Writes one item, then a line end.
   void WriteLine(std::string_view text);
+  /// Writes the items one after another, each under the width rule, then a
+  /// line end: the same bytes as WriteItem for each item and WriteLine(""),
+  /// handed to the host in one write.
+  void WriteLine(std::initializer_list<std::string_view> items);
 
   /// The column of the console's current line: 0 after a line end. On the
   /// display a line that has reached the last column keeps the column at the
@@ -34,6 +39,8 @@ class Console {
   void AppendItem(std::string& bytes, std::string_view text);
   void AppendLineEnd(std::string& bytes);
   void AppendTab(std::string& bytes);
+  /// A VT or FF byte: the column goes back to 0.
+  void AppendRowFeed(std::string& bytes, char c);
   void AppendCharacter(std::string& bytes, char c);
 
   Host& host_;

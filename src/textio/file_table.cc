@@ -5,12 +5,6 @@
 
 namespace tagmix {
 
-OpenFile* FileTable::Get(int number) const {
-  if (!IsValidNumber(number)) return nullptr;
-  OpenFile* file = files_[static_cast<std::size_t>(number)].get();
-  return file != nullptr && file->isOpen() ? file : nullptr;
-}
-
 bool FileTable::IsOpen(int number) const { return Get(number) != nullptr; }
 
 void FileTable::Put(int number, std::unique_ptr<OpenFile> file) {

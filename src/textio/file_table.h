@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,9 +14,14 @@ namespace tagmix {
 class InputFile;
 class OutputFile;
 
-/// One open file under its number, a reader or a writer.
+/// One open file under its number, a reader or a writer. Which one it is,
+/// and whether it is still open, are plain fields: they are asked on every
+/// line written or read.
 class OpenFile {
  public:
+  enum class Kind : std::uint8_t { kReader, kWriter };
+
+  explicit OpenFile(Kind kind) : kind_(kind) {}
   virtual ~OpenFile() = default;
   /// The full path it was opened by (empty for a device name).
   virtual const std::string& fullPath() const = 0;
@@ -26,9 +32,18 @@ class OpenFile {
   virtual void Close() = 0;
   /// False once the file has closed itself after a failure (a writer on a
   /// full disk); its number then counts as free and nothing is written again.
-  virtual bool isOpen() const = 0;
-  virtual InputFile* AsInput() { return nullptr; }
-  virtual OutputFile* AsOutput() { return nullptr; }
+  bool isOpen() const { return open_; }
+  Kind kind() const { return kind_; }
+  /// The reader or writer it is, or nullptr (defined with those classes).
+  InputFile* AsInput();
+  OutputFile* AsOutput();
+
+ protected:
+  void SetOpen(bool open) { open_ = open; }
+
+ private:
+  Kind kind_;
+  bool open_ = false;
 };
 
 /// The file numbers 1 to 255, one numbering shared by readers and writers.
@@ -40,7 +55,11 @@ class FileTable {
   /// Whether the number names an open file; false for one out of range.
   bool IsOpen(int number) const;
   /// The open file under the number; nullptr when it is free or out of range.
-  OpenFile* Get(int number) const;
+  OpenFile* Get(int number) const {
+    if (!IsValidNumber(number)) return nullptr;
+    OpenFile* file = files_[static_cast<std::size_t>(number)].get();
+    return file != nullptr && file->isOpen() ? file : nullptr;
+  }
   /// Puts an opened file under a free, valid number (a file that closed
   /// itself there is dropped).
   void Put(int number, std::unique_ptr<OpenFile> file);

@@ -41,13 +41,16 @@ std::unique_ptr<InputFile> InputFile::Make(Host& host, Handle handle, std::strin
 
 InputFile::InputFile(Host& host, Handle handle, std::string fullPath, std::unique_ptr<char[]> block,
                      std::size_t blockSize)
-    : host_(host),
+    : OpenFile(Kind::kReader),
+      host_(host),
       handle_(handle),
       fullPath_(std::move(fullPath)),
       identity_(host.IdentifyHandle(handle)),
       block_(std::move(block)),
       blockSize_(blockSize),
-      special_(kDiskSpecial.data()) {}
+      special_(kDiskSpecial.data()) {
+  SetOpen(true);
+}
 
 InputFile::~InputFile() {
   // Only reached without Close when the open itself failed or the table goes
@@ -67,6 +70,7 @@ void InputFile::DetectDevice() {
 void InputFile::Close() {
   Handle handle = handle_;
   handle_ = kNoHandle;
+  SetOpen(false);
   if (Fault fault = host_.Close(handle); fault != Fault::kNone) {
     RaiseRunError(CodeForFault(FileOperation::kRead, fault, isDevice_));
   }

@@ -44,8 +44,6 @@ class InputFile : public OpenFile {
   std::optional<FileIdentity> identity() const override { return identity_; }
   /// Closes the handle; raises the mapped code when the host refuses.
   void Close() override;
-  bool isOpen() const override { return handle_ != kNoHandle; }
-  InputFile* AsInput() override { return this; }
 
  private:
   InputFile(Host& host, Handle handle, std::string fullPath, std::unique_ptr<char[]> block,
@@ -70,5 +68,9 @@ class InputFile : public OpenFile {
   bool ended_ = false;
   const bool* special_;
 };
+
+inline InputFile* OpenFile::AsInput() {
+  return kind_ == Kind::kReader ? static_cast<InputFile*>(this) : nullptr;
+}
 
 }  // namespace tagmix

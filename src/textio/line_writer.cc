@@ -86,4 +86,14 @@ void LineWriter::WriteLine(int target, std::string_view text) {
   file.Write(kLineEnd);
 }
 
+void LineWriter::WriteLine(int target, std::initializer_list<std::string_view> items) {
+  if (target == kConsoleTarget) {
+    console_.WriteLine(items);
+    return;
+  }
+  OutputFile& file = Writer(target);
+  for (std::string_view item : items) file.Write(item);
+  file.Write(kLineEnd);
+}
+
 }  // namespace tagmix

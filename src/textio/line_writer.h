@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,9 @@ class LineWriter {
   void WriteItem(int target, std::string_view text);
   /// WriteItem, then the line end: CR LF on a file.
   void WriteLine(int target, std::string_view text);
+  /// The items one after another, then a line end. A console line made of
+  /// several items (a report) reaches the host in one write.
+  void WriteLine(int target, std::initializer_list<std::string_view> items);
 
  private:
   /// The full path of a name to be opened for writing under the number,

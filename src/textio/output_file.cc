@@ -19,13 +19,15 @@ std::unique_ptr<OutputFile> OutputFile::Make(Host& host, std::string fullPath,
 
 OutputFile::OutputFile(Host& host, std::string fullPath, std::unique_ptr<char[]> block,
                        std::size_t blockSize)
-    : host_(host),
+    : OpenFile(Kind::kWriter),
+      host_(host),
       fullPath_(std::move(fullPath)),
       block_(std::move(block)),
       blockSize_(blockSize) {}
 
 void OutputFile::Attach(Handle handle) {
   handle_ = handle;
+  SetOpen(true);
   identity_ = host_.IdentifyHandle(handle);
 }
 
@@ -73,6 +75,7 @@ std::int16_t OutputFile::HandOver() {
 std::int16_t OutputFile::CloseHandle() {
   Handle handle = handle_;
   handle_ = kNoHandle;
+  SetOpen(false);
   Fault fault = host_.Close(handle);
   return fault == Fault::kNone ? 0 : CodeForFault(FileOperation::kWrite, fault, false);
 }

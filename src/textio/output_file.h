@@ -42,8 +42,6 @@ class OutputFile : public OpenFile {
 
   const std::string& fullPath() const override { return fullPath_; }
   std::optional<FileIdentity> identity() const override { return identity_; }
-  bool isOpen() const override { return handle_ != kNoHandle; }
-  OutputFile* AsOutput() override { return this; }
 
  private:
   OutputFile(Host& host, std::string fullPath, std::unique_ptr<char[]> block,
@@ -64,5 +62,9 @@ class OutputFile : public OpenFile {
   std::size_t blockSize_;
   std::size_t held_ = 0;
 };
+
+inline OutputFile* OpenFile::AsOutput() {
+  return kind_ == Kind::kWriter ? static_cast<OutputFile*>(this) : nullptr;
+}
 
 }  // namespace tagmix

@@ -213,6 +213,12 @@ TEST(MergePassTest, SectionCases) {
        Lines({"AREA 1", "\tECHOMAIL FOO  ", "\tSCAN OLD", "END AREA"}),
        Lines({"AREA 1", "\tECHOMAIL FOO  ", "\tSCAN OLD", "END AREA"}) + kFooBlock,
        Missing("FOO  ") + Added("FOO"), 1},
+      // The report is four items; the console's width rule moves " not in "
+      // whole to the next line when it does not fit after a long tag.
+      {"the report of a long missing tag", kFooFive,
+       Lines({"AREA 1", "\tECHOMAIL " + std::string(70, 'T'), "END AREA"}),
+       Lines({"AREA 1", "\tECHOMAIL " + std::string(70, 'T'), "END AREA"}) + kFooBlock,
+       "Echo " + std::string(70, 'T') + "\r\n not in AREAS.BBS\r\n" + Added("FOO"), 1},
       {"tags differing in case do not match", kFooFive,
        Lines({"AREA 1", "\tECHOMAIL foo", "\tSCAN OLD", "END AREA"}),
        Lines({"AREA 1", "\tECHOMAIL foo", "\tSCAN OLD", "END AREA"}) + kFooBlock,
@@ -384,6 +390,82 @@ TEST(MergePassTest, TheControlFileIsNotBoundByTextMemory) {
   EXPECT_EQ(0, merged.code);
   EXPECT_EQ(want, merged.output);
   EXPECT_EQ("TOTAL ECHOS =  1 \r\n", merged.console);
+}
+
+// A run on small blocks, so that reads and writes come in many host calls:
+// the area list holds FOO (matched) and NEW (added).
+const std::string kSweepAreaList =
+    Lines({"header", "C:\\FOO FOO N1 N2 N3 N4 N5", "C:\\NEW NEW N6"});
+const std::string kSweepControl = Lines({"PROLOGUE", "MESSAGE AREAS", "AREA 12", "\tECHOMAIL FOO",
+                                         "\tSCAN OLD", "END AREA", "END MESSAGE SECTION", "TAIL"});
+
+std::int16_t RunOnSmallBlocks(MemoryHost& host) {
+  host.AddFile("C:\\AREAS.BBS", kSweepAreaList);
+  host.AddFile("C:\\BBS.CTL", kSweepControl);
+  std::int16_t code = 0;
+  TextIo io(host, 5, 7);
+  try {
+    AreaTable table = LoadAreaList(kOptions, io);
+    MergeControlFile(kOptions, table, io);
+  } catch (const RunError& error) {
+    code = error.code();
+  }
+  // As the end of the run: a failure while closing is reported too, and what
+  // is still open after it is closed again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    try {
+      io.files.CloseAll();
+      break;
+    } catch (const RunError& error) {
+      if (code == 0) code = error.code();
+    }
+  }
+  return code;
+}
+
+// Fails every host call of the run in turn. Each run stops with the fault's
+// code, leaves the inputs as they were and nothing open, and leaves in the new
+// control file what was written before the failure: a beginning of the whole
+// output, or no file when it was never created.
+TEST(MergePassTest, AFailureAtAnyHostCallLeavesTheInputsAndABeginningOfTheOutput) {
+  MemoryHost good;
+  ASSERT_EQ(0, RunOnSmallBlocks(good));
+  const std::string whole = good.FileContents("C:\\$BBS$.CTL").value_or("");
+  const std::size_t calls = good.operations().size();
+  for (Fault fault : {Fault::kAccessDenied, Fault::kNotReady}) {
+    for (std::size_t k = 1; k <= calls; ++k) {
+      SCOPED_TRACE(std::string(FaultName(fault)) + " at call " + std::to_string(k));
+      MemoryHost host;
+      host.FailAtCall(static_cast<int>(k), fault);
+      std::int16_t code = RunOnSmallBlocks(host);
+      ASSERT_EQ(1, host.faultsFired());
+      EXPECT_EQ(fault == Fault::kNotReady ? code::kDiskNotReady : code::kPathFileAccessError, code);
+      EXPECT_EQ(kSweepAreaList, host.FileContents("C:\\AREAS.BBS"));
+      EXPECT_EQ(kSweepControl, host.FileContents("C:\\BBS.CTL"));
+      EXPECT_EQ(0u, host.openHandleCount());
+      std::optional<std::string> output = host.FileContents("C:\\$BBS$.CTL");
+      if (output) {
+        EXPECT_EQ(*output, whole.substr(0, output->size()));
+      }
+    }
+  }
+}
+
+// A disk with room for the inputs and `room` bytes more: the new control file
+// keeps exactly the bytes that fit, and the run stops with "Disk full".
+TEST(MergePassTest, AFullDiskAtAnyPointKeepsExactlyWhatFit) {
+  MemoryHost good;
+  ASSERT_EQ(0, RunOnSmallBlocks(good));
+  const std::string whole = good.FileContents("C:\\$BBS$.CTL").value_or("");
+  for (std::size_t room = 0; room <= whole.size(); ++room) {
+    SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
+    MemoryHost host;
+    host.SetCapacity('C', kSweepAreaList.size() + kSweepControl.size() + room);
+    std::int16_t code = RunOnSmallBlocks(host);
+    EXPECT_EQ(room < whole.size() ? code::kDiskFull : 0, code);
+    EXPECT_EQ(whole.substr(0, room), host.FileContents("C:\\$BBS$.CTL"));
+    EXPECT_EQ(0u, host.openHandleCount());
+  }
 }
 
 TEST(MergePassTest, AMissingControlFileCreatesNoOutput) {

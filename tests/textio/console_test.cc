@@ -167,6 +167,14 @@ const std::vector<ConsoleCase>& Cases() {
        Repeat('a', 20) + Repeat(' ', 8),
        8},
       {"VT and FF reset the column", Output::kRedirected, 80, {Item("ab\vcd\fe")}, "ab\vcd\fe", 1},
+      // A terminal moves down a row on VT and FF but keeps the cursor's column;
+      // the CR after them puts the cursor where the column says.
+      {"display: VT and FF go back to the start of the row",
+       Output::kDisplay,
+       80,
+       {Item("ab\vcd\fe")},
+       "ab\v\rcd\f\re",
+       1},
       {"other control bytes count one",
        Output::kRedirected,
        80,
@@ -193,6 +201,44 @@ TEST(ConsoleTest, WritesItemsByTheLineModel) {
     }
     EXPECT_EQ(c.wantBytes, host.console());
     EXPECT_EQ(c.wantColumn, console.column());
+  }
+}
+
+// A line written as a list of items gives the bytes and column of the same
+// items written one by one, in a single write to the host.
+TEST(ConsoleTest, ALineOfItemsMatchesItsItemsWrittenOneByOne) {
+  const std::string tab = "a\tb";
+  const std::string long100 = Repeat('L', 100);
+  const std::vector<std::vector<std::string_view>> kLines = {
+      {"Echo ", kTag40, " not in ", kName22, " - Adding area"},
+      {"TOTAL ECHOS = ", " 12 "},
+      {tab, long100, "x", "", "\r\n"},
+  };
+  for (bool display : {false, true}) {
+    for (int width : {80, 20}) {
+      for (const std::vector<std::string_view>& items : kLines) {
+        SCOPED_TRACE(std::string(display ? "display " : "redirected ") + std::to_string(width) +
+                     " " + std::string(items.front()));
+        MemoryHost oneByOne;
+        MemoryHost grouped;
+        for (MemoryHost* host : {&oneByOne, &grouped}) {
+          host->SetDisplay(display);
+          host->SetDisplayWidth(width);
+        }
+        Console first(oneByOne);
+        for (std::size_t i = 0; i + 1 < items.size(); ++i) first.WriteItem(items[i]);
+        first.WriteLine(items.back());
+        Console second(grouped);
+        if (items.size() == 5) {
+          second.WriteLine({items[0], items[1], items[2], items[3], items[4]});
+        } else {
+          second.WriteLine({items[0], items[1]});
+        }
+        EXPECT_EQ(oneByOne.console(), grouped.console());
+        EXPECT_EQ(first.column(), second.column());
+        EXPECT_EQ("W", grouped.consoleEvents());
+      }
+    }
   }
 }
 

@@ -13,7 +13,9 @@ namespace {
 class LoggedFile : public OpenFile {
  public:
   LoggedFile(std::string& log, char name, std::int16_t closeCode = 0)
-      : log_(log), name_(name), closeCode_(closeCode), path_(1, name) {}
+      : OpenFile(Kind::kReader), log_(log), name_(name), closeCode_(closeCode), path_(1, name) {
+    SetOpen(true);
+  }
   const std::string& fullPath() const override { return path_; }
   std::optional<FileIdentity> identity() const override {
     return FileIdentity{1, static_cast<std::uint64_t>(name_)};
@@ -22,7 +24,6 @@ class LoggedFile : public OpenFile {
     log_ += name_;
     if (closeCode_ != 0) RaiseRunError(closeCode_);
   }
-  bool isOpen() const override { return true; }
 
  private:
   std::string& log_;

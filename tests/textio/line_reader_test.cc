@@ -40,6 +40,12 @@ class LineReaderTest : public ::testing::Test {
     return static_cast<std::size_t>(std::count(ops.begin(), ops.end(), HostOp::kRead));
   }
 
+  std::size_t OpenCalls() const {
+    const std::vector<HostOp>& ops = host_.operations();
+    return static_cast<std::size_t>(std::count(ops.begin(), ops.end(), HostOp::kOpenForReading) +
+                                    std::count(ops.begin(), ops.end(), HostOp::kOpenDevice));
+  }
+
   MemoryHost host_;
   FileTable files_;
   TextSpace space_{std::size_t{1} << 20};
@@ -108,10 +114,14 @@ TEST_F(LineReaderTest, LimitsALineTo32766Bytes) {
     std::string wantLine;  // when no code is raised
   };
   const std::string lfCrLine = atLimit.substr(2) + "\n\r";
+  // Dropped NULs take no room in the line.
+  const std::string withNuls =
+      std::string(3, '\0') + atLimit.substr(1) + std::string(2, '\0') + "x";
   const LimitCase cases[] = {
       {"at the limit", atLimit + "\r\nz", 0, atLimit},
       {"at the limit, unterminated", atLimit, 0, atLimit},
       {"at the limit with LF CR inside", lfCrLine + "\r\n", 0, lfCrLine},
+      {"at the limit with NULs inside", withNuls + "\r\n", 0, atLimit.substr(1) + "x"},
       {"one past", atLimit + "y\r\n", 5, ""},
       {"one past by an LF", atLimit + "\n", 5, ""},
   };
@@ -250,6 +260,43 @@ TEST_F(LineReaderTest, OpenRaisesTheCodeOfEachFailureAndLeavesNothingOpen) {
   for (const OpenCase& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(c.want, RaisedCode([&] { reader.Open(c.number, c.name); }));
+    EXPECT_FALSE(files_.IsOpen(1));
+    EXPECT_EQ(1u, host_.openHandleCount());
+  }
+}
+
+// Where a name breaks several rules at once, the earlier check decides,
+// and nothing that fails before the open asks the host to open anything.
+TEST_F(LineReaderTest, OpenChecksInTurnAndTheFirstFailureDecides) {
+  struct OrderCase {
+    const char* label;
+    std::string name;
+    int number;
+    std::int16_t want;
+    bool opens;  // whether the host is asked to open
+  };
+  const OrderCase cases[] = {
+      {"empty name before a number in use", "", 9, 52, false},
+      {"empty name before a bad number", "", 0, 52, false},
+      {"bad name before a number in use", "A+B.BBS", 9, 64, false},
+      {"bad name before a bad number", "*.BBS", 256, 64, false},
+      {"missing drive before a number in use", "Q:X", 9, 68, false},
+      {"bad number before a missing file", "NONE.BBS", 0, 52, false},
+      {"number in use before a missing file", "NONE.BBS", 9, 55, false},
+      {"number in use before a pipe", "PIPE:", 9, 55, false},
+      {"bad number before a pipe", "PIPE:", 0, 52, false},
+      {"a device name skips the name rules", "CONS:*", 9, 55, false},
+      {"pipe before the host", "pipe:*", 1, 68, false},
+      {"a name past every check reaches the host", "\\NODIR\\X", 1, 76, true},
+  };
+  LineReader& reader = Reader();
+  host_.AddFile("C:\\OTHER", "");
+  reader.Open(9, "C:\\OTHER");
+  for (const OrderCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::size_t opensBefore = OpenCalls();
+    EXPECT_EQ(c.want, RaisedCode([&] { reader.Open(c.number, c.name); }));
+    EXPECT_EQ(c.opens ? 1u : 0u, OpenCalls() - opensBefore);
     EXPECT_FALSE(files_.IsOpen(1));
     EXPECT_EQ(1u, host_.openHandleCount());
   }

@@ -274,6 +274,41 @@ TEST_F(LineWriterTest, RefusesAFileThatIsOpenOrWasReadWithoutTouchingIt) {
   }
 }
 
+// Where an open breaks several rules at once, the earlier check decides, and
+// none of them lets the file system be asked to open or create anything.
+TEST_F(LineWriterTest, OpenChecksInTurnAndTheFirstFailureDecides) {
+  struct OrderCase {
+    const char* label;
+    std::string name;
+    int number;
+    std::int16_t want;
+  };
+  const OrderCase cases[] = {
+      {"empty name before a number in use", "", 2, 52},
+      {"bad name before a number in use", "$BBS$.*", 2, 64},
+      {"bad name before a bad number", "$BBS$.*", 0, 64},
+      {"missing drive before a number in use", "Q:$BBS$.CTL", 2, 68},
+      {"bad number before a missing directory", "\\NODIR\\X.CTL", 256, 52},
+      {"number in use before a missing directory", "\\NODIR\\X.CTL", 2, 55},
+      {"an open read-only file is refused as open, not as read-only", "$BBS$.CTL", 3, 55},
+  };
+  host_.AddFile(kOut, "read-only control file\r\n");
+  host_.SetReadOnly(kOut);
+  host_.AddFile("C:\\IN", "");
+  reader_.Open(1, "$BBS$.CTL");
+  reader_.Open(2, "IN");
+  LineWriter& writer = Writer();
+  std::map<std::string, std::string> before = host_.AllFiles();
+  for (const OrderCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(c.want, RaisedCode([&] { writer.OpenOutputFile(c.number, c.name); }));
+    EXPECT_EQ(0u, Count(HostOp::kOpenForWriting) + Count(HostOp::kCreateFile));
+    EXPECT_FALSE(files_.IsOpen(3));
+    EXPECT_EQ(before, host_.AllFiles());
+  }
+  reader_.CloseAllFiles();
+}
+
 TEST_F(LineWriterTest, RefusesANumberInUseAndAFileOpenForWriting) {
   host_.AddFile("C:\\IN", "");
   reader_.Open(2, "IN");

@@ -1,0 +1,107 @@
+// Throughput of the line reader on a large generated control file held by the
+// in-memory host, against a plain block read of the same bytes (the floor:
+// what the host's copies alone cost) and a plain split at CR (the floor of
+// any line splitter).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/memory_host.h"
+#include "input_generator.h"
+#include "textio/text_io.h"
+
+namespace {
+
+constexpr std::size_t kFileBytes = std::size_t{64} << 20;
+constexpr const char* kPath = "C:\\BBS.CTL";
+
+const std::string& ControlFileText() {
+  static const std::string text = [] {
+    tagmix::bench::InputShape shape;
+    shape.controlFileBytes = kFileBytes;
+    return tagmix::bench::InputGenerator(shape).ControlFile();
+  }();
+  return text;
+}
+
+void SetThroughput(benchmark::State& state) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(ControlFileText().size()));
+}
+
+void BM_PlainRead(benchmark::State& state) {
+  tagmix::MemoryHost host;
+  host.AddFile(kPath, ControlFileText());
+  std::vector<char> block(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    tagmix::OpenResult opened = host.OpenForReading(kPath);
+    std::size_t total = 0;
+    for (;;) {
+      tagmix::TransferResult read = host.Read(opened.handle, block.data(), block.size());
+      if (read.count == 0) break;
+      total += read.count;
+      benchmark::DoNotOptimize(block.data());
+    }
+    host.Close(opened.handle);
+    benchmark::DoNotOptimize(total);
+  }
+  SetThroughput(state);
+}
+BENCHMARK(BM_PlainRead)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
+
+// Lines that span blocks are not joined: only the scanning is measured.
+void BM_PlainSplitAtCr(benchmark::State& state) {
+  tagmix::MemoryHost host;
+  host.AddFile(kPath, ControlFileText());
+  std::vector<char> block(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    tagmix::OpenResult opened = host.OpenForReading(kPath);
+    std::size_t lines = 0;
+    for (;;) {
+      tagmix::TransferResult read = host.Read(opened.handle, block.data(), block.size());
+      if (read.count == 0) break;
+      const char* next = block.data();
+      const char* end = block.data() + read.count;
+      while (const void* cr = std::memchr(next, '\r', static_cast<std::size_t>(end - next))) {
+        next = static_cast<const char*>(cr) + 1;
+        ++lines;
+      }
+    }
+    host.Close(opened.handle);
+    benchmark::DoNotOptimize(lines);
+  }
+  SetThroughput(state);
+}
+BENCHMARK(BM_PlainSplitAtCr)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
+
+// The merge pass's calling pattern: an end test before each line.
+void BM_LineReader(benchmark::State& state) {
+  tagmix::MemoryHost host;
+  host.AddFile(kPath, ControlFileText());
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    tagmix::TextIo io(host, static_cast<std::size_t>(state.range(0)));
+    io.reader.Open(1, kPath);
+    std::string line;
+    lines = 0;
+    while (!io.reader.AtEnd(1)) {
+      io.reader.ReadLine(1, line);
+      benchmark::DoNotOptimize(line.data());
+      ++lines;
+    }
+    io.reader.Close(1);
+  }
+  state.counters["lines"] = static_cast<double>(lines);
+  SetThroughput(state);
+}
+BENCHMARK(BM_LineReader)
+    ->Arg(4 << 10)
+    ->Arg(64 << 10)
+    ->Arg(256 << 10)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

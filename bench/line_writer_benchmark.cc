@@ -1,0 +1,109 @@
+// Throughput of the line writer into the in-memory host, for the lines of a
+// large generated control file written whole (as the merge pass copies them)
+// and cut at their tabs into items (as scan lines and new area blocks are
+// written), against a plain block write of the same bytes.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/memory_host.h"
+#include "input_generator.h"
+#include "textio/text_io.h"
+
+namespace {
+
+constexpr std::size_t kFileBytes = std::size_t{64} << 20;
+constexpr const char* kPath = "C:\\$BBS$.CTL";
+
+const std::string& ControlFileText() {
+  static const std::string text = [] {
+    tagmix::bench::InputShape shape;
+    shape.controlFileBytes = kFileBytes;
+    return tagmix::bench::InputGenerator(shape).ControlFile();
+  }();
+  return text;
+}
+
+// The generated lines without their CR LF.
+const std::vector<std::string_view>& Lines() {
+  static const std::vector<std::string_view> lines = [] {
+    std::vector<std::string_view> split;
+    std::string_view rest = ControlFileText();
+    while (!rest.empty()) {
+      std::size_t end = rest.find("\r\n");
+      split.push_back(rest.substr(0, end));
+      rest.remove_prefix(end + 2);
+    }
+    return split;
+  }();
+  return lines;
+}
+
+void SetThroughput(benchmark::State& state) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(ControlFileText().size()));
+}
+
+void BM_PlainWrite(benchmark::State& state) {
+  tagmix::MemoryHost host;
+  host.AddFile(kPath, "");
+  const std::string& text = ControlFileText();
+  std::size_t block = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    tagmix::OpenResult opened = host.OpenForWriting(kPath);
+    host.Truncate(opened.handle);
+    for (std::size_t at = 0; at < text.size(); at += block) {
+      host.Write(opened.handle, text.data() + at, std::min(block, text.size() - at));
+    }
+    host.Close(opened.handle);
+  }
+  SetThroughput(state);
+}
+BENCHMARK(BM_PlainWrite)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
+
+void BM_LineWriterLines(benchmark::State& state) {
+  tagmix::MemoryHost host;
+  const std::vector<std::string_view>& lines = Lines();
+  for (auto _ : state) {
+    tagmix::TextIo io(host, tagmix::LineReader::kDefaultBlockSize,
+                      static_cast<std::size_t>(state.range(0)));
+    io.writer.OpenOutputFile(2, kPath);
+    for (std::string_view line : lines) io.writer.WriteLine(2, line);
+    io.files.Close(2);
+  }
+  SetThroughput(state);
+}
+BENCHMARK(BM_LineWriterLines)
+    ->Arg(4 << 10)
+    ->Arg(64 << 10)
+    ->Arg(256 << 10)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LineWriterItems(benchmark::State& state) {
+  tagmix::MemoryHost host;
+  const std::vector<std::string_view>& lines = Lines();
+  for (auto _ : state) {
+    tagmix::TextIo io(host, tagmix::LineReader::kDefaultBlockSize,
+                      static_cast<std::size_t>(state.range(0)));
+    io.writer.OpenOutputFile(2, kPath);
+    for (std::string_view line : lines) {
+      std::size_t tab = line.find('\t', 1);
+      while (tab != std::string_view::npos) {
+        io.writer.WriteItem(2, line.substr(0, tab));
+        line.remove_prefix(tab);
+        tab = line.find('\t', 1);
+      }
+      io.writer.WriteLine(2, line);
+    }
+    io.files.Close(2);
+  }
+  SetThroughput(state);
+}
+BENCHMARK(BM_LineWriterItems)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/scoped_temp_dir.h"
+
+namespace tagmix {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kBanner =
+    "\r\nTAGMIX v1.20 - echomail area merger for the board control file\r\n"
+    "Reads the area list and the control file, writes $BBS$.CTL\r\n\r\n";
+constexpr const char* kUnknownError =
+    "** ERROR - Unknown Error.  ('Beta' write some new code...)\r\n";
+
+constexpr const char* kAreaList =
+    "origin line\r\n"
+    "C:\\MSG\\FOO FOO 1:1/1 1:1/2 1:1/3 1:1/4 1:1/5\r\n"
+    "#C:\\MSG\\NEW NEW 2:2/2\r\n";
+
+constexpr const char* kPrologue = "; board\r\nMESSAGE AREAS\r\n";
+constexpr const char* kFooArea =
+    "AREA 23 Foo\r\n\tECHOMAIL FOO\r\n\tPATH C:\\MSG\\FOO\r\n\tSCAN 9:9/9\r\n\tSCAN 9:9/8\r\n"
+    "END AREA\r\n";
+constexpr const char* kNewFooArea =
+    "AREA 23 Foo\r\n\tECHOMAIL FOO\r\n\tPATH C:\\MSG\\FOO\r\n"
+    "\tSCAN\t1:1/1\t\t1:1/2\t\t1:1/3\t\t1:1/4\r\n\tSCAN\t1:1/5\r\nEND AREA\r\n";
+constexpr const char* kNewBlock =
+    "AREA\t0040\tNEW\r\n%\r\n\tECHOMAIL\tNEW\r\n\tACCESS PRIV\tSysop\r\n\tEDIT PRIV\tSysop\r\n"
+    "\tPEEK PRIV\tSysop\r\n\tPATH\tC:\\MSG\\NEW\r\n\tPASSTHROUGH\r\n%\r\n\tSCAN\t2:2/2\r\n%\r\n"
+    "END AREA\r\n%\r\n%\r\n";
+constexpr const char* kAdded = "Echo NEW not in BBS.CTL - Adding area\r\n";
+
+struct Case {
+  const char* name;
+  std::string controlFile;
+  int status;
+  std::string console;  // after the banner and the count line
+  bool outputExists;
+  std::string output;
+};
+
+// The built program on real files, run in a directory of its own: the
+// control file's bytes, the console, the exit status and "$BBS$.CTL".
+TEST(MergeEndToEndTest, RealFiles) {
+  const std::string tail = "FILE AREAS\r\nlast\r\n";
+  const Case kCases[] = {
+      {"whole job", std::string(kPrologue) + kFooArea + "END MESSAGE SECTION\r\n" + tail, 0, kAdded,
+       true, std::string(kPrologue) + kNewFooArea + kNewBlock + "END MESSAGE SECTION\r\n" + tail},
+      // Ctrl-Z ends the input and is never copied.
+      {"Ctrl-Z at the end",
+       std::string(kPrologue) + kFooArea + "END MESSAGE SECTION\r\n" + tail + "\x1a", 0, kAdded,
+       true, std::string(kPrologue) + kNewFooArea + kNewBlock + "END MESSAGE SECTION\r\n" + tail},
+      // The section never ends: what was written stays, without new areas.
+      {"ends early", std::string(kPrologue) + kFooArea, 62, kUnknownError, true,
+       std::string(kPrologue) + kNewFooArea},
+      // LF line ends make the whole file one line; the section start is never found.
+      {"LF line ends", "; board\nMESSAGE AREAS\nEND MESSAGE SECTION\n", 62, kUnknownError, true,
+       "; board\nMESSAGE AREAS\nEND MESSAGE SECTION\n\r\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir temp;
+    const fs::path work = temp.path() / "work";
+    fs::create_directory(work);
+    std::ofstream(work / "AREAS.BBS", std::ios::binary) << kAreaList;
+    std::ofstream(work / "BBS.CTL", std::ios::binary) << c.controlFile;
+
+    const std::string command = "cd '" + work.string() + "' && '" + TAGMIX_BINARY +
+                                "' > ../stdout < /dev/null; echo $? > ../status";
+    ASSERT_EQ(0, std::system(command.c_str()));
+
+    EXPECT_EQ(std::to_string(c.status) + "\n", ReadWholeFile(temp.path() / "status"));
+    EXPECT_EQ(std::string(kBanner) + "TOTAL ECHOS =  2 \r\n" + c.console,
+              ReadWholeFile(temp.path() / "stdout"));
+    EXPECT_EQ(c.outputExists, fs::exists(work / "$BBS$.CTL"));
+    EXPECT_EQ(c.output, ReadWholeFile(work / "$BBS$.CTL"));
+    EXPECT_EQ(c.controlFile, ReadWholeFile(work / "BBS.CTL"));
+  }
+}
+
+// Failures that must leave the file system as it was: no "$BBS$.CTL" is
+// made, and a control file named as the output is not touched.
+TEST(MergeEndToEndTest, RefusedRunsChangeNothing) {
+  struct Refusal {
+    const char* name;
+    const char* arguments;
+    int status;
+    const char* message;
+  };
+  const Refusal kRefusals[] = {
+      {"missing control file", "-bnone.ctl", 53, "** ERROR - File or path not found\r\n"},
+      {"control file is the output", "-b$BBS$.CTL", 55, kUnknownError},
+      // The area list is closed when the output is opened, but it was read.
+      {"area list is the output", "-a$BBS$.CTL", 55, kUnknownError},
+  };
+  for (const Refusal& r : kRefusals) {
+    SCOPED_TRACE(r.name);
+    ScopedTempDir temp;
+    const fs::path work = temp.path() / "work";
+    fs::create_directory(work);
+    const std::string existing = std::string(kAreaList);
+    std::ofstream(work / "$BBS$.CTL", std::ios::binary) << existing;
+    std::ofstream(work / "AREAS.BBS", std::ios::binary) << kAreaList;
+    std::ofstream(work / "BBS.CTL", std::ios::binary) << kPrologue << "END MESSAGE SECTION\r\n";
+
+    const std::string command = "cd '" + work.string() + "' && '" + TAGMIX_BINARY + "' '" +
+                                r.arguments + "' > ../stdout < /dev/null; echo $? > ../status";
+    ASSERT_EQ(0, std::system(command.c_str()));
+
+    EXPECT_EQ(std::to_string(r.status) + "\n", ReadWholeFile(temp.path() / "status"));
+    EXPECT_EQ(std::string(kBanner) + "TOTAL ECHOS =  2 \r\n" + r.message,
+              ReadWholeFile(temp.path() / "stdout"));
+    EXPECT_EQ(existing, ReadWholeFile(work / "$BBS$.CTL"));
+  }
+}
+
+}  // namespace
+}  // namespace tagmix
