@@ -75,8 +75,12 @@ int RunPhases(ErrorTrap& trap, TextIo& io) {
 }  // namespace
 
 int RunTagmix(Host& host) {
+  return RunTagmix(host, LineReader::kDefaultBlockSize, LineWriter::kDefaultBlockSize);
+}
+
+int RunTagmix(Host& host, std::size_t readBlockSize, std::size_t writeBlockSize) {
   if (std::optional<int> status = FailedStartupCheck(host)) return *status;
-  TextIo io(host);
+  TextIo io(host, readBlockSize, writeBlockSize);
   ErrorTrap trap;
   InstallErrorTrap(trap);
   try {

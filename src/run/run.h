@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "host/host.h"
 
 namespace tagmix {
@@ -16,5 +18,9 @@ inline constexpr int kUsage = 2;
 /// 2 after the usage text, 1 when a start-up check failed, and otherwise the
 /// code of the RunError that ended the run.
 int RunTagmix(Host& host);
+
+/// The same run with the block sizes of the line reader and of the output
+/// files given, so that tests can make every block a host call of its own.
+int RunTagmix(Host& host, std::size_t readBlockSize, std::size_t writeBlockSize);
 
 }  // namespace tagmix

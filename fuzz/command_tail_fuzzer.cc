@@ -1,0 +1,85 @@
+// The command tail on arbitrary bytes: DosCommandTail and ParseCommandTail
+// against a reference written from the command-line rules alone.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "run/command_line.h"
+
+namespace {
+
+std::string ReferenceTail(std::string_view host) {
+  std::string tail(host.substr(0, host.find_first_of(std::string_view("\r\0", 2))));
+  std::size_t first = tail.find_first_not_of(' ');
+  tail.erase(0, first == std::string::npos ? tail.size() : first);
+  for (char& c : tail) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return tail;
+}
+
+void Trim(std::string& text) {
+  std::size_t at = 0;
+  while (at < text.size() && static_cast<unsigned char>(text[at]) <= 32) ++at;
+  text.erase(0, at);
+}
+
+std::string Word(std::string& text) {
+  std::size_t end = text.find_first_of(" \t");
+  if (end == std::string::npos) end = text.size();
+  std::string word = text.substr(0, end);
+  text.erase(0, end);
+  return word;
+}
+
+std::optional<tagmix::RunOptions> ReferenceParse(std::string text) {
+  tagmix::RunOptions options;
+  while (!text.empty()) {
+    Trim(text);
+    if (text.empty() || text[0] != '-') return std::nullopt;
+    std::string* field = nullptr;
+    if (text.compare(0, 2, "-A") == 0) field = &options.areaListPath;
+    if (text.compare(0, 2, "-B") == 0) field = &options.controlFilePath;
+    if (field == nullptr) return std::nullopt;
+    *field = Word(text).substr(2);
+    Trim(*field);
+  }
+  if (options.areaListPath.empty()) options.areaListPath = "AREAS.BBS";
+  if (options.controlFilePath.empty()) options.controlFilePath = "BBS.CTL";
+  return options;
+}
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "command tail: %s\n", what);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view host(reinterpret_cast<const char*>(data), size);
+  std::string tail = tagmix::DosCommandTail(host);
+  if (tail != ReferenceTail(host)) Fail("DosCommandTail differs from the reference");
+  std::optional<tagmix::RunOptions> got = tagmix::ParseCommandTail(tail);
+  std::optional<tagmix::RunOptions> want = ReferenceParse(tail);
+  if (got.has_value() != want.has_value()) Fail("accepted and refused tails differ");
+  if (got &&
+      (got->areaListPath != want->areaListPath || got->controlFilePath != want->controlFilePath)) {
+    Fail("the file names differ from the reference");
+  }
+  // Written back as options, the names give themselves again.
+  if (got) {
+    std::optional<tagmix::RunOptions> again =
+        tagmix::ParseCommandTail("-A" + got->areaListPath + " -B" + got->controlFilePath);
+    if (!again || again->areaListPath != got->areaListPath ||
+        again->controlFilePath != got->controlFilePath) {
+      Fail("the parsed names do not parse back to themselves");
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,130 @@
+// The line reader on arbitrary bytes with a fuzzed block size and fuzzed
+// host read sizes, against a reference splitter written from the line rules
+// alone. The lines must agree, and the raw pieces the reference consumed for
+// them, rejoined, must give back the input up to its first Ctrl-Z.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/memory_host.h"
+#include "run/run_error.h"
+#include "textio/text_io.h"
+
+namespace {
+
+constexpr std::size_t kMaxLine = 32766;
+constexpr char kCtrlZ = 26;
+
+struct ReferenceLine {
+  std::string line;  // as the reader must return it
+  std::string raw;   // every byte consumed for it, terminator and NULs included
+};
+
+struct ReferenceSplit {
+  std::vector<ReferenceLine> lines;
+  bool tooLong = false;  // the line after the last one breaks the length limit
+};
+
+// One pass over the bytes by the rules: a CR ends a line unless the byte
+// read just before it was an LF of the line; an LF after the ending CR is
+// part of the terminator; NULs are dropped and break an LF-CR pair; the
+// first Ctrl-Z is the end of the file.
+ReferenceSplit Split(const std::string& bytes) {
+  std::string input = bytes.substr(0, bytes.find(kCtrlZ));
+  ReferenceSplit split;
+  std::size_t at = 0;
+  while (at < input.size()) {
+    ReferenceLine current;
+    bool afterLf = false;
+    bool ended = false;
+    while (at < input.size() && !ended) {
+      char c = input[at++];
+      current.raw += c;
+      if (c == '\r' && !afterLf) {
+        if (at < input.size() && input[at] == '\n') current.raw += input[at++];
+        ended = true;
+      } else if (c == '\0') {
+        afterLf = false;
+      } else {
+        current.line += c;
+        afterLf = c == '\n';
+        if (current.line.size() > kMaxLine) {
+          split.tooLong = true;
+          return split;
+        }
+      }
+    }
+    split.lines.push_back(std::move(current));
+  }
+  return split;
+}
+
+// Caps every host read, as a pipe or a slow disk may deliver less than
+// asked; a cap of 0 leaves reads alone.
+class ShortReadHost : public tagmix::MemoryHost {
+ public:
+  explicit ShortReadHost(std::size_t chunk) : chunk_(chunk) {}
+  tagmix::TransferResult Read(tagmix::Handle handle, char* buffer, std::size_t capacity) override {
+    bool capped = chunk_ != 0 && chunk_ < capacity;
+    return MemoryHost::Read(handle, buffer, capped ? chunk_ : capacity);
+  }
+
+ private:
+  std::size_t chunk_;
+};
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "LineReader: %s\n", what);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  std::size_t blockSize = 1 + data[0] % 64;
+  std::size_t chunk = 1 + (data[1] & 0x0F);
+  std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
+  // A first line of about the longest length allowed, before the input,
+  // reaches the limit; the bytes that follow decide on which side of it.
+  if ((data[1] & 0xF0) == 0xF0) {
+    bytes.insert(0, kMaxLine - 2 + data[0] % 4, 'x');
+    blockSize *= 256;
+    chunk = 0;
+  }
+
+  ShortReadHost host(chunk);
+  host.AddFile("C:\\IN.TXT", bytes);
+  tagmix::TextIo io(host, blockSize);
+  io.reader.Open(1, "IN.TXT");
+
+  ReferenceSplit want = Split(bytes);
+  std::string rejoined;
+  for (const ReferenceLine& line : want.lines) {
+    if (io.reader.AtEnd(1)) Fail("at the end before the reference");
+    if (io.reader.ReadLine(1) != line.line) Fail("a line differs from the reference");
+    rejoined += line.raw;
+  }
+  if (rejoined != bytes.substr(0, rejoined.size()) ||
+      (!want.tooLong && rejoined != bytes.substr(0, bytes.find(kCtrlZ)))) {
+    Fail("the reference lost bytes");
+  }
+  std::int16_t code = 0;
+  if (!want.tooLong && !io.reader.AtEnd(1)) Fail("not at the end after the last line");
+  try {
+    io.reader.ReadLine(1);
+  } catch (const tagmix::RunError& error) {
+    code = error.code();
+  }
+  if (code !=
+      (want.tooLong ? tagmix::code::kIllegalFunctionCall : tagmix::code::kInputPastEndOfFile)) {
+    Fail("the read after the last line did not fail as it must");
+  }
+  io.reader.CloseAllFiles();
+  if (host.openHandleCount() != 0) Fail("a handle was left open");
+  return 0;
+}

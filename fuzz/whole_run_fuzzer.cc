@@ -1,0 +1,112 @@
+// A whole run on the in-memory host with a fuzzed area list and control
+// file, and now and then a fuzzed fault, disk capacity, command tail or
+// console. Whatever the input, the run writes no file but "$BBS$.CTL",
+// changes none of its inputs, leaves no handle open, ends its console with
+// a line end, and never writes a Ctrl-Z or a NUL.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "host/memory_host.h"
+#include "run/run.h"
+
+namespace {
+
+constexpr const char* kOutput = "C:\\$BBS$.CTL";
+
+// Command tails with the names their files go under: the usual ones, the
+// output itself as an input, a directory that does not exist, a bad name
+// and a bad option.
+struct Naming {
+  const char* tail;
+  const char* areaList;
+  const char* controlFile;
+};
+const Naming kNamings[] = {
+    {"-aAREAS.BBS -bBBS.CTL", "C:\\AREAS.BBS", "C:\\BBS.CTL"},
+    {"-b$BBS$.CTL", "C:\\AREAS.BBS", kOutput},
+    {"-a$bbs$.ctl", kOutput, "C:\\BBS.CTL"},
+    {"-bC:\\.\\$BBS$.CTL", "C:\\AREAS.BBS", kOutput},
+    {"-aNODIR\\AREAS.BBS", "C:\\AREAS.BBS", "C:\\BBS.CTL"},
+    {"-a*.BBS", "C:\\AREAS.BBS", "C:\\BBS.CTL"},
+    {"-x", "C:\\AREAS.BBS", "C:\\BBS.CTL"},
+};
+
+const tagmix::Fault kFaults[] = {
+    tagmix::Fault::kFileNotFound,     tagmix::Fault::kPathNotFound,
+    tagmix::Fault::kTooManyOpenFiles, tagmix::Fault::kAccessDenied,
+    tagmix::Fault::kSharingViolation, tagmix::Fault::kLockViolation,
+    tagmix::Fault::kDirectoryFull,    tagmix::Fault::kDiskFull,
+    tagmix::Fault::kOtherRefusal,     tagmix::Fault::kWriteProtected,
+    tagmix::Fault::kUnknownUnit,      tagmix::Fault::kNotReady,
+    tagmix::Fault::kUnknownMedia,     tagmix::Fault::kOutOfPaper,
+    tagmix::Fault::kWriteFault,       tagmix::Fault::kHardwareError,
+};
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "whole run: %s\n", what);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  std::uint8_t setting = input.ConsumeIntegral<std::uint8_t>();
+  const Naming& naming =
+      (setting & 0x80) ? kNamings[(setting & 0x0F) % std::size(kNamings)] : kNamings[0];
+  tagmix::MemoryHost host;
+  host.SetCommandTail(naming.tail);
+  if (setting & 0x10) {
+    int call = input.ConsumeIntegralInRange<int>(1, 64);
+    host.FailAtCall(call,
+                    kFaults[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kFaults) - 1)]);
+  }
+  std::size_t room = (setting & 0x20) ? input.ConsumeIntegralInRange<std::size_t>(0, 512) : 0;
+  host.SetDisplay((setting & 0x40) != 0);
+  host.SetStandardInputIsConsole((setting & 0x40) != 0);
+  host.AddFile(naming.areaList, input.ConsumeRandomLengthString(4096));
+  host.AddFile(naming.controlFile, input.ConsumeRemainingBytesAsString());
+  if (setting & 0x20) {
+    std::size_t used = 0;
+    for (const auto& [path, bytes] : host.AllFiles()) used += bytes.size();
+    host.SetCapacity('C', used + room);
+  }
+
+  const std::map<std::string, std::string> inputs = host.AllFiles();
+  int status = tagmix::RunTagmix(host);
+  std::map<std::string, std::string> after = host.AllFiles();
+
+  for (const auto& [path, bytes] : inputs) {
+    auto found = after.find(path);
+    if (found == after.end() || found->second != bytes) Fail("an input changed");
+    after.erase(found);
+  }
+  if (!after.empty() && (after.size() != 1 || after.begin()->first != kOutput)) {
+    Fail("a file other than the output was written");
+  }
+  if (host.openHandleCount() != 0) Fail("a handle was left open");
+  const std::string& console = host.console();
+  if (console.size() < 2 || console.compare(console.size() - 2, 2, "\r\n") != 0) {
+    Fail("the console does not end with a line end");
+  }
+  if (status < 0 || status > 255) Fail("an exit status outside 0 to 255");
+  std::optional<std::string> output = host.FileContents(kOutput);
+  if (output && inputs.count(kOutput) == 0) {
+    if (output->find('\x1a') != std::string::npos) Fail("the output holds a Ctrl-Z");
+    if (output->find('\0') != std::string::npos) Fail("the output holds a NUL");
+  }
+  if (status == 0 &&
+      (!output || output->size() < 2 || output->compare(output->size() - 2, 2, "\r\n") != 0)) {
+    Fail("a good run left no output ending with a line end");
+  }
+  return 0;
+}

@@ -1,0 +1,179 @@
+// The built program on real files, with the faults a real system gives: a
+// directory it may not write in, a file-size limit that acts as a full disk,
+// a standard output nobody reads, and a failure while the run ends with
+// neither standard input nor output a terminal. Each run is compared with
+// the same run on the in-memory host.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "host/memory_host.h"
+#include "run/run.h"
+#include "support/child_process.h"
+#include "support/failure_oracle.h"
+#include "support/run_scenarios.h"
+
+namespace tagmix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr unsigned kNobody = 65534;
+
+struct InMemoryRun {
+  int status = -1;
+  std::string console;
+  std::optional<std::string> output;
+};
+
+// The same scenario on the in-memory host; `prepare` adds the twin of the
+// real fault.
+template <typename Prepare>
+InMemoryRun RunInMemory(const RunScenario& scenario, Prepare prepare) {
+  MemoryHost host;
+  Install(host, scenario);
+  prepare(host);
+  InMemoryRun run;
+  run.status = RunTagmix(host);
+  run.console = host.console();
+  run.output = host.FileContents(kOutputPath);
+  return run;
+}
+
+InMemoryRun RunInMemory(const RunScenario& scenario) {
+  return RunInMemory(scenario, [](MemoryHost&) {});
+}
+
+class RealFaultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { directory_ = MakeScratchDirectory(); }
+
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(directory_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(directory_, ignored);
+  }
+
+  // Puts the scenario's files into the directory, under the file names the
+  // in-memory host has at its root.
+  void Place(const RunScenario& scenario) {
+    for (const auto& [path, bytes] : scenario.files) {
+      std::ofstream(fs::path(directory_) / path.substr(3), std::ios::binary) << bytes;
+    }
+  }
+
+  ChildOptions Options(const RunScenario& scenario) const {
+    ChildOptions options;
+    options.workingDirectory = directory_;
+    options.arguments = {"-aAREAS.BBS", "-bBBS.CTL"};
+    EXPECT_EQ("-aAREAS.BBS -bBBS.CTL", scenario.commandTail);
+    return options;
+  }
+
+  ChildResult Start(const ChildOptions& options) {
+    ChildResult result = RunChild(TAGMIX_BINARY, options);
+    EXPECT_EQ("", result.setupFailure);
+    EXPECT_TRUE(result.exited) << "ended by signal " << result.signal << "\n"
+                               << result.standardError;
+    return result;
+  }
+
+  std::optional<std::string> Output() const {
+    std::ifstream in(fs::path(directory_) / "$BBS$.CTL", std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::string directory_;
+};
+
+TEST_F(RealFaultsTest, AGoodRunOnRealFilesMatchesTheInMemoryRun) {
+  Place(TypicalRun());
+  ChildResult run = Start(Options(TypicalRun()));
+  InMemoryRun twin = RunInMemory(TypicalRun());
+  EXPECT_EQ(0, run.exitStatus);
+  EXPECT_EQ(twin.console, run.standardOutput);
+  EXPECT_EQ(twin.output, Output());
+}
+
+TEST_F(RealFaultsTest, AnOutputDirectoryThatMayNotBeWrittenStopsTheRunBeforeTheOutput) {
+  Place(TypicalRun());
+  ChildOptions options = Options(TypicalRun());
+  if (IsSuperuser()) {
+    // The superuser may write anywhere; the refusal needs an ordinary user.
+    options.userId = kNobody;
+  }
+  fs::permissions(directory_, fs::perms::owner_write, fs::perm_options::remove);
+  ChildResult run = RunChild(TAGMIX_BINARY, options);
+  if (!run.setupFailure.empty()) {
+    GTEST_SKIP() << "cannot run as an ordinary user: " << run.setupFailure;
+  }
+  ASSERT_TRUE(run.exited) << run.standardError;
+  InMemoryRun twin = RunInMemory(
+      TypicalRun(), [](MemoryHost& host) { host.HoldFile(kOutputPath, Fault::kAccessDenied); });
+  EXPECT_EQ(75, twin.status);
+  EXPECT_EQ(twin.status, run.exitStatus);
+  EXPECT_EQ(twin.console, run.standardOutput);
+  EXPECT_EQ(std::nullopt, Output());
+}
+
+TEST_F(RealFaultsTest, AFileSizeLimitActsAsAFullDiskAndKeepsWhatFit) {
+  Place(TypicalRun());
+  InMemoryRun good = RunInMemory(TypicalRun());
+  ASSERT_TRUE(good.output.has_value());
+  const std::size_t kLimits[] = {0, 1, 100, good.output->size() - 1, good.output->size()};
+  std::size_t inputs = 0;
+  for (const auto& [path, bytes] : TypicalRun().files) inputs += bytes.size();
+  for (std::size_t limit : kLimits) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    fs::remove(fs::path(directory_) / "$BBS$.CTL");
+    ChildOptions options = Options(TypicalRun());
+    options.fileSizeLimit = limit;
+    ChildResult run = Start(options);
+    InMemoryRun twin =
+        RunInMemory(TypicalRun(), [&](MemoryHost& host) { host.SetCapacity('C', inputs + limit); });
+    EXPECT_EQ(limit < good.output->size() ? 61 : 0, twin.status);
+    EXPECT_EQ(twin.status, run.exitStatus);
+    EXPECT_EQ(twin.console, run.standardOutput);
+    EXPECT_EQ(good.output->substr(0, limit), Output());
+  }
+}
+
+TEST_F(RealFaultsTest, AStandardOutputNobodyReadsDoesNotStopTheOutputFile) {
+  Place(TypicalRun());
+  ChildOptions options = Options(TypicalRun());
+  options.standardOutputClosedPipe = true;
+  ChildResult run = Start(options);
+  EXPECT_EQ(0, run.exitStatus);
+  EXPECT_EQ(RunInMemory(TypicalRun()).output, Output());
+}
+
+TEST_F(RealFaultsTest, AFailureWhileEndingWithoutATerminalNeitherPromptsNorWaits) {
+  Place(ControlFileEndsEarly());
+  ChildResult good = Start(Options(ControlFileEndsEarly()));
+  ASSERT_EQ(62, good.exitStatus);
+  std::optional<std::string> goodOutput = Output();
+  ASSERT_TRUE(goodOutput.has_value());
+  ASSERT_GT(goodOutput->size(), 10u);
+
+  fs::remove(fs::path(directory_) / "$BBS$.CTL");
+  ChildOptions options = Options(ControlFileEndsEarly());
+  options.fileSizeLimit = 10;
+  options.standardInput = "keys typed ahead";
+  ChildResult run = Start(options);
+  EXPECT_EQ(61, run.exitStatus);
+  std::string why;
+  EXPECT_TRUE(IsGeneralReport(run.standardOutput, good.standardOutput, 61, why))
+      << why << ": " << ::testing::PrintToString(run.standardOutput);
+  // Nothing was read from standard input: no key was waited for.
+  EXPECT_EQ(options.standardInput, run.unreadInput);
+  EXPECT_EQ(goodOutput->substr(0, 10), Output());
+}
+
+}  // namespace
+}  // namespace tagmix::testing

@@ -1,0 +1,107 @@
+// The runs the fault sweep measures everything against, checked in full
+// once, so that a sweep against a wrong reference cannot pass.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "host/memory_host.h"
+#include "run/run.h"
+#include "support/run_scenarios.h"
+
+namespace tagmix::testing {
+namespace {
+
+std::string Lines(std::initializer_list<const char*> lines) {
+  std::string text;
+  for (const char* line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+const char kCatchAll[] = "** ERROR - Unknown Error.  ('Beta' write some new code...)";
+
+// The banner is an empty line, two title lines and an empty line; only the
+// start of the first title line is fixed.
+std::string WithoutBanner(const std::string& console) {
+  std::size_t at = 0;
+  for (int line = 0; line < 4; ++line) {
+    std::size_t end = console.find("\r\n", at);
+    if (end == std::string::npos) return "(no banner) " + console;
+    if ((line == 0 || line == 3) && end != at) return "(banner line not empty) " + console;
+    if (line == 1 && console.compare(at, 12, "TAGMIX v1.20") != 0) return "(no title) " + console;
+    at = end + 2;
+  }
+  return console.substr(at);
+}
+
+std::string NewArea(const char* number, const char* tag, const char* pathLines,
+                    const char* scanLines) {
+  return std::string("AREA\t") + number + "\t" + tag + "\r\n%\r\n\tECHOMAIL\t" + tag +
+         "\r\n\tACCESS PRIV\tSysop\r\n\tEDIT PRIV\tSysop\r\n\tPEEK PRIV\tSysop\r\n" + pathLines +
+         "%\r\n" + scanLines + "%\r\nEND AREA\r\n%\r\n%\r\n";
+}
+
+struct Reference {
+  const char* name;
+  RunScenario scenario;
+  int status;
+  std::string console;  // after the banner
+  std::optional<std::string> output;
+};
+
+TEST(ReferenceRunTest, SweepScenariosGiveTheirWholeConsoleAndOutput) {
+  const std::string typicalOutput =
+      Lines({"; board control file",
+             "MESSAGE AREAS",
+             "AREA 1 Local",
+             "\tPATH C:\\MSG\\LOCAL",
+             "END AREA",
+             "AREA 12 Foo",
+             "\tECHOMAIL FOO",
+             "\tPATH C:\\MSG\\FOO",
+             "\tSCAN\t1:2/3\t\t1:2/4\t\t1:2/5\t\t1:2/6",
+             "\tSCAN\t1:2/7",
+             "END AREA",
+             "AREA 23 Gone",
+             "\tECHOMAIL GONE",
+             "\tSCAN 1:1/1",
+             "END AREA",
+             "AREA 30 Bar",
+             "\tECHOMAIL BAR",
+             "\tPATH C:\\MSG\\BAR",
+             "\tSCAN\t1:2/8",
+             "END AREA"}) +
+      NewArea("0050", "PASS.ECHO", "\tPATH\tC:\\MAIL\\PASS\r\n\tPASSTHROUGH\r\n",
+              "\tSCAN\t1:2/9\t\t1:2/10\r\n") +
+      NewArea("0051", "NEW", "\tPATH\tC:\\MAIL\\NEW\r\n", "\tSCAN\t1:2/11\r\n") +
+      Lines({"END MESSAGE SECTION", "; tail line"});
+  const std::string typicalConsole = Lines({"TOTAL ECHOS =  4 ", "Echo GONE not in AREAS.BBS",
+                                            "Echo PASS.ECHO not in BBS.CTL - Adding area",
+                                            "Echo NEW not in BBS.CTL - Adding area"});
+
+  const Reference kReferences[] = {
+      {"typical run", TypicalRun(), 0, typicalConsole, typicalOutput},
+      {"over an old output", TypicalRunOverOldOutput(), 0, typicalConsole, typicalOutput},
+      {"empty area list", EmptyAreaList(), 62, Lines({kCatchAll}), std::nullopt},
+      {"control file ends early", ControlFileEndsEarly(), 62,
+       Lines({"TOTAL ECHOS =  4 ", kCatchAll}),
+       Lines({"; board control file", "MESSAGE AREAS", "AREA 5 Foo", "\tECHOMAIL FOO",
+              "\tSCAN\t1:2/3\t\t1:2/4\t\t1:2/5\t\t1:2/6", "\tSCAN\t1:2/7", "END AREA"})},
+  };
+  for (const Reference& r : kReferences) {
+    SCOPED_TRACE(r.name);
+    MemoryHost host;
+    Install(host, r.scenario);
+    EXPECT_EQ(r.status, RunTagmix(host));
+    EXPECT_EQ(r.console, WithoutBanner(host.console()));
+    EXPECT_EQ(r.output, host.FileContents(kOutputPath));
+    EXPECT_EQ(0u, host.openHandleCount());
+  }
+}
+
+}  // namespace
+}  // namespace tagmix::testing

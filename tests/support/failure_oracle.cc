@@ -1,0 +1,164 @@
+#include "support/failure_oracle.h"
+
+namespace tagmix::testing {
+
+namespace {
+
+const Fault kCriticalFaults[] = {
+    Fault::kWriteProtected, Fault::kUnknownUnit, Fault::kNotReady,      Fault::kUnknownMedia,
+    Fault::kOutOfPaper,     Fault::kWriteFault,  Fault::kHardwareError,
+};
+
+// The critical-error table for a disk file: a write-protected medium counts
+// as a refused access, a drive that is not ready has a message of its own.
+std::int16_t CriticalCodeOnDisk(Fault fault) {
+  switch (fault) {
+    case Fault::kWriteProtected:
+      return 70;
+    case Fault::kUnknownUnit:
+      return 68;
+    case Fault::kOutOfPaper:
+      return 27;
+    case Fault::kWriteFault:
+      return 25;
+    case Fault::kNotReady:
+      return 71;
+    case Fault::kUnknownMedia:
+      return 72;
+    default:
+      return 57;
+  }
+}
+
+bool IsOutputOpen(HostOp op) {
+  return op == HostOp::kOpenForWriting || op == HostOp::kCreateFile || op == HostOp::kTruncate;
+}
+
+std::vector<Fault> RefusalsOf(HostOp op) {
+  using F = Fault;
+  switch (op) {
+    case HostOp::kOpenForReading:
+      return {F::kFileNotFound,     F::kPathNotFound,  F::kTooManyOpenFiles, F::kAccessDenied,
+              F::kSharingViolation, F::kLockViolation, F::kOtherRefusal};
+    case HostOp::kOpenForWriting:
+      // "Not found" is how an output that does not exist yet answers; it is
+      // no failure, the writer creates the file then.
+      return {F::kPathNotFound,     F::kTooManyOpenFiles, F::kAccessDenied,
+              F::kSharingViolation, F::kLockViolation,    F::kOtherRefusal};
+    case HostOp::kCreateFile:
+      return {F::kPathNotFound, F::kTooManyOpenFiles, F::kAccessDenied, F::kDirectoryFull,
+              F::kOtherRefusal};
+    case HostOp::kTruncate:
+      return {F::kAccessDenied, F::kSharingViolation, F::kLockViolation};
+    case HostOp::kRead:
+      return {F::kAccessDenied, F::kSharingViolation, F::kLockViolation, F::kOtherRefusal};
+    case HostOp::kWrite:
+      return {F::kDiskFull, F::kAccessDenied, F::kSharingViolation, F::kLockViolation,
+              F::kOtherRefusal};
+    case HostOp::kClose:
+      return {F::kAccessDenied, F::kSharingViolation, F::kLockViolation, F::kOtherRefusal};
+    case HostOp::kOpenDevice:
+    case HostOp::kSetRawMode:
+      return {};
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<Fault> FaultsOperationCanMeet(HostOp op) {
+  std::vector<Fault> faults = RefusalsOf(op);
+  if (!faults.empty())
+    faults.insert(faults.end(), std::begin(kCriticalFaults), std::end(kCriticalFaults));
+  return faults;
+}
+
+std::int16_t ExpectedCode(HostOp op, FileRole role, Fault fault) {
+  if (IsCriticalFault(fault)) return CriticalCodeOnDisk(fault);
+  if (fault == Fault::kSharingViolation || fault == Fault::kLockViolation) return 70;
+  if (op == HostOp::kOpenForReading) {
+    if (fault == Fault::kPathNotFound) return 76;
+    if (fault == Fault::kAccessDenied) return 75;
+    return 53;
+  }
+  if (IsOutputOpen(op)) {
+    if (fault == Fault::kPathNotFound) return 76;
+    if (fault == Fault::kAccessDenied) return 75;
+    return 67;
+  }
+  if (role == FileRole::kOutput && fault == Fault::kDiskFull) return 61;
+  return 75;
+}
+
+std::string TrapLine(std::int16_t code) {
+  switch (code) {
+    case 64:
+      return "** ERROR - Invalid file name\r\n";
+    case 71:
+      return "** ERROR - Disk drive not ready\r\n";
+    case 53:
+    case 76:
+      return "** ERROR - File or path not found\r\n";
+    default:
+      return "** ERROR - Unknown Error.  ('Beta' write some new code...)\r\n";
+  }
+}
+
+std::string_view ExpectedStandardText(std::int16_t code) {
+  switch (code) {
+    case 25:
+      return "Device fault";
+    case 27:
+      return "Out of paper";
+    case 53:
+      return "File not found";
+    case 57:
+      return "Device I/O error";
+    case 61:
+      return "Disk full";
+    case 62:
+      return "Input past end of file";
+    case 67:
+      return "Too many files";
+    case 68:
+      return "Device unavailable";
+    case 70:
+      return "Permission denied";
+    case 71:
+      return "Disk not ready";
+    case 72:
+      return "Disk-media error";
+    case 75:
+      return "Path/File access error";
+    case 76:
+      return "Path not found";
+    default:
+      return "(a code no sweep expects)";
+  }
+}
+
+bool IsGeneralReport(std::string_view console, std::string_view before, std::int16_t code,
+                     std::string& why) {
+  std::string head = std::string(before) + "\r\n" + std::string(ExpectedStandardText(code));
+  if (console.substr(0, head.size()) != head) {
+    why = "the console does not begin with what came before, CR LF and the standard text";
+    return false;
+  }
+  std::string_view rest = console.substr(head.size());
+  if (rest.size() < 2 || rest.substr(rest.size() - 2) != "\r\n") {
+    why = "the general report does not end with CR LF";
+    return false;
+  }
+  std::string_view location = rest.substr(0, rest.size() - 2);
+  if (location.find_first_of("\r\n") != std::string_view::npos) {
+    why = "the general report takes more than one line";
+    return false;
+  }
+  if (location.find("TAGMIX") == std::string_view::npos) {
+    why = "the location text does not name TAGMIX";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tagmix::testing

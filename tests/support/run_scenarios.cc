@@ -1,0 +1,100 @@
+#include "support/run_scenarios.h"
+
+namespace tagmix::testing {
+
+namespace {
+
+std::string Lines(std::initializer_list<const char*> lines) {
+  std::string text;
+  for (const char* line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+const char* const kTail = "-aAREAS.BBS -bBBS.CTL";
+
+}  // namespace
+
+std::string TypicalAreaList() {
+  return Lines({
+      "Areas of the test system; this line is skipped",
+      "C:\\MAIL\\FOO FOO 1:2/3 1:2/4 1:2/5 1:2/6 1:2/7",
+      "; a comment",
+      "C:\\MAIL\\BAR BAR 1:2/8",
+      "#C:\\MAIL\\PASS PASS.ECHO 1:2/9 1:2/10",
+      "C:\\MAIL\\NEW NEW 1:2/11",
+  });
+}
+
+std::string TypicalControlFile() {
+  return Lines({
+      "; board control file",
+      "MESSAGE AREAS",
+      "AREA 1 Local",
+      "\tPATH C:\\MSG\\LOCAL",
+      "END AREA",
+      "AREA 12 Foo",
+      "\tECHOMAIL FOO",
+      "\tPATH C:\\MSG\\FOO",
+      "\tSCAN 1:1/1",
+      "\tSCAN 1:1/2",
+      "END AREA",
+      "AREA 23 Gone",
+      "\tECHOMAIL GONE",
+      "\tSCAN 1:1/1",
+      "END AREA",
+      "AREA 30 Bar",
+      "\tECHOMAIL BAR",
+      "\tPATH C:\\MSG\\BAR",
+      "\tSCAN 1:1/9",
+      "END AREA",
+      "END MESSAGE SECTION",
+      "; tail line",
+  });
+}
+
+RunScenario TypicalRun() {
+  return {"typical run",
+          {{"C:\\AREAS.BBS", TypicalAreaList()}, {"C:\\BBS.CTL", TypicalControlFile()}},
+          kTail};
+}
+
+RunScenario TypicalRunOverOldOutput() {
+  RunScenario scenario = TypicalRun();
+  scenario.name = "typical run over an old output";
+  std::string old;
+  for (int i = 0; i < 100; ++i) old += "an old line of an earlier run\r\n";
+  scenario.files[kOutputPath] = old;
+  return scenario;
+}
+
+RunScenario EmptyAreaList() {
+  return {"empty area list", {{"C:\\AREAS.BBS", ""}, {"C:\\BBS.CTL", TypicalControlFile()}}, kTail};
+}
+
+RunScenario ControlFileEndsEarly() {
+  std::string control = Lines({
+      "; board control file",
+      "MESSAGE AREAS",
+      "AREA 5 Foo",
+      "\tECHOMAIL FOO",
+      "\tSCAN 1:1/1",
+      "END AREA",
+  });
+  return {"control file ends early",
+          {{"C:\\AREAS.BBS", TypicalAreaList()}, {"C:\\BBS.CTL", control}},
+          kTail};
+}
+
+std::vector<RunScenario> SweepScenarios() {
+  return {TypicalRun(), TypicalRunOverOldOutput(), EmptyAreaList(), ControlFileEndsEarly()};
+}
+
+void Install(MemoryHost& host, const RunScenario& scenario) {
+  for (const auto& [path, bytes] : scenario.files) host.AddFile(path, bytes);
+  host.SetCommandTail(scenario.commandTail);
+}
+
+}  // namespace tagmix::testing
