@@ -104,4 +104,25 @@ BENCHMARK(BM_LineReader)
     ->Arg(256 << 10)
     ->Unit(benchmark::kMillisecond);
 
+// The same pattern with the lines handed out as views, as the merge reads.
+void BM_LineReaderViews(benchmark::State& state) {
+  tagmix::MemoryHost host;
+  host.AddFile(kPath, ControlFileText());
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    tagmix::TextIo io(host, static_cast<std::size_t>(state.range(0)));
+    io.reader.Open(1, kPath);
+    lines = 0;
+    while (!io.reader.AtEnd(1)) {
+      std::string_view line = io.reader.ReadLineView(1);
+      benchmark::DoNotOptimize(line.data());
+      ++lines;
+    }
+    io.reader.Close(1);
+  }
+  state.counters["lines"] = static_cast<double>(lines);
+  SetThroughput(state);
+}
+BENCHMARK(BM_LineReaderViews)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
+
 }  // namespace
