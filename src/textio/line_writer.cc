@@ -81,9 +81,7 @@ void LineWriter::WriteLine(int target, std::string_view text) {
     console_.WriteLine(text);
     return;
   }
-  OutputFile& file = Writer(target);
-  file.Write(text);
-  file.Write(kLineEnd);
+  Writer(target).WriteLine(text);
 }
 
 void LineWriter::WriteLine(int target, std::initializer_list<std::string_view> items) {

@@ -44,6 +44,19 @@ void OutputFile::Write(std::string_view bytes) {
   WriteSlowly(bytes.data(), bytes.size());
 }
 
+void OutputFile::WriteLine(std::string_view bytes) {
+  // The common line and its end fit the block at once: one check, one copy.
+  if (bytes.size() + 2 <= blockSize_ - held_) {
+    std::memcpy(block_.get() + held_, bytes.data(), bytes.size());
+    held_ += bytes.size();
+    block_[held_++] = '\r';
+    block_[held_++] = '\n';
+    return;
+  }
+  Write(bytes);
+  Write("\r\n");
+}
+
 void OutputFile::WriteSlowly(const char* data, std::size_t size) {
   while (size != 0) {
     if (held_ == blockSize_) {

@@ -36,6 +36,8 @@ class OutputFile : public OpenFile {
   /// a sharing or lock violation, else 75 (or a critical error's code); the
   /// block's bytes are lost and the file stays open.
   void Write(std::string_view bytes);
+  /// Write of the bytes and then CR LF, with the same failures.
+  void WriteLine(std::string_view bytes);
   /// Hands over what is held, then closes the handle. On any failure the
   /// handle is closed first, then the code is raised as for Write.
   void Close() override;
