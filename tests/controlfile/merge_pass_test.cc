@@ -11,21 +11,12 @@
 #include "arealist/area_list_loader.h"
 #include "host/memory_host.h"
 #include "run/run_error.h"
+#include "support/text_lines.h"
 
 namespace tagmix {
 namespace {
 
 const RunOptions kOptions{"AREAS.BBS", "BBS.CTL"};
-
-// Each line followed by CR LF.
-std::string Lines(std::initializer_list<std::string_view> lines) {
-  std::string out;
-  for (std::string_view line : lines) {
-    out += line;
-    out += "\r\n";
-  }
-  return out;
-}
 
 // The new area block the merge appends; `scanLines` are whole lines.
 std::string Block(std::string_view number, std::string_view tag, std::string_view path,

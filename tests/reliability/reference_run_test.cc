@@ -9,18 +9,10 @@
 #include "host/memory_host.h"
 #include "run/run.h"
 #include "support/run_scenarios.h"
+#include "support/text_lines.h"
 
 namespace tagmix::testing {
 namespace {
-
-std::string Lines(std::initializer_list<const char*> lines) {
-  std::string text;
-  for (const char* line : lines) {
-    text += line;
-    text += "\r\n";
-  }
-  return text;
-}
 
 const char kCatchAll[] = "** ERROR - Unknown Error.  ('Beta' write some new code...)";
 

@@ -1,17 +1,10 @@
 #include "support/run_scenarios.h"
 
+#include "support/text_lines.h"
+
 namespace tagmix::testing {
 
 namespace {
-
-std::string Lines(std::initializer_list<const char*> lines) {
-  std::string text;
-  for (const char* line : lines) {
-    text += line;
-    text += "\r\n";
-  }
-  return text;
-}
 
 const char* const kTail = "-aAREAS.BBS -bBBS.CTL";
 
