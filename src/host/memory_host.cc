@@ -195,15 +195,20 @@ Handle MemoryHost::NewHandle(const OpenHandle& open) {
   return handle;
 }
 
-OpenResult MemoryHost::OpenForReading(const std::string& fullPath) {
-  if (Fault fault = Count(HostOp::kOpenForReading); fault != Fault::kNone)
-    return {kNoHandle, fault};
+// Opening an existing file, for reading or for writing.
+OpenResult MemoryHost::OpenExisting(HostOp op, const std::string& fullPath, bool forWriting) {
+  if (Fault fault = Count(op); fault != Fault::kNone) return {kNoHandle, fault};
   std::string path = Normalise(fullPath);
   if (Fault fault = PathFault(path); fault != Fault::kNone) return {kNoHandle, fault};
   if (directories_.count(path) != 0) return {kNoHandle, Fault::kAccessDenied};
   auto found = names_.find(path);
   if (found == names_.end()) return {kNoHandle, Fault::kFileNotFound};
-  return {NewHandle(OpenHandle{found->second, path[0], false, 0}), Fault::kNone};
+  if (forWriting && nodes_[found->second].readOnly) return {kNoHandle, Fault::kAccessDenied};
+  return {NewHandle(OpenHandle{found->second, path[0], forWriting, 0}), Fault::kNone};
+}
+
+OpenResult MemoryHost::OpenForReading(const std::string& fullPath) {
+  return OpenExisting(HostOp::kOpenForReading, fullPath, false);
 }
 
 OpenResult MemoryHost::OpenDevice(std::string_view deviceName) {
@@ -217,15 +222,7 @@ OpenResult MemoryHost::OpenDevice(std::string_view deviceName) {
 }
 
 OpenResult MemoryHost::OpenForWriting(const std::string& fullPath) {
-  if (Fault fault = Count(HostOp::kOpenForWriting); fault != Fault::kNone)
-    return {kNoHandle, fault};
-  std::string path = Normalise(fullPath);
-  if (Fault fault = PathFault(path); fault != Fault::kNone) return {kNoHandle, fault};
-  if (directories_.count(path) != 0) return {kNoHandle, Fault::kAccessDenied};
-  auto found = names_.find(path);
-  if (found == names_.end()) return {kNoHandle, Fault::kFileNotFound};
-  if (nodes_[found->second].readOnly) return {kNoHandle, Fault::kAccessDenied};
-  return {NewHandle(OpenHandle{found->second, path[0], true, 0}), Fault::kNone};
+  return OpenExisting(HostOp::kOpenForWriting, fullPath, true);
 }
 
 OpenResult MemoryHost::CreateFile(const std::string& fullPath) {

@@ -158,6 +158,7 @@ class MemoryHost : public Host {
   Node* NodeOf(std::uint64_t inode);
   std::size_t DriveUsage(char drive) const;
   Handle NewHandle(const OpenHandle& open);
+  OpenResult OpenExisting(HostOp op, const std::string& fullPath, bool forWriting);
 
   std::map<char, std::string> drives_;  // drive -> current directory
   char currentDrive_ = 'C';
