@@ -297,6 +297,11 @@ struct SweepCase {
   const RunSetting* setting;
 };
 
+// Test listings name the case instead of dumping its bytes.
+void PrintTo(const SweepCase& c, std::ostream* out) {
+  *out << c.scenario().name << ", " << c.setting->name;
+}
+
 std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
   std::string name = std::string(info.param.scenario().name) + " " + info.param.setting->name;
   std::string out;
