@@ -87,27 +87,43 @@ TEST(MergeEndToEndTest, RealFiles) {
 // Failures that must leave the file system as it was: no "$BBS$.CTL" is
 // made, and a control file named as the output is not touched.
 TEST(MergeEndToEndTest, RefusedRunsChangeNothing) {
+  enum class Existing { kPlainFile, kReadOnlyFile, kLinkToControlFile };
   struct Refusal {
     const char* name;
     const char* arguments;
+    Existing existing;  // what stands under the name "$BBS$.CTL" before the run
     int status;
     const char* message;
   };
   const Refusal kRefusals[] = {
-      {"missing control file", "-bnone.ctl", 53, "** ERROR - File or path not found\r\n"},
-      {"control file is the output", "-b$BBS$.CTL", 55, kUnknownError},
+      {"missing control file", "-bnone.ctl", Existing::kPlainFile, 53,
+       "** ERROR - File or path not found\r\n"},
+      {"control file is the output", "-b$BBS$.CTL", Existing::kPlainFile, 55, kUnknownError},
       // The area list is closed when the output is opened, but it was read.
-      {"area list is the output", "-a$BBS$.CTL", 55, kUnknownError},
+      {"area list is the output", "-a$BBS$.CTL", Existing::kPlainFile, 55, kUnknownError},
+      {"output is a link to the control file", "", Existing::kLinkToControlFile, 55, kUnknownError},
+      // Refused even to root, as a read-only file is on DOS.
+      {"read-only output", "", Existing::kReadOnlyFile, 75, kUnknownError},
   };
+  const std::string controlFile = std::string(kPrologue) + "END MESSAGE SECTION\r\n";
   for (const Refusal& r : kRefusals) {
     SCOPED_TRACE(r.name);
     ScopedTempDir temp;
     const fs::path work = temp.path() / "work";
+    const fs::path output = work / "$BBS$.CTL";
     fs::create_directory(work);
-    const std::string existing = std::string(kAreaList);
-    std::ofstream(work / "$BBS$.CTL", std::ios::binary) << existing;
     std::ofstream(work / "AREAS.BBS", std::ios::binary) << kAreaList;
-    std::ofstream(work / "BBS.CTL", std::ios::binary) << kPrologue << "END MESSAGE SECTION\r\n";
+    std::ofstream(work / "BBS.CTL", std::ios::binary) << controlFile;
+    if (r.existing == Existing::kLinkToControlFile) {
+      fs::create_symlink("BBS.CTL", output);
+    } else {
+      std::ofstream(output, std::ios::binary) << kAreaList;
+    }
+    if (r.existing == Existing::kReadOnlyFile) {
+      fs::permissions(output,
+                      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    const std::string before = ReadWholeFile(output);
 
     const std::string command = "cd '" + work.string() + "' && '" + TAGMIX_BINARY + "' '" +
                                 r.arguments + "' > ../stdout < /dev/null; echo $? > ../status";
@@ -116,7 +132,9 @@ TEST(MergeEndToEndTest, RefusedRunsChangeNothing) {
     EXPECT_EQ(std::to_string(r.status) + "\n", ReadWholeFile(temp.path() / "status"));
     EXPECT_EQ(std::string(kBanner) + "TOTAL ECHOS =  2 \r\n" + r.message,
               ReadWholeFile(temp.path() / "stdout"));
-    EXPECT_EQ(existing, ReadWholeFile(work / "$BBS$.CTL"));
+    EXPECT_EQ(before, ReadWholeFile(output));
+    EXPECT_EQ(controlFile, ReadWholeFile(work / "BBS.CTL"));
+    EXPECT_EQ(kAreaList, ReadWholeFile(work / "AREAS.BBS"));
   }
 }
 
