@@ -36,7 +36,7 @@ void MemoryHost::AddDrive(char drive, std::string currentDirectory) {
   directories_.insert(std::string(1, drive) + ":");
 }
 
-void MemoryHost::SetCurrentDirectory(char drive, std::string directory) {
+void MemoryHost::SetCurrentDirectory(char drive, const std::string& directory) {
   drives_[drive] = directory;
   AddDirectory(std::string(1, drive) + ":" + directory);
 }
@@ -258,7 +258,10 @@ TransferResult MemoryHost::Read(Handle handle, char* buffer, std::size_t capacit
   const std::string& bytes = NodeOf(found->second.inode)->bytes;
   std::size_t& position = found->second.position;
   std::size_t count = std::min(capacity, bytes.size() - std::min(position, bytes.size()));
-  if (count != 0) std::memcpy(buffer, bytes.data() + position, count);
+  // Bytes, not text: no terminator is wanted.
+  if (count != 0)
+    std::memcpy(buffer, bytes.data() + position,
+                count);  // NOLINT(bugprone-not-null-terminated-result)
   position += count;
   return {count, Fault::kNone};
 }

@@ -47,7 +47,7 @@ class MemoryHost : public Host {
   // The file system.
   void AddDrive(char drive, std::string currentDirectory = "\\");
   void SetCurrentDrive(char drive) { currentDrive_ = drive; }
-  void SetCurrentDirectory(char drive, std::string directory);
+  void SetCurrentDirectory(char drive, const std::string& directory);
   /// Adds a directory and its parents.
   void AddDirectory(const std::string& fullPath);
   /// Adds or replaces a file; its directories are made as needed.
