@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run/run_error.h"
+#include "support/raised_code.h"
 
 namespace tagmix {
 namespace {
@@ -18,12 +19,7 @@ int LinearSearch(const AreaTable& table, std::string_view tag) {
 }
 
 std::int16_t CodeOfMaking(int count) {
-  try {
-    AreaTable table(count);
-  } catch (const RunError& error) {
-    return error.code();
-  }
-  return 0;
+  return RaisedCode([&] { AreaTable table(count); });
 }
 
 TEST(AreaTableTest, SizeLimits) {

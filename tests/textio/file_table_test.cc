@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "textio/raised_code.h"
+#include "support/raised_code.h"
 
 namespace tagmix {
 namespace {

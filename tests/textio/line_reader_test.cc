@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/memory_host.h"
-#include "textio/raised_code.h"
+#include "support/raised_code.h"
 
 namespace tagmix {
 namespace {

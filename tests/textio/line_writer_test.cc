@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/memory_host.h"
+#include "support/raised_code.h"
 #include "textio/line_reader.h"
-#include "textio/raised_code.h"
 
 namespace tagmix {
 namespace {

@@ -13,18 +13,14 @@
 #include <vector>
 
 #include "run/run_error.h"
+#include "support/raised_code.h"
 
 namespace tagmix {
 namespace {
 
 // The code of the RunError that TextToNumber raised for the text, 0 for none.
-int RaisedCode(std::string_view text) {
-  try {
-    TextToNumber(text);
-  } catch (const RunError& error) {
-    return error.code();
-  }
-  return 0;
+std::int16_t CodeOfReading(std::string_view text) {
+  return RaisedCode([&] { TextToNumber(text); });
 }
 
 struct TextCase {
@@ -193,7 +189,7 @@ TEST(TextToNumberTest, JudgesRangeOnTheFullValue) {
   };
   for (const std::string& text : kOverflowing) {
     SCOPED_TRACE("text \"" + text + "\"");
-    EXPECT_EQ(code::kOverflow, RaisedCode(text));
+    EXPECT_EQ(code::kOverflow, CodeOfReading(text));
   }
 }
 
@@ -210,7 +206,7 @@ TEST(TextToNumberTest, LooksAtOnly255Characters) {
   });
   // A type mark past the window is not seen.
   EXPECT_EQ(1.5, TextToNumber("1.5" + std::string(252, ' ') + "%"));
-  EXPECT_EQ(code::kTypeMismatch, RaisedCode("1.5" + std::string(251, ' ') + "%"));
+  EXPECT_EQ(code::kTypeMismatch, CodeOfReading("1.5" + std::string(251, ' ') + "%"));
 }
 
 TEST(TextToNumberTest, RadixIntegers) {
@@ -261,10 +257,10 @@ TEST(TextToNumberTest, TypeMarksAcceptOnlyIntegersOfTheirType) {
   };
   for (const char* text : kMismatches) {
     SCOPED_TRACE(std::string("text \"") + text + "\"");
-    EXPECT_EQ(code::kTypeMismatch, RaisedCode(text));
+    EXPECT_EQ(code::kTypeMismatch, CodeOfReading(text));
   }
   // Overflow is settled before the type mark is looked at.
-  EXPECT_EQ(code::kOverflow, RaisedCode("1E400%"));
+  EXPECT_EQ(code::kOverflow, CodeOfReading("1E400%"));
 }
 
 // ---------------------------------------------------------------------------
@@ -423,7 +419,7 @@ TEST(TextToNumberPropertyTest, MatchesTheLibraryOnRandomDecimals) {
     const std::string text = RandomDecimal(random, 1 + Draw(random) % (i % 2 ? 18 : 30));
     const double want = LibraryValue(text);
     if (want == HUGE_VAL) {
-      if (RaisedCode(text) != code::kOverflow) ADD_FAILURE() << text << ": no overflow raised";
+      if (CodeOfReading(text) != code::kOverflow) ADD_FAILURE() << text << ": no overflow raised";
       continue;
     }
     const double got = TextToNumber(text);

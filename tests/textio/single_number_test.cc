@@ -7,23 +7,13 @@
 #include <limits>
 
 #include "run/run_error.h"
+#include "support/raised_code.h"
 
 namespace tagmix {
 namespace {
 
 constexpr Wide kInfinity = std::numeric_limits<Wide>::infinity();
 constexpr Wide kNaN = std::numeric_limits<Wide>::quiet_NaN();
-
-// Runs the call and gives the code of the RunError it raised, 0 for none.
-template <typename Call>
-int RaisedCode(Call call) {
-  try {
-    call();
-  } catch (const RunError& error) {
-    return error.code();
-  }
-  return 0;
-}
 
 TEST(SingleNumberTest, StoreSingleRoundsToNearestSingle) {
   struct Case {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "textio/raised_code.h"
+#include "support/raised_code.h"
 
 namespace tagmix {
 namespace {
