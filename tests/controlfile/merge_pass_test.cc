@@ -261,11 +261,13 @@ TEST(MergePassTest, AreaHeaderNumbers) {
     std::int16_t code;
     const char* firstNew;  // number text of the appended block
   } const kCases[] = {
+      {"AREA 0 x", 0, "0020"},
       {"AREA 7 x", 0, "0020"},
       {"AREA 10 x", 0, "0030"},
       {"AREA 0012 x", 0, "0030"},
       {"AREA 12abc x", 0, "0030"},
       {"AREA 12% x", 0, "0030"},
+      {"AREA 23 x", 0, "0040"},
       {"AREA\t\t99\tx", 0, "0110"},
       {"AREA 100", 0, "0120"},
       {"AREA abc x", 0, "0020"},  // no number: 0

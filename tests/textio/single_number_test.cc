@@ -110,23 +110,7 @@ TEST(SingleNumberTest, FloorIsTheGreatestIntegerNotAbove) {
   }
 }
 
-// The first new area number: the highest in use rounded down to a multiple of
-// ten, plus 20, worked out wide and stored single.
-float NextAreaNumber(float highest) {
-  const Wide h = highest;
-  return StoreSingle(CheckedWide(20 - (h - Floor(h / 10) * 10) + h));
-}
-
 TEST(SingleNumberTest, ExpressionsAreWorkedOutWideAndRoundedWhenStored) {
-  struct Case {
-    float highest;
-    float want;
-  };
-  const Case kCases[] = {{0, 20}, {7, 20}, {10, 30}, {23, 40}, {99, 110}, {100, 120}};
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.highest);
-    EXPECT_EQ(c.want, NextAreaNumber(c.highest));
-  }
   // In single precision each step of 1 would be lost above 2^24; wide keeps both.
   const Wide big = 16777216.0f;
   EXPECT_EQ(16777218.0f, StoreSingle(big + 1 + 1));
