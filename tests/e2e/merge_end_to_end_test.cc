@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "support/scoped_temp_dir.h"
@@ -68,8 +67,8 @@ TEST(MergeEndToEndTest, RealFiles) {
     ScopedTempDir temp;
     const fs::path work = temp.path() / "work";
     fs::create_directory(work);
-    std::ofstream(work / "AREAS.BBS", std::ios::binary) << kAreaList;
-    std::ofstream(work / "BBS.CTL", std::ios::binary) << c.controlFile;
+    WriteWholeFile(work / "AREAS.BBS", kAreaList);
+    WriteWholeFile(work / "BBS.CTL", c.controlFile);
 
     const std::string command = "cd '" + work.string() + "' && '" + TAGMIX_BINARY +
                                 "' > ../stdout < /dev/null; echo $? > ../status";
@@ -112,12 +111,12 @@ TEST(MergeEndToEndTest, RefusedRunsChangeNothing) {
     const fs::path work = temp.path() / "work";
     const fs::path output = work / "$BBS$.CTL";
     fs::create_directory(work);
-    std::ofstream(work / "AREAS.BBS", std::ios::binary) << kAreaList;
-    std::ofstream(work / "BBS.CTL", std::ios::binary) << controlFile;
+    WriteWholeFile(work / "AREAS.BBS", kAreaList);
+    WriteWholeFile(work / "BBS.CTL", controlFile);
     if (r.existing == Existing::kLinkToControlFile) {
       fs::create_symlink("BBS.CTL", output);
     } else {
-      std::ofstream(output, std::ios::binary) << kAreaList;
+      WriteWholeFile(output, kAreaList);
     }
     if (r.existing == Existing::kReadOnlyFile) {
       fs::permissions(output,

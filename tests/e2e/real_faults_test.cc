@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -17,6 +15,7 @@
 #include "support/child_process.h"
 #include "support/failure_oracle.h"
 #include "support/run_scenarios.h"
+#include "support/scoped_temp_dir.h"
 
 namespace tagmix::testing {
 namespace {
@@ -63,7 +62,7 @@ class RealFaultsTest : public ::testing::Test {
   // in-memory host has at its root.
   void Place(const RunScenario& scenario) {
     for (const auto& [path, bytes] : scenario.files) {
-      std::ofstream(fs::path(directory_) / path.substr(3), std::ios::binary) << bytes;
+      WriteWholeFile(fs::path(directory_) / path.substr(3), bytes);
     }
   }
 
@@ -84,9 +83,9 @@ class RealFaultsTest : public ::testing::Test {
   }
 
   std::optional<std::string> Output() const {
-    std::ifstream in(fs::path(directory_) / "$BBS$.CTL", std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    const fs::path output = fs::path(directory_) / "$BBS$.CTL";
+    if (!fs::exists(output)) return std::nullopt;
+    return ReadWholeFile(output);
   }
 
   std::string directory_;

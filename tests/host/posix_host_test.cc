@@ -7,11 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/scoped_temp_dir.h"
 
 namespace tagmix {
 namespace {
@@ -25,16 +24,6 @@ std::string DosPath(const fs::path& hostPath) {
   return path;
 }
 
-void WriteHostFile(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-std::string HostFileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Bytes that show where in a written block a cut fell.
 std::string NumberedBytes(std::size_t size) {
   std::string bytes;
@@ -42,22 +31,10 @@ std::string NumberedBytes(std::size_t size) {
   return bytes;
 }
 
-fs::path MakeTempDirectory() {
-  std::random_device random;
-  fs::path base = fs::canonical(fs::temp_directory_path());
-  for (;;) {
-    fs::path candidate = base / ("tagmix-posix-" + std::to_string(random()));
-    if (fs::create_directory(candidate)) return candidate;
-  }
-}
-
 class PosixHostTest : public ::testing::Test {
  protected:
   void SetUp() override { savedDirectory_ = fs::current_path(); }
-  void TearDown() override {
-    fs::current_path(savedDirectory_);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { fs::current_path(savedDirectory_); }
 
   // A DOS path in the temp directory: `tail` begins with "\" or "/".
   std::string InDir(std::string_view tail) const { return DosPath(dir_) + std::string(tail); }
@@ -83,18 +60,20 @@ class PosixHostTest : public ::testing::Test {
   }
 
   fs::path savedDirectory_;
-  fs::path dir_ = MakeTempDirectory();
+  ScopedTempDir temp_;
+  // Canonical, so that the DOS paths built from it name no link.
+  fs::path dir_ = fs::canonical(temp_.path());
   PosixHost host_{0, nullptr};
 };
 
 TEST_F(PosixHostTest, MatchesComponentsWithoutRegardToCase) {
   fs::create_directory(dir_ / "Sub");
-  WriteHostFile(dir_ / "areas.bbs", "lower areas");
-  WriteHostFile(dir_ / "BBS.CTL", "capital ctl");
-  WriteHostFile(dir_ / "bbs.ctl", "lower ctl");
-  WriteHostFile(dir_ / "mIXED.CTL", "second in byte order");
-  WriteHostFile(dir_ / "Mixed.Ctl", "first in byte order");
-  WriteHostFile(dir_ / "Sub" / "Inner.txt", "inner");
+  WriteWholeFile(dir_ / "areas.bbs", "lower areas");
+  WriteWholeFile(dir_ / "BBS.CTL", "capital ctl");
+  WriteWholeFile(dir_ / "bbs.ctl", "lower ctl");
+  WriteWholeFile(dir_ / "mIXED.CTL", "second in byte order");
+  WriteWholeFile(dir_ / "Mixed.Ctl", "first in byte order");
+  WriteWholeFile(dir_ / "Sub" / "Inner.txt", "inner");
   std::string capitalDir = InDir("");
   std::transform(capitalDir.begin(), capitalDir.end(), capitalDir.begin(),
                  [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
@@ -120,7 +99,7 @@ TEST_F(PosixHostTest, MatchesComponentsWithoutRegardToCase) {
 
 TEST_F(PosixHostTest, RefusesByMeaning) {
   fs::create_directory(dir_ / "sub");
-  WriteHostFile(dir_ / "plain.txt", "plain");
+  WriteWholeFile(dir_ / "plain.txt", "plain");
   enum class Call { kRead, kWrite, kCreate };
   struct Case {
     const char* name;
@@ -160,7 +139,7 @@ TEST_F(PosixHostTest, RefusesByMeaning) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ((std::vector<std::string>{"plain.txt", "sub"}), names);
-  EXPECT_EQ("plain", HostFileText(dir_ / "plain.txt"));
+  EXPECT_EQ("plain", ReadWholeFile(dir_ / "plain.txt"));
 }
 
 TEST_F(PosixHostTest, NullDeviceIsACharacterDevice) {
@@ -179,7 +158,7 @@ TEST_F(PosixHostTest, NullDeviceIsACharacterDevice) {
   EXPECT_EQ(Fault::kNone, written.fault);
   EXPECT_EQ(Fault::kNone, host_.Close(output.handle));
 
-  WriteHostFile(dir_ / "plain.txt", "x");
+  WriteWholeFile(dir_ / "plain.txt", "x");
   OpenResult file = host_.OpenForReading(InDir("\\PLAIN.TXT"));
   ASSERT_EQ(Fault::kNone, file.fault);
   EXPECT_FALSE(host_.IsCharacterDevice(file.handle));
@@ -212,7 +191,7 @@ TEST_F(PosixHostTest, OpensDevicesByTheirNames) {
 
 TEST_F(PosixHostTest, FileWithoutReadPermissionIsRefused) {
   fs::path secret = dir_ / "secret.txt";
-  WriteHostFile(secret, "secret");
+  WriteWholeFile(secret, "secret");
   fs::permissions(secret, fs::perms::none);
   if (std::ifstream(secret).is_open()) {
     GTEST_SKIP() << "permission bits do not bind this user (root): nothing is refused";
@@ -222,47 +201,47 @@ TEST_F(PosixHostTest, FileWithoutReadPermissionIsRefused) {
 
 TEST_F(PosixHostTest, ReadOnlyFileIsNotWrittenEvenWhereTheSystemWouldAllowIt) {
   fs::path readOnly = dir_ / "$BBS$.CTL";
-  WriteHostFile(readOnly, "old content");
+  WriteWholeFile(readOnly, "old content");
   const fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read;
   fs::permissions(readOnly, kReadOnly);
   EXPECT_EQ(Fault::kAccessDenied, host_.OpenForWriting(InDir("\\$BBS$.CTL")).fault);
   EXPECT_EQ(Fault::kAccessDenied, host_.CreateFile(InDir("\\$bbs$.ctl")).fault);
-  EXPECT_EQ("old content", HostFileText(readOnly));
+  EXPECT_EQ("old content", ReadWholeFile(readOnly));
   EXPECT_EQ(kReadOnly, fs::status(readOnly).permissions());
 }
 
 TEST_F(PosixHostTest, OpenForWritingKeepsModeAndContentUntilTruncate) {
   fs::path path = dir_ / "out.ctl";
-  WriteHostFile(path, "0123456789");
+  WriteWholeFile(path, "0123456789");
   const fs::perms kMode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
   fs::permissions(path, kMode);
   OpenResult opened = host_.OpenForWriting(InDir("\\OUT.CTL"));
   ASSERT_EQ(Fault::kNone, opened.fault);
-  EXPECT_EQ("0123456789", HostFileText(path));
+  EXPECT_EQ("0123456789", ReadWholeFile(path));
   EXPECT_EQ(2u, host_.Write(opened.handle, "ab", 2).count);
-  EXPECT_EQ("ab23456789", HostFileText(path));
+  EXPECT_EQ("ab23456789", ReadWholeFile(path));
   EXPECT_EQ(Fault::kNone, host_.Truncate(opened.handle));
-  EXPECT_EQ("", HostFileText(path));
+  EXPECT_EQ("", ReadWholeFile(path));
   EXPECT_EQ(3u, host_.Write(opened.handle, "xyz", 3).count);  // from the start again
   EXPECT_EQ(Fault::kNone, host_.Close(opened.handle));
-  EXPECT_EQ("xyz", HostFileText(path));
+  EXPECT_EQ("xyz", ReadWholeFile(path));
   EXPECT_EQ(kMode, fs::status(path).permissions());
 }
 
 TEST_F(PosixHostTest, CreateFileMakesTheNameAsGiven) {
-  WriteHostFile(dir_ / "bbs.ctl", "control");
+  WriteWholeFile(dir_ / "bbs.ctl", "control");
   OpenResult created = host_.CreateFile(InDir("\\$BBS$.CTL"));
   ASSERT_EQ(Fault::kNone, created.fault);
   TransferResult written = host_.Write(created.handle, "AREA\r\n", 6);
   EXPECT_EQ(6u, written.count);
   EXPECT_EQ(Fault::kNone, written.fault);
   EXPECT_EQ(Fault::kNone, host_.Close(created.handle));
-  EXPECT_EQ("AREA\r\n", HostFileText(dir_ / "$BBS$.CTL"));
+  EXPECT_EQ("AREA\r\n", ReadWholeFile(dir_ / "$BBS$.CTL"));
   fs::perms mode = fs::status(dir_ / "$BBS$.CTL").permissions();
   const fs::perms kExecute = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
   EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
             mode & (fs::perms::owner_read | fs::perms::owner_write | kExecute));
-  EXPECT_EQ("control", HostFileText(dir_ / "bbs.ctl"));
+  EXPECT_EQ("control", ReadWholeFile(dir_ / "bbs.ctl"));
 }
 
 // Run by WritesUpToTheFileSizeLimit in a child process under a file-size
@@ -293,9 +272,9 @@ TEST_F(PosixHostTest, WritesUpToTheFileSizeLimit) {
                         " --gtest_also_run_disabled_tests 2>&1; echo \"exit $?\") | cat > '" +
                         log.string() + "'";
   ASSERT_EQ(0, std::system(command.c_str()));
-  std::string output = HostFileText(log);
+  std::string output = ReadWholeFile(log);
   EXPECT_TRUE(output.ends_with("\nexit 0\n")) << output;
-  EXPECT_EQ(NumberedBytes(1000), HostFileText(dir_ / "BIG.OUT"));
+  EXPECT_EQ(NumberedBytes(1000), ReadWholeFile(dir_ / "BIG.OUT"));
 }
 
 TEST(PosixHostSignalTest, BrokenPipeAndFileSizeLimitDoNotEndTheProcess) {
@@ -310,7 +289,7 @@ TEST(PosixHostSignalTest, BrokenPipeAndFileSizeLimitDoNotEndTheProcess) {
 }
 
 TEST_F(PosixHostTest, IdentifyPathFollowsLinks) {
-  WriteHostFile(dir_ / "target.txt", "target");
+  WriteWholeFile(dir_ / "target.txt", "target");
   fs::create_symlink("target.txt", dir_ / "link.txt");
   fs::create_symlink("nowhere.txt", dir_ / "dangling.txt");
   OpenResult target = host_.OpenForReading(InDir("\\TARGET.TXT"));
@@ -328,7 +307,7 @@ TEST_F(PosixHostTest, IdentifyPathFollowsLinks) {
 TEST_F(PosixHostTest, CurrentDirectoryIsTheWorkingDirectoryAsItIs) {
   fs::path longDir = dir_ / "My Long BBS Directory.name";
   fs::create_directory(longDir);
-  WriteHostFile(longDir / "areas.bbs", "areas");
+  WriteWholeFile(longDir / "areas.bbs", "areas");
   struct Case {
     const char* name;
     fs::path workingDirectory;
