@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "support/child_process.h"
 #include "support/scoped_temp_dir.h"
 
 namespace tagmix {
@@ -23,14 +23,15 @@ TEST(ExampleEndToEndTest, BundledExampleGivesTheCommittedOutput) {
   fs::copy_file(examples / "AREAS.BBS", work / "areas.bbs");
   fs::copy_file(examples / "BBS.CTL", work / "bbs.ctl");
 
-  const std::string command =
-      "cd '" + work.string() + "' && '" + TAGMIX_BINARY +
-      "' -aareas.bbs -bbbs.ctl > ../stdout < /dev/null; echo $? > ../status";
-  ASSERT_EQ(0, std::system(command.c_str()));
+  testing::ChildOptions options;
+  options.workingDirectory = work.string();
+  options.arguments = {"-aareas.bbs", "-bbbs.ctl"};
+  const testing::ChildResult run = testing::RunChild(TAGMIX_BINARY, options);
+  ASSERT_EQ("", run.setupFailure);
+  ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
 
-  EXPECT_EQ("0\n", ReadWholeFile(temp.path() / "status"));
-  EXPECT_EQ(ReadWholeFile(examples / "expected" / "console.out"),
-            ReadWholeFile(temp.path() / "stdout"));
+  EXPECT_EQ(0, run.exitStatus);
+  EXPECT_EQ(ReadWholeFile(examples / "expected" / "console.out"), run.standardOutput);
   EXPECT_EQ(ReadWholeFile(examples / "expected" / "NEW.CTL"), ReadWholeFile(work / "$BBS$.CTL"));
   EXPECT_EQ(ReadWholeFile(examples / "AREAS.BBS"), ReadWholeFile(work / "areas.bbs"));
   EXPECT_EQ(ReadWholeFile(examples / "BBS.CTL"), ReadWholeFile(work / "bbs.ctl"));

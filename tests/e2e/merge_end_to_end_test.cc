@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "support/child_process.h"
 #include "support/scoped_temp_dir.h"
 
 namespace tagmix {
@@ -34,6 +35,14 @@ constexpr const char* kNewBlock =
     "\tPEEK PRIV\tSysop\r\n\tPATH\tC:\\MSG\\NEW\r\n\tPASSTHROUGH\r\n%\r\n\tSCAN\t2:2/2\r\n%\r\n"
     "END AREA\r\n%\r\n%\r\n";
 constexpr const char* kAdded = "Echo NEW not in BBS.CTL - Adding area\r\n";
+
+// The built program, started in `work` with these arguments after its name.
+testing::ChildResult RunIn(const fs::path& work, std::vector<std::string> arguments) {
+  testing::ChildOptions options;
+  options.workingDirectory = work.string();
+  options.arguments = std::move(arguments);
+  return testing::RunChild(TAGMIX_BINARY, options);
+}
 
 struct Case {
   const char* name;
@@ -70,13 +79,12 @@ TEST(MergeEndToEndTest, RealFiles) {
     WriteWholeFile(work / "AREAS.BBS", kAreaList);
     WriteWholeFile(work / "BBS.CTL", c.controlFile);
 
-    const std::string command = "cd '" + work.string() + "' && '" + TAGMIX_BINARY +
-                                "' > ../stdout < /dev/null; echo $? > ../status";
-    ASSERT_EQ(0, std::system(command.c_str()));
+    const testing::ChildResult run = RunIn(work, {});
+    ASSERT_EQ("", run.setupFailure);
+    ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
 
-    EXPECT_EQ(std::to_string(c.status) + "\n", ReadWholeFile(temp.path() / "status"));
-    EXPECT_EQ(std::string(kBanner) + "TOTAL ECHOS =  2 \r\n" + c.console,
-              ReadWholeFile(temp.path() / "stdout"));
+    EXPECT_EQ(c.status, run.exitStatus);
+    EXPECT_EQ(std::string(kBanner) + "TOTAL ECHOS =  2 \r\n" + c.console, run.standardOutput);
     EXPECT_EQ(c.outputExists, fs::exists(work / "$BBS$.CTL"));
     EXPECT_EQ(c.output, ReadWholeFile(work / "$BBS$.CTL"));
     EXPECT_EQ(c.controlFile, ReadWholeFile(work / "BBS.CTL"));
@@ -124,13 +132,12 @@ TEST(MergeEndToEndTest, RefusedRunsChangeNothing) {
     }
     const std::string before = ReadWholeFile(output);
 
-    const std::string command = "cd '" + work.string() + "' && '" + TAGMIX_BINARY + "' '" +
-                                r.arguments + "' > ../stdout < /dev/null; echo $? > ../status";
-    ASSERT_EQ(0, std::system(command.c_str()));
+    const testing::ChildResult run = RunIn(work, {r.arguments});
+    ASSERT_EQ("", run.setupFailure);
+    ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
 
-    EXPECT_EQ(std::to_string(r.status) + "\n", ReadWholeFile(temp.path() / "status"));
-    EXPECT_EQ(std::string(kBanner) + "TOTAL ECHOS =  2 \r\n" + r.message,
-              ReadWholeFile(temp.path() / "stdout"));
+    EXPECT_EQ(r.status, run.exitStatus);
+    EXPECT_EQ(std::string(kBanner) + "TOTAL ECHOS =  2 \r\n" + r.message, run.standardOutput);
     EXPECT_EQ(before, ReadWholeFile(output));
     EXPECT_EQ(controlFile, ReadWholeFile(work / "BBS.CTL"));
     EXPECT_EQ(kAreaList, ReadWholeFile(work / "AREAS.BBS"));

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 
+#include "support/child_process.h"
 #include "support/scoped_temp_dir.h"
 
 namespace tagmix {
@@ -12,25 +11,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The program runs in its own empty directory; what it prints and its exit
-// status are caught one level up, so that the directory shows exactly the
-// files the program made.
+// The program runs in its own empty directory, so that the directory shows
+// exactly the files it made.
 TEST(UsageEndToEndTest, BadOptionPrintsTheUsageCreatesNothingAndExitsWith2) {
   ScopedTempDir temp;
   fs::path work = temp.path() / "work";
   fs::create_directory(work);
-  std::ostringstream command;
-  command << "cd '" << work.string() << "' && '" << TAGMIX_BINARY << "' -c > ../stdout"
-          << " < /dev/null; echo $? > ../status";
-  ASSERT_EQ(0, std::system(command.str().c_str()));
+  testing::ChildOptions options;
+  options.workingDirectory = work.string();
+  options.arguments = {"-c"};
+  const testing::ChildResult run = testing::RunChild(TAGMIX_BINARY, options);
+  ASSERT_EQ("", run.setupFailure);
+  ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
 
   EXPECT_EQ(
       "\r\nTAGMIX v1.20 - echomail area merger for the board control file\r\n"
       "Reads the area list and the control file, writes $BBS$.CTL\r\n\r\n"
       "Error on Command Line...\r\n\r\nCommand line is as follows...\r\n\r\n"
       "TAGMIX -aAREAS.BBS -bBBS.CTL\r\n",
-      ReadWholeFile(temp.path() / "stdout"));
-  EXPECT_EQ("2\n", ReadWholeFile(temp.path() / "status"));
+      run.standardOutput);
+  EXPECT_EQ(2, run.exitStatus);
   EXPECT_TRUE(fs::is_empty(work));
 }
 
