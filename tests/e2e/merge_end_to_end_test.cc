@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/banner.h"
 #include "support/child_process.h"
 #include "support/scoped_temp_dir.h"
 
@@ -12,9 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kBanner =
-    "\r\nTAGMIX v1.20 - echomail area merger for the board control file\r\n"
-    "Reads the area list and the control file, writes $BBS$.CTL\r\n\r\n";
 constexpr const char* kUnknownError =
     "** ERROR - Unknown Error.  ('Beta' write some new code...)\r\n";
 
@@ -84,7 +82,7 @@ TEST(MergeEndToEndTest, RealFiles) {
     ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
 
     EXPECT_EQ(c.status, run.exitStatus);
-    EXPECT_EQ(std::string(kBanner) + "TOTAL ECHOS =  2 \r\n" + c.console, run.standardOutput);
+    EXPECT_EQ(kBanner + "TOTAL ECHOS =  2 \r\n" + c.console, run.standardOutput);
     EXPECT_EQ(c.outputExists, fs::exists(work / "$BBS$.CTL"));
     EXPECT_EQ(c.output, ReadWholeFile(work / "$BBS$.CTL"));
     EXPECT_EQ(c.controlFile, ReadWholeFile(work / "BBS.CTL"));
@@ -137,7 +135,7 @@ TEST(MergeEndToEndTest, RefusedRunsChangeNothing) {
     ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
 
     EXPECT_EQ(r.status, run.exitStatus);
-    EXPECT_EQ(std::string(kBanner) + "TOTAL ECHOS =  2 \r\n" + r.message, run.standardOutput);
+    EXPECT_EQ(kBanner + "TOTAL ECHOS =  2 \r\n" + r.message, run.standardOutput);
     EXPECT_EQ(before, ReadWholeFile(output));
     EXPECT_EQ(controlFile, ReadWholeFile(work / "BBS.CTL"));
     EXPECT_EQ(kAreaList, ReadWholeFile(work / "AREAS.BBS"));

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/banner.h"
 #include "support/child_process.h"
 #include "support/scoped_temp_dir.h"
 
@@ -24,12 +25,10 @@ TEST(UsageEndToEndTest, BadOptionPrintsTheUsageCreatesNothingAndExitsWith2) {
   ASSERT_EQ("", run.setupFailure);
   ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
 
-  EXPECT_EQ(
-      "\r\nTAGMIX v1.20 - echomail area merger for the board control file\r\n"
-      "Reads the area list and the control file, writes $BBS$.CTL\r\n\r\n"
-      "Error on Command Line...\r\n\r\nCommand line is as follows...\r\n\r\n"
-      "TAGMIX -aAREAS.BBS -bBBS.CTL\r\n",
-      run.standardOutput);
+  EXPECT_EQ(kBanner +
+                "Error on Command Line...\r\n\r\nCommand line is as follows...\r\n\r\n"
+                "TAGMIX -aAREAS.BBS -bBBS.CTL\r\n",
+            run.standardOutput);
   EXPECT_EQ(2, run.exitStatus);
   EXPECT_TRUE(fs::is_empty(work));
 }

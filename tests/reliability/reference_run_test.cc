@@ -8,6 +8,7 @@
 
 #include "host/memory_host.h"
 #include "run/run.h"
+#include "support/banner.h"
 #include "support/run_scenarios.h"
 #include "support/text_lines.h"
 
@@ -15,20 +16,6 @@ namespace tagmix::testing {
 namespace {
 
 const char kCatchAll[] = "** ERROR - Unknown Error.  ('Beta' write some new code...)";
-
-// The banner is an empty line, two title lines and an empty line; only the
-// start of the first title line is fixed.
-std::string WithoutBanner(const std::string& console) {
-  std::size_t at = 0;
-  for (int line = 0; line < 4; ++line) {
-    std::size_t end = console.find("\r\n", at);
-    if (end == std::string::npos) return "(no banner) " + console;
-    if ((line == 0 || line == 3) && end != at) return "(banner line not empty) " + console;
-    if (line == 1 && console.compare(at, 12, "TAGMIX v1.20") != 0) return "(no title) " + console;
-    at = end + 2;
-  }
-  return console.substr(at);
-}
 
 std::string NewArea(const char* number, const char* tag, const char* pathLines,
                     const char* scanLines) {
@@ -89,7 +76,7 @@ TEST(ReferenceRunTest, SweepScenariosGiveTheirWholeConsoleAndOutput) {
     MemoryHost host;
     Install(host, r.scenario);
     EXPECT_EQ(r.status, RunTagmix(host));
-    EXPECT_EQ(r.console, WithoutBanner(host.console()));
+    EXPECT_EQ(kBanner + r.console, host.console());
     EXPECT_EQ(r.output, host.FileContents(kOutputPath));
     EXPECT_EQ(0u, host.openHandleCount());
   }

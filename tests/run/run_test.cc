@@ -6,13 +6,11 @@
 
 #include "host/memory_host.h"
 #include "run/run_error.h"
+#include "support/banner.h"
 
 namespace tagmix {
 namespace {
 
-const std::string kBanner =
-    "\r\nTAGMIX v1.20 - echomail area merger for the board control file\r\n"
-    "Reads the area list and the control file, writes $BBS$.CTL\r\n\r\n";
 const std::string kUsage =
     "Error on Command Line...\r\n\r\nCommand line is as follows...\r\n\r\n"
     "TAGMIX -aAREAS.BBS -bBBS.CTL\r\n";
