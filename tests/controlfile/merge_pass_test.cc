@@ -11,24 +11,13 @@
 #include "arealist/area_list_loader.h"
 #include "host/memory_host.h"
 #include "run/run_error.h"
+#include "support/new_area_block.h"
 #include "support/text_lines.h"
 
 namespace tagmix {
 namespace {
 
 const RunOptions kOptions{"AREAS.BBS", "BBS.CTL"};
-
-// The new area block the merge appends; `scanLines` are whole lines.
-std::string Block(std::string_view number, std::string_view tag, std::string_view path,
-                  std::string_view scanLines, bool passThrough = false) {
-  std::string out = "AREA\t" + std::string(number) + "\t" + std::string(tag) + "\r\n%\r\n";
-  out += "\tECHOMAIL\t" + std::string(tag) + "\r\n";
-  out += Lines({"\tACCESS PRIV\tSysop", "\tEDIT PRIV\tSysop", "\tPEEK PRIV\tSysop"});
-  out += "\tPATH\t" + std::string(path) + "\r\n";
-  if (passThrough) out += "\tPASSTHROUGH\r\n";
-  out += "%\r\n" + std::string(scanLines) + Lines({"%", "END AREA", "%", "%"});
-  return out;
-}
 
 std::string Added(std::string_view tag) {
   return "Echo " + std::string(tag) + " not in BBS.CTL - Adding area\r\n";
@@ -147,8 +136,8 @@ TEST(MergePassTest, TypicalRun) {
                 "\tSCAN\t1:300/1\t\t1:300/2",
                 "\t% after the scan lines",
                 "END AREA",
-            }) + Block("0030", "PASS", "C:\\MSG\\PASS", Lines({"\tSCAN\t1:400/1"}), true) +
-                Block("0031", "NEW", "C:\\MSG\\NEW", Lines({"\tSCAN\t1:500/1"})) +
+            }) + NewAreaBlock("0030", "PASS", "C:\\MSG\\PASS", Lines({"\tSCAN\t1:400/1"}), true) +
+                NewAreaBlock("0031", "NEW", "C:\\MSG\\NEW", Lines({"\tSCAN\t1:500/1"})) +
                 Lines({"END MESSAGE SECTION", "FILE AREAS", "  tail line  "}),
             merged.output);
   EXPECT_EQ(0u, merged.openHandles);
@@ -169,7 +158,7 @@ struct SectionCase {
 TEST(MergePassTest, SectionCases) {
   const std::string kFooFive = Lines({"C:\\FOO FOO N1 N2 N3 N4 N5"});
   const std::string kFooScan = Lines({"\tSCAN\tN1\t\tN2\t\tN3\t\tN4", "\tSCAN\tN5"});
-  const std::string kFooBlock = Block("0020", "FOO", "C:\\FOO", kFooScan);
+  const std::string kFooBlock = NewAreaBlock("0020", "FOO", "C:\\FOO", kFooScan);
   const SectionCase kCases[] = {
       {"one matched area: old scan lines replaced, four nodes and one", kFooFive,
        Lines({"AREA 12", "\tECHOMAIL FOO", "\tPATH C:\\FOO", "\tSCAN OLD1", "\tSCAN OLD2",
@@ -177,16 +166,16 @@ TEST(MergePassTest, SectionCases) {
        Lines({"AREA 12", "\tECHOMAIL FOO", "\tPATH C:\\FOO"}) + kFooScan + Lines({"END AREA"}), "",
        1},
       {"empty section, two new areas", Lines({"C:\\A A 1:1/1", "#C:\\B B"}), "",
-       Block("0020", "A", "C:\\A", Lines({"\tSCAN\t1:1/1"})) +
-           Block("0021", "B", "C:\\B", "", true),
+       NewAreaBlock("0020", "A", "C:\\A", Lines({"\tSCAN\t1:1/1"})) +
+           NewAreaBlock("0021", "B", "C:\\B", "", true),
        Added("A") + Added("B"), 2},
       {"highest area 23, three new areas in list order",
        Lines({"C:\\Z Z 1:1/3", "C:\\X X 1:1/1", "C:\\Y Y 1:1/2"}),
        Lines({"AREA 5", "END AREA", "AREA 23", "END AREA", "AREA 17", "END AREA"}),
        Lines({"AREA 5", "END AREA", "AREA 23", "END AREA", "AREA 17", "END AREA"}) +
-           Block("0040", "Z", "C:\\Z", Lines({"\tSCAN\t1:1/3"})) +
-           Block("0041", "X", "C:\\X", Lines({"\tSCAN\t1:1/1"})) +
-           Block("0042", "Y", "C:\\Y", Lines({"\tSCAN\t1:1/2"})),
+           NewAreaBlock("0040", "Z", "C:\\Z", Lines({"\tSCAN\t1:1/3"})) +
+           NewAreaBlock("0041", "X", "C:\\X", Lines({"\tSCAN\t1:1/1"})) +
+           NewAreaBlock("0042", "Y", "C:\\Y", Lines({"\tSCAN\t1:1/2"})),
        Added("Z") + Added("X") + Added("Y"), 3},
       {"matched area without scan lines stays without and is seen", kFooFive,
        Lines({"AREA 1", "\tECHOMAIL FOO", "\tPATH C:\\FOO", "END AREA"}),
@@ -224,7 +213,7 @@ TEST(MergePassTest, SectionCases) {
        Lines({"C:\\P1 FOO 1:1/1", "C:\\P2 FOO 1:1/2"}),
        Lines({"AREA 1", "ECHOMAIL FOO", "SCAN OLD", "END AREA"}),
        Lines({"AREA 1", "ECHOMAIL FOO", "\tSCAN\t1:1/1", "END AREA"}) +
-           Block("0020", "FOO", "C:\\P2", Lines({"\tSCAN\t1:1/2"})),
+           NewAreaBlock("0020", "FOO", "C:\\P2", Lines({"\tSCAN\t1:1/2"})),
        Added("FOO"), 2},
       {"indented keywords are recognised", kFooFive,
        Lines({"  AREA 31", " \tECHOMAIL \t FOO", "\t \tSCAN OLD", "  END AREA"}),
@@ -232,11 +221,12 @@ TEST(MergePassTest, SectionCases) {
       {"lines of a matched body are not examined", Lines({"C:\\FOO FOO N1", "C:\\BAR BAR N2"}),
        Lines({"AREA 1", "ECHOMAIL FOO", "AREA 99", "ECHOMAIL BAR", "SCAN OLD", "END AREA"}),
        Lines({"AREA 1", "ECHOMAIL FOO", "AREA 99", "ECHOMAIL BAR", "\tSCAN\tN1", "END AREA"}) +
-           Block("0020", "BAR", "C:\\BAR", Lines({"\tSCAN\tN2"})),
+           NewAreaBlock("0020", "BAR", "C:\\BAR", Lines({"\tSCAN\tN2"})),
        Added("BAR"), 2},
       {"an empty list line is added with empty tag and path, without scan line",
        Lines({"", "C:\\FOO FOO N1"}), Lines({"AREA 1", "ECHOMAIL FOO", "SCAN OLD", "END AREA"}),
-       Lines({"AREA 1", "ECHOMAIL FOO", "\tSCAN\tN1", "END AREA"}) + Block("0020", "", "", ""),
+       Lines({"AREA 1", "ECHOMAIL FOO", "\tSCAN\tN1", "END AREA"}) +
+           NewAreaBlock("0020", "", "", ""),
        Added(""), 2},
       {"an empty echomail tag matches an empty list line", Lines({""}),
        Lines({"AREA 1", "ECHOMAIL  ", "SCAN OLD", "PATH P", "END AREA"}),
@@ -286,7 +276,8 @@ TEST(MergePassTest, AreaHeaderNumbers) {
                           Lines({"MESSAGE AREAS", c.header, "END MESSAGE SECTION", "TAIL"}));
     EXPECT_EQ(c.code, merged.code);
     if (c.code == 0) {
-      EXPECT_EQ(Lines({"MESSAGE AREAS", c.header}) + Block(c.firstNew, "NEW", "C:\\NEW", "") +
+      EXPECT_EQ(Lines({"MESSAGE AREAS", c.header}) +
+                    NewAreaBlock(c.firstNew, "NEW", "C:\\NEW", "") +
                     Lines({"END MESSAGE SECTION", "TAIL"}),
                 merged.output);
       EXPECT_EQ("TOTAL ECHOS =  1 \r\n" + Added("NEW"), merged.console);
@@ -325,7 +316,7 @@ TEST(MergePassTest, WholeFiles) {
        "MESSAGE AREAS\r\nEND MESSAGE SECTION\r\nTAIL\r\n\x1a"
        "AFTER\r\n",
        0,
-       Lines({"MESSAGE AREAS"}) + Block("0020", "FOO", "C:\\FOO", Lines({"\tSCAN\tN1"})) +
+       Lines({"MESSAGE AREAS"}) + NewAreaBlock("0020", "FOO", "C:\\FOO", Lines({"\tSCAN\tN1"})) +
            Lines({"END MESSAGE SECTION", "TAIL"}),
        Added("FOO")},
       {"ends before the section start", Lines({"PROLOGUE", "MORE"}), code::kInputPastEndOfFile,

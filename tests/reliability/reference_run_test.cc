@@ -9,6 +9,7 @@
 #include "host/memory_host.h"
 #include "run/run.h"
 #include "support/banner.h"
+#include "support/new_area_block.h"
 #include "support/run_scenarios.h"
 #include "support/text_lines.h"
 
@@ -16,13 +17,6 @@ namespace tagmix::testing {
 namespace {
 
 const char kCatchAll[] = "** ERROR - Unknown Error.  ('Beta' write some new code...)";
-
-std::string NewArea(const char* number, const char* tag, const char* pathLines,
-                    const char* scanLines) {
-  return std::string("AREA\t") + number + "\t" + tag + "\r\n%\r\n\tECHOMAIL\t" + tag +
-         "\r\n\tACCESS PRIV\tSysop\r\n\tEDIT PRIV\tSysop\r\n\tPEEK PRIV\tSysop\r\n" + pathLines +
-         "%\r\n" + scanLines + "%\r\nEND AREA\r\n%\r\n%\r\n";
-}
 
 struct Reference {
   const char* name;
@@ -54,9 +48,9 @@ TEST(ReferenceRunTest, SweepScenariosGiveTheirWholeConsoleAndOutput) {
              "\tPATH C:\\MSG\\BAR",
              "\tSCAN\t1:2/8",
              "END AREA"}) +
-      NewArea("0050", "PASS.ECHO", "\tPATH\tC:\\MAIL\\PASS\r\n\tPASSTHROUGH\r\n",
-              "\tSCAN\t1:2/9\t\t1:2/10\r\n") +
-      NewArea("0051", "NEW", "\tPATH\tC:\\MAIL\\NEW\r\n", "\tSCAN\t1:2/11\r\n") +
+      NewAreaBlock("0050", "PASS.ECHO", "C:\\MAIL\\PASS", Lines({"\tSCAN\t1:2/9\t\t1:2/10"}),
+                   true) +
+      NewAreaBlock("0051", "NEW", "C:\\MAIL\\NEW", Lines({"\tSCAN\t1:2/11"})) +
       Lines({"END MESSAGE SECTION", "; tail line"});
   const std::string typicalConsole = Lines({"TOTAL ECHOS =  4 ", "Echo GONE not in AREAS.BBS",
                                             "Echo PASS.ECHO not in BBS.CTL - Adding area",
