@@ -47,8 +47,7 @@ struct Case {
   std::string controlFile;
   int status;
   std::string console;  // after the banner and the count line
-  bool outputExists;
-  std::string output;
+  std::string output;   // every case leaves a "$BBS$.CTL"
 };
 
 // The built program on real files, run in a directory of its own: the
@@ -57,16 +56,16 @@ TEST(MergeEndToEndTest, RealFiles) {
   const std::string tail = "FILE AREAS\r\nlast\r\n";
   const Case kCases[] = {
       {"whole job", std::string(kPrologue) + kFooArea + "END MESSAGE SECTION\r\n" + tail, 0, kAdded,
-       true, std::string(kPrologue) + kNewFooArea + kNewBlock + "END MESSAGE SECTION\r\n" + tail},
+       std::string(kPrologue) + kNewFooArea + kNewBlock + "END MESSAGE SECTION\r\n" + tail},
       // Ctrl-Z ends the input and is never copied.
       {"Ctrl-Z at the end",
        std::string(kPrologue) + kFooArea + "END MESSAGE SECTION\r\n" + tail + "\x1a", 0, kAdded,
-       true, std::string(kPrologue) + kNewFooArea + kNewBlock + "END MESSAGE SECTION\r\n" + tail},
+       std::string(kPrologue) + kNewFooArea + kNewBlock + "END MESSAGE SECTION\r\n" + tail},
       // The section never ends: what was written stays, without new areas.
-      {"ends early", std::string(kPrologue) + kFooArea, 62, kUnknownError, true,
+      {"ends early", std::string(kPrologue) + kFooArea, 62, kUnknownError,
        std::string(kPrologue) + kNewFooArea},
       // LF line ends make the whole file one line; the section start is never found.
-      {"LF line ends", "; board\nMESSAGE AREAS\nEND MESSAGE SECTION\n", 62, kUnknownError, true,
+      {"LF line ends", "; board\nMESSAGE AREAS\nEND MESSAGE SECTION\n", 62, kUnknownError,
        "; board\nMESSAGE AREAS\nEND MESSAGE SECTION\n\r\n"},
   };
   for (const Case& c : kCases) {
@@ -83,7 +82,7 @@ TEST(MergeEndToEndTest, RealFiles) {
 
     EXPECT_EQ(c.status, run.exitStatus);
     EXPECT_EQ(kBanner + "TOTAL ECHOS =  2 \r\n" + c.console, run.standardOutput);
-    EXPECT_EQ(c.outputExists, fs::exists(work / "$BBS$.CTL"));
+    EXPECT_TRUE(fs::exists(work / "$BBS$.CTL"));
     EXPECT_EQ(c.output, ReadWholeFile(work / "$BBS$.CTL"));
     EXPECT_EQ(c.controlFile, ReadWholeFile(work / "BBS.CTL"));
   }

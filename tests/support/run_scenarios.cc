@@ -81,10 +81,6 @@ RunScenario ControlFileEndsEarly() {
           kTail};
 }
 
-std::vector<RunScenario> SweepScenarios() {
-  return {TypicalRun(), TypicalRunOverOldOutput(), EmptyAreaList(), ControlFileEndsEarly()};
-}
-
 void Install(MemoryHost& host, const RunScenario& scenario) {
   for (const auto& [path, bytes] : scenario.files) host.AddFile(path, bytes);
   host.SetCommandTail(scenario.commandTail);

@@ -35,8 +35,6 @@ RunScenario EmptyAreaList();
 /// A control file that ends inside its message-area section.
 RunScenario ControlFileEndsEarly();
 
-std::vector<RunScenario> SweepScenarios();
-
 /// Puts the scenario's files and command tail on the host.
 void Install(MemoryHost& host, const RunScenario& scenario);
 
