@@ -156,6 +156,13 @@ FullPathResult BuildFullPath(std::string_view name, char currentDrive,
   return {path, 0};
 }
 
+std::string HostFullPath(std::string_view name, Host& host) {
+  FullPathResult built = BuildFullPath(
+      name, host.CurrentDrive(), [&host](char drive) { return host.CurrentDirectory(drive); });
+  if (built.code != 0) RaiseRunError(built.code);
+  return std::move(built.path);
+}
+
 std::optional<std::string> DeviceFormName(std::string_view name) {
   if (name.size() < 5 || name[4] != ':') return std::nullopt;
   std::string device;

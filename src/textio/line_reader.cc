@@ -12,13 +12,7 @@ LineReader::LineReader(Host& host, FileTable& files, TextSpace& textSpace, std::
 
 std::string LineReader::InputPath(int number, const std::string& name,
                                   const std::optional<std::string>& device) {
-  std::string fullPath;
-  if (!device) {
-    FullPathResult built = BuildFullPath(
-        name, host_.CurrentDrive(), [this](char drive) { return host_.CurrentDirectory(drive); });
-    if (built.code != 0) RaiseRunError(built.code);
-    fullPath = std::move(built.path);
-  }
+  std::string fullPath = device ? std::string() : HostFullPath(name, host_);
   if (!FileTable::IsValidNumber(number)) RaiseRunError(code::kBadFileNameOrNumber);
   if (files_.IsOpen(number)) RaiseRunError(code::kFileAlreadyOpen);
   if (device == "PIPE") RaiseRunError(code::kDeviceUnavailable);
