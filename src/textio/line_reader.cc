@@ -67,12 +67,6 @@ std::string_view LineReader::ReadLineView(int number) {
 
 bool LineReader::AtEnd(int number) { return Reader(number).AtEnd(); }
 
-std::optional<FileIdentity> LineReader::Identity(int number) const {
-  const OpenFile* file = files_.Get(number);
-  if (file == nullptr) return std::nullopt;
-  return file->identity();
-}
-
 void LineReader::Close(int number) { files_.Close(number); }
 
 void LineReader::CloseAllFiles() { files_.CloseAll(); }
