@@ -7,12 +7,6 @@
 
 namespace tagmix {
 
-namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
-
-}  // namespace
-
 LineWriter::LineWriter(Host& host, FileTable& files, Console& console, std::size_t blockSize)
     : host_(host), files_(files), console_(console), blockSize_(blockSize) {}
 
