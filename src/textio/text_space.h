@@ -17,7 +17,6 @@ class TextSpace {
   void Check(std::size_t bytes) const;
 
   std::size_t used() const { return used_; }
-  std::size_t limit() const { return limit_; }
 
  private:
   std::size_t limit_;
