@@ -26,6 +26,7 @@ enum class HostOp : std::uint8_t {
   kSetRawMode,
 };
 inline constexpr std::size_t kHostOpCount = 9;
+/// The operation's name, for test output.
 std::string_view HostOpName(HostOp op);
 
 enum class FaultMode : std::uint8_t {
