@@ -20,15 +20,22 @@ bool IsAreaLine(std::string_view line) {
   return line.empty() || (line.front() != '-' && line.front() != ';');
 }
 
-float CountAreas(const std::string& path, TextIo& io, std::string& line) {
+// One pass over the area list: `onArea` sees each area line in turn, the
+// line held in `line`, whose storage both passes share.
+template <typename OnArea>
+void ForEachAreaLine(const std::string& path, TextIo& io, std::string& line, OnArea onArea) {
   io.reader.Open(kAreaListFile, path);
   io.reader.ReadLine(kAreaListFile, line);
-  float count = 0;
   while (!io.reader.AtEnd(kAreaListFile)) {
     io.reader.ReadLine(kAreaListFile, line);
-    if (IsAreaLine(line)) count = StoreSingle(Wide{count} + 1);
+    if (IsAreaLine(line)) onArea(line);
   }
   io.reader.Close(kAreaListFile);
+}
+
+float CountAreas(const std::string& path, TextIo& io, std::string& line) {
+  float count = 0;
+  ForEachAreaLine(path, io, line, [&](std::string_view) { count = StoreSingle(Wide{count} + 1); });
   return count;
 }
 
@@ -44,20 +51,15 @@ AreaEntry ParseAreaLine(std::string_view line) {
 }
 
 void LoadEntries(const std::string& path, TextIo& io, std::string& line, AreaTable& table) {
-  io.reader.Open(kAreaListFile, path);
-  io.reader.ReadLine(kAreaListFile, line);
   int number = 1;
-  while (!io.reader.AtEnd(kAreaListFile)) {
-    io.reader.ReadLine(kAreaListFile, line);
-    if (!IsAreaLine(line)) continue;
+  ForEachAreaLine(path, io, line, [&](std::string_view areaLine) {
     // The file may have grown since it was counted; the table has no room.
     if (number > table.count()) RaiseRunError(code::kSubscriptOutOfRange);
-    AreaEntry area = ParseAreaLine(line);
+    AreaEntry area = ParseAreaLine(areaLine);
     io.textSpace.Reserve(area.path.size() + area.tag.size() + area.nodes.size());
     table.Set(number, std::move(area));
     ++number;
-  }
-  io.reader.Close(kAreaListFile);
+  });
 }
 
 }  // namespace

@@ -22,7 +22,6 @@ class AreaTable {
  public:
   static constexpr int kMaxEntries = 16382;
 
-  AreaTable() = default;
   /// Makes room for entries 1 to `count`. Raises RunError 9 when `count` lies
   /// outside 0 to kMaxEntries, 7 when there is no memory for the table.
   explicit AreaTable(int count);

@@ -22,14 +22,13 @@ void ReportAddedArea(const RunOptions& options, const AreaEntry& entry, LineWrit
 
 void WritePathLines(AreaEntry& entry, TextIo& io, int target) {
   io.writer.WriteItem(target, "\tPATH\t");
-  if (entry.path.empty() || entry.path.front() != '#') {
-    io.writer.WriteLine(target, entry.path);
-    return;
+  const bool passThrough = !entry.path.empty() && entry.path.front() == '#';
+  if (passThrough) {
+    entry.path.erase(0, 1);
+    io.textSpace.Release(1);
   }
-  entry.path.erase(0, 1);
-  io.textSpace.Release(1);
   io.writer.WriteLine(target, entry.path);
-  io.writer.WriteLine(target, "\tPASSTHROUGH");
+  if (passThrough) io.writer.WriteLine(target, "\tPASSTHROUGH");
 }
 
 void WriteAreaBlock(AreaEntry& entry, float number, TextIo& io, int target) {

@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kNodesPerLine = 4;
 constexpr std::string_view kScanOpening = "\tSCAN";
-constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
 

@@ -36,6 +36,7 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+/// A DOS version number: major 2 and minor 10 is DOS 2.10.
 struct DosVersion {
   int major = 0;
   int minor = 0;
@@ -71,9 +72,11 @@ class Host {
   virtual int DisplayWidth() = 0;
   /// Whether standard input is the console (not redirected).
   virtual bool StandardInputIsConsole() = 0;
+  /// Throws away keys typed ahead on the console.
   virtual void DiscardTypedKeys() = 0;
   /// Waits for one key press from the console, without echo.
   virtual void WaitForKey() = 0;
+  /// Waits for about that many milliseconds.
   virtual void Pause(int milliseconds) = 0;
 
   // Drives and directories.

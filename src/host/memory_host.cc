@@ -76,9 +76,7 @@ void MemoryHost::AddFile(const std::string& fullPath, std::string bytes) {
     nodes_[found->second].bytes = std::move(bytes);
     return;
   }
-  std::uint64_t inode = nextInode_++;
-  nodes_[inode] = Node{std::move(bytes), false, false, inode};
-  names_[path] = inode;
+  names_[path] = NewNode(std::move(bytes), /*isDevice=*/false);
 }
 
 void MemoryHost::AddDevice(const std::string& fullPath, std::string bytes) {
@@ -174,10 +172,16 @@ void MemoryHost::FailOn(HostOp op, int nth, Fault fault, FaultMode mode) {
 
 void MemoryHost::FailAtCall(int k, Fault fault) { callFaults_.emplace_back(k, fault); }
 
+Fault MemoryHost::DriveFault(char drive) const {
+  auto found = driveFaults_.find(drive);
+  return found == driveFaults_.end() ? Fault::kNone : found->second;
+}
+
 // The fault that an open of the path meets before the file itself is looked at.
 Fault MemoryHost::PathFault(const std::string& normalised) const {
-  auto driveFault = driveFaults_.find(normalised.empty() ? '?' : normalised[0]);
-  if (driveFault != driveFaults_.end()) return driveFault->second;
+  if (Fault fault = DriveFault(normalised.empty() ? '?' : normalised[0]); fault != Fault::kNone) {
+    return fault;
+  }
   if (directories_.count(Parent(normalised)) == 0) return Fault::kPathNotFound;
   auto held = held_.find(normalised);
   if (held != held_.end()) return held->second;
@@ -189,13 +193,18 @@ MemoryHost::Node* MemoryHost::NodeOf(std::uint64_t inode) {
   return found == nodes_.end() ? nullptr : &found->second;
 }
 
+std::uint64_t MemoryHost::NewNode(std::string bytes, bool isDevice) {
+  std::uint64_t inode = nextInode_++;
+  nodes_[inode] = Node{std::move(bytes), isDevice, /*readOnly=*/false};
+  return inode;
+}
+
 Handle MemoryHost::NewHandle(const OpenHandle& open) {
   Handle handle = nextHandle_++;
   handles_[handle] = open;
   return handle;
 }
 
-// Opening an existing file, for reading or for writing.
 OpenResult MemoryHost::OpenExisting(HostOp op, const std::string& fullPath, bool forWriting) {
   if (Fault fault = Count(op); fault != Fault::kNone) return {kNoHandle, fault};
   std::string path = Normalise(fullPath);
@@ -216,8 +225,7 @@ OpenResult MemoryHost::OpenDevice(std::string_view deviceName) {
   // The keyboard and the console read standard input; the other devices
   // deliver nothing.
   std::string bytes = (deviceName == "KYBD" || deviceName == "CONS") ? standardInput_ : "";
-  std::uint64_t inode = nextInode_++;
-  nodes_[inode] = Node{std::move(bytes), true, false, inode};
+  std::uint64_t inode = NewNode(std::move(bytes), /*isDevice=*/true);
   return {NewHandle(OpenHandle{inode, '?', false, 0}), Fault::kNone};
 }
 
@@ -232,8 +240,7 @@ OpenResult MemoryHost::CreateFile(const std::string& fullPath) {
   if (directories_.count(path) != 0 || names_.count(path) != 0) {
     return {kNoHandle, Fault::kAccessDenied};
   }
-  std::uint64_t inode = nextInode_++;
-  nodes_[inode] = Node{"", false, false, inode};
+  std::uint64_t inode = NewNode("", /*isDevice=*/false);
   names_[path] = inode;
   created_.push_back(path);
   return {NewHandle(OpenHandle{inode, path[0], true, 0}), Fault::kNone};
@@ -252,16 +259,13 @@ TransferResult MemoryHost::Read(Handle handle, char* buffer, std::size_t capacit
   if (Fault fault = Count(HostOp::kRead); fault != Fault::kNone) return {0, fault};
   auto found = handles_.find(handle);
   if (found == handles_.end() || found->second.forWriting) return {0, Fault::kAccessDenied};
-  if (auto driveFault = driveFaults_.find(found->second.drive); driveFault != driveFaults_.end()) {
-    return {0, driveFault->second};
-  }
+  if (Fault fault = DriveFault(found->second.drive); fault != Fault::kNone) return {0, fault};
   const std::string& bytes = NodeOf(found->second.inode)->bytes;
   std::size_t& position = found->second.position;
   std::size_t count = std::min(capacity, bytes.size() - std::min(position, bytes.size()));
   // Bytes, not text: no terminator is wanted.
-  if (count != 0)
-    std::memcpy(buffer, bytes.data() + position,
-                count);  // NOLINT(bugprone-not-null-terminated-result)
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
+  if (count != 0) std::memcpy(buffer, bytes.data() + position, count);
   position += count;
   return {count, Fault::kNone};
 }
@@ -281,9 +285,7 @@ TransferResult MemoryHost::Write(Handle handle, const char* data, std::size_t si
   auto found = handles_.find(handle);
   if (found == handles_.end() || !found->second.forWriting) return {0, Fault::kAccessDenied};
   OpenHandle& open = found->second;
-  if (auto driveFault = driveFaults_.find(open.drive); driveFault != driveFaults_.end()) {
-    return {0, driveFault->second};
-  }
+  if (Fault fault = DriveFault(open.drive); fault != Fault::kNone) return {0, fault};
   std::string& bytes = NodeOf(open.inode)->bytes;
   std::size_t taken = size;
   if (auto capacity = capacity_.find(open.drive); capacity != capacity_.end()) {

@@ -26,6 +26,7 @@ enum class HostOp : std::uint8_t {
   kSetRawMode,
 };
 inline constexpr std::size_t kHostOpCount = 9;
+/// The operation's name, for test output.
 std::string_view HostOpName(HostOp op);
 
 enum class FaultMode : std::uint8_t {
@@ -134,7 +135,6 @@ class MemoryHost : public Host {
     std::string bytes;
     bool isDevice = false;
     bool readOnly = false;
-    std::uint64_t inode = 0;
   };
   struct OpenHandle {
     std::uint64_t inode = 0;
@@ -153,9 +153,12 @@ class MemoryHost : public Host {
   static std::string Parent(const std::string& normalised);
   /// Counts the operation; the fault it must fail with, if any.
   Fault Count(HostOp op);
+  /// The fault every file operation on the drive meets, or kNone.
+  Fault DriveFault(char drive) const;
   Fault PathFault(const std::string& normalised) const;
-  const std::string* Resolve(const std::string& normalised) const;
   Node* NodeOf(std::uint64_t inode);
+  /// Stores a new file or device under a fresh inode, which it returns.
+  std::uint64_t NewNode(std::string bytes, bool isDevice);
   std::size_t DriveUsage(char drive) const;
   Handle NewHandle(const OpenHandle& open);
   OpenResult OpenExisting(HostOp op, const std::string& fullPath, bool forWriting);

@@ -149,12 +149,20 @@ std::optional<std::string> HostPathOf(std::string_view fullPath) {
   return hostPath;
 }
 
-int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
+// Makes the system call again for as long as a signal interrupts it; the
+// result of the first call that is not interrupted. Every call passed here
+// reports failure with a negative result and errno.
+template <typename SystemCall>
+auto RetryingInterrupted(SystemCall call) {
+  decltype(call()) result;
   do {
-    fd = ::open(path, flags | O_CLOEXEC | O_NOCTTY, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+    result = call();
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
+
+int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+  return RetryingInterrupted([&] { return ::open(path, flags | O_CLOEXEC | O_NOCTTY, mode); });
 }
 
 // What makes an opened handle unfit for use as a file: a directory (which
@@ -204,11 +212,7 @@ void MakeRawInput(termios& modes, bool keepSignalKeys) {
 }
 
 int SetModesRetrying(int fd, const termios& modes) {
-  int result;
-  do {
-    result = ::tcsetattr(fd, TCSANOW, &modes);
-  } while (result != 0 && errno == EINTR);
-  return result;
+  return RetryingInterrupted([&] { return ::tcsetattr(fd, TCSANOW, &modes); });
 }
 
 std::optional<int> ColumnsOf(int fd) {
@@ -295,16 +299,15 @@ void PosixHost::WaitForKey() {
     SetModesRetrying(STDIN_FILENO, raw);
   }
   char key;
-  while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
-  }
+  RetryingInterrupted([&] { return ::read(STDIN_FILENO, &key, 1); });
   if (terminal) SetModesRetrying(STDIN_FILENO, old);
 }
 
 void PosixHost::Pause(int milliseconds) {
   if (milliseconds <= 0) return;
   timespec rest{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-  while (::nanosleep(&rest, &rest) != 0 && errno == EINTR) {
-  }
+  // An interrupted sleep leaves in `rest` what it has still to sleep.
+  RetryingInterrupted([&] { return ::nanosleep(&rest, &rest); });
 }
 
 char PosixHost::CurrentDrive() { return kDrive; }
@@ -361,21 +364,14 @@ Fault PosixHost::Truncate(Handle handle) {
   struct stat status;
   if (::fstat(handle, &status) != 0) return FaultForErrno(errno);
   if (!S_ISREG(status.st_mode)) return Fault::kNone;
-  int result;
-  do {
-    result = ::ftruncate(handle, 0);
-  } while (result != 0 && errno == EINTR);
-  if (result != 0) return FaultForErrno(errno);
+  if (RetryingInterrupted([&] { return ::ftruncate(handle, 0); }) != 0) return FaultForErrno(errno);
   // Otherwise a write after bytes already written would leave a hole of NULs.
   if (::lseek(handle, 0, SEEK_SET) < 0) return FaultForErrno(errno);
   return Fault::kNone;
 }
 
 TransferResult PosixHost::Read(Handle handle, char* buffer, std::size_t capacity) {
-  ssize_t count;
-  do {
-    count = ::read(handle, buffer, capacity);
-  } while (count < 0 && errno == EINTR);
+  ssize_t count = RetryingInterrupted([&] { return ::read(handle, buffer, capacity); });
   if (count < 0) return TransferResult{0, FaultForErrno(errno)};
   return TransferResult{static_cast<std::size_t>(count), Fault::kNone};
 }

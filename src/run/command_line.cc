@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "run/words.h"
+#include "textio/ascii_case.h"
 
 namespace tagmix {
 
@@ -10,8 +11,6 @@ namespace {
 
 constexpr std::string_view kDefaultAreaListPath = "AREAS.BBS";
 constexpr std::string_view kDefaultControlFilePath = "BBS.CTL";
-
-char Capital(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Takes the option word off the front of the tail: the name is what follows
 // the two characters "-A" or "-B" up to the next blank or tab.
@@ -28,7 +27,7 @@ std::string DosCommandTail(std::string_view hostTail) {
   // DOS drops only the blanks in front; a leading tab is part of the tail.
   tail.remove_prefix(std::min(tail.find_first_not_of(' '), tail.size()));
   std::string result(tail);
-  for (char& c : result) c = Capital(c);
+  for (char& c : result) c = AsciiCapital(c);
   return result;
 }
 

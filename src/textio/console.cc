@@ -28,12 +28,7 @@ void Console::WriteItem(std::string_view text) {
   if (!bytes.empty()) host_.WriteConsole(bytes);
 }
 
-void Console::WriteLine(std::string_view text) {
-  std::string bytes;
-  AppendItem(bytes, text);
-  AppendLineEnd(bytes);
-  host_.WriteConsole(bytes);
-}
+void Console::WriteLine(std::string_view text) { WriteLine({text}); }
 
 void Console::WriteLine(std::initializer_list<std::string_view> items) {
   std::string bytes;

@@ -31,7 +31,6 @@ class Console {
   /// display a line that has reached the last column keeps the column at the
   /// width until the next character goes to the next row.
   int column() const { return column_; }
-  int width() const { return width_; }
   bool isDisplay() const { return isDisplay_; }
 
  private:

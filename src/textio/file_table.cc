@@ -5,6 +5,18 @@
 
 namespace tagmix {
 
+namespace {
+
+template <typename Predicate>
+bool AnyOpen(const FileTable& files, Predicate matches) {
+  for (int number = 1; number <= FileTable::kHighestNumber; ++number) {
+    if (const OpenFile* file = files.Get(number); file != nullptr && matches(*file)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool FileTable::IsOpen(int number) const { return Get(number) != nullptr; }
 
 void FileTable::Put(int number, std::unique_ptr<OpenFile> file) {
@@ -13,21 +25,11 @@ void FileTable::Put(int number, std::unique_ptr<OpenFile> file) {
 }
 
 bool FileTable::IsPathOpen(const std::string& fullPath) const {
-  for (int number = 1; number <= kHighestNumber; ++number) {
-    if (const OpenFile* file = Get(number); file != nullptr && file->fullPath() == fullPath) {
-      return true;
-    }
-  }
-  return false;
+  return AnyOpen(*this, [&](const OpenFile& file) { return file.fullPath() == fullPath; });
 }
 
 bool FileTable::IsIdentityOpen(const FileIdentity& identity) const {
-  for (int number = 1; number <= kHighestNumber; ++number) {
-    if (const OpenFile* file = Get(number); file != nullptr && file->identity() == identity) {
-      return true;
-    }
-  }
-  return false;
+  return AnyOpen(*this, [&](const OpenFile& file) { return file.identity() == identity; });
 }
 
 void FileTable::Protect(const FileIdentity& identity) {

@@ -33,7 +33,6 @@ class OpenFile {
   /// False once the file has closed itself after a failure (a writer on a
   /// full disk); its number then counts as free and nothing is written again.
   bool isOpen() const { return open_; }
-  Kind kind() const { return kind_; }
   /// The reader or writer it is, or nullptr (defined with those classes).
   InputFile* AsInput();
   OutputFile* AsOutput();

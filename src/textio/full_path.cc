@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "run/run_error.h"
+#include "textio/ascii_case.h"
 
 namespace tagmix {
 
@@ -24,8 +25,6 @@ constexpr std::array<const char*, 9> kDeviceNames = {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-char Capital(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsForbidden(char c) {
   if (static_cast<unsigned char>(c) < 32) return true;
@@ -87,7 +86,7 @@ std::int16_t ShapeComponent(std::string_view part, std::string& out) {
       inExtension = true;
       out += '.';
     }
-    out += Capital(c);
+    out += AsciiCapital(c);
     if (!inExtension) ++baseLength;
   }
   // "NAME." is the name with an empty extension, which DOS spells "NAME".
@@ -130,7 +129,7 @@ FullPathResult BuildFullPath(std::string_view name, char currentDrive,
   std::string_view rest = name;
   if (name.size() >= 2 && name[1] == ':') {
     if (!IsLetter(name[0])) return {"", code::kBadFileName};
-    drive = Capital(name[0]);
+    drive = AsciiCapital(name[0]);
     rest = name.substr(2);
   }
 
@@ -156,10 +155,17 @@ FullPathResult BuildFullPath(std::string_view name, char currentDrive,
   return {path, 0};
 }
 
+std::string HostFullPath(std::string_view name, Host& host) {
+  FullPathResult built = BuildFullPath(
+      name, host.CurrentDrive(), [&host](char drive) { return host.CurrentDirectory(drive); });
+  if (built.code != 0) RaiseRunError(built.code);
+  return std::move(built.path);
+}
+
 std::optional<std::string> DeviceFormName(std::string_view name) {
   if (name.size() < 5 || name[4] != ':') return std::nullopt;
   std::string device;
-  for (std::size_t i = 0; i < 4; ++i) device += Capital(name[i]);
+  for (std::size_t i = 0; i < 4; ++i) device += AsciiCapital(name[i]);
   for (const char* known : kDeviceNames) {
     if (device == known) return device;
   }

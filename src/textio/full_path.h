@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/host.h"
+
 namespace tagmix {
 
 /// Where BuildFullPath finds the current directory of each drive: "\" or
@@ -30,6 +32,11 @@ struct FullPathResult {
 /// `currentDirectory` only for a name that does not begin with a separator.
 FullPathResult BuildFullPath(std::string_view name, char currentDrive,
                              const CurrentDirectoryOf& currentDirectory);
+
+/// The full path of a file name on the host, from its current drive and
+/// directories, by BuildFullPath. Raises RunError with the code the name rules
+/// give the name (64 or 68) instead of returning it.
+std::string HostFullPath(std::string_view name, Host& host);
 
 /// The device name ("KYBD", "PIPE", ...) of a name of the device form: at
 /// least five characters, the fifth ":", the first four one of the DOS device

@@ -12,13 +12,7 @@ LineReader::LineReader(Host& host, FileTable& files, TextSpace& textSpace, std::
 
 std::string LineReader::InputPath(int number, const std::string& name,
                                   const std::optional<std::string>& device) {
-  std::string fullPath;
-  if (!device) {
-    FullPathResult built = BuildFullPath(
-        name, host_.CurrentDrive(), [this](char drive) { return host_.CurrentDirectory(drive); });
-    if (built.code != 0) RaiseRunError(built.code);
-    fullPath = std::move(built.path);
-  }
+  std::string fullPath = device ? std::string() : HostFullPath(name, host_);
   if (!FileTable::IsValidNumber(number)) RaiseRunError(code::kBadFileNameOrNumber);
   if (files_.IsOpen(number)) RaiseRunError(code::kFileAlreadyOpen);
   if (device == "PIPE") RaiseRunError(code::kDeviceUnavailable);
@@ -72,12 +66,6 @@ std::string_view LineReader::ReadLineView(int number) {
 }
 
 bool LineReader::AtEnd(int number) { return Reader(number).AtEnd(); }
-
-std::optional<FileIdentity> LineReader::Identity(int number) const {
-  const OpenFile* file = files_.Get(number);
-  if (file == nullptr) return std::nullopt;
-  return file->identity();
-}
 
 void LineReader::Close(int number) { files_.Close(number); }
 

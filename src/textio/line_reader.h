@@ -6,6 +6,7 @@
 
 #include "host/host.h"
 #include "textio/file_table.h"
+#include "textio/input_file.h"
 #include "textio/text_space.h"
 
 namespace tagmix {
@@ -18,7 +19,7 @@ namespace tagmix {
 class LineReader {
  public:
   static constexpr std::size_t kDefaultBlockSize = 64 * 1024;
-  static constexpr std::size_t kMaxLineLength = 32766;
+  static constexpr std::size_t kMaxLineLength = InputFile::kMaxLineLength;
 
   LineReader(Host& host, FileTable& files, TextSpace& textSpace,
              std::size_t blockSize = kDefaultBlockSize);
@@ -48,8 +49,6 @@ class LineReader {
   /// True exactly when the next ReadLine would raise 62; consumes nothing but
   /// may read ahead. Raises as ReadLine does for a bad number or a refused read.
   bool AtEnd(int number);
-  /// The identity of the file open under the number, if the host can tell.
-  std::optional<FileIdentity> Identity(int number) const;
   /// Closes the file (reader or writer) and frees the number; a free number
   /// is ignored. The number is free even when closing raises.
   void Close(int number);

@@ -7,32 +7,24 @@
 
 namespace tagmix {
 
-namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
-
-}  // namespace
-
 LineWriter::LineWriter(Host& host, FileTable& files, Console& console, std::size_t blockSize)
     : host_(host), files_(files), console_(console), blockSize_(blockSize) {}
 
 std::string LineWriter::OutputPath(int number, const std::string& name) {
   if (name.empty()) RaiseRunError(code::kBadFileNameOrNumber);
-  FullPathResult built = BuildFullPath(
-      name, host_.CurrentDrive(), [this](char drive) { return host_.CurrentDirectory(drive); });
-  if (built.code != 0) RaiseRunError(built.code);
+  std::string fullPath = HostFullPath(name, host_);
   if (!FileTable::IsValidNumber(number)) RaiseRunError(code::kBadFileNameOrNumber);
-  if (files_.IsOpen(number) || files_.IsPathOpen(built.path)) {
+  if (files_.IsOpen(number) || files_.IsPathOpen(fullPath)) {
     RaiseRunError(code::kFileAlreadyOpen);
   }
   // The same file by another spelling or through a link: caught before the
   // file system is asked to open anything for writing, so that it is never
   // cut off. A file read earlier in the run counts as open.
-  if (std::optional<FileIdentity> identity = host_.IdentifyPath(built.path);
+  if (std::optional<FileIdentity> identity = host_.IdentifyPath(fullPath);
       identity && (files_.IsIdentityOpen(*identity) || files_.IsProtected(*identity))) {
     RaiseRunError(code::kFileAlreadyOpen);
   }
-  return std::move(built.path);
+  return fullPath;
 }
 
 void LineWriter::OpenOutputFile(int number, const std::string& name) {

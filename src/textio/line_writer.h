@@ -13,6 +13,9 @@ namespace tagmix {
 /// The target number of the console; files are 1 to 255.
 inline constexpr int kConsoleTarget = 0;
 
+/// The line end WriteLine writes, to a file and to the console alike.
+inline constexpr std::string_view kLineEnd = "\r\n";
+
 /// Writes items and line ends to the console or to a file open for writing.
 /// Items join with nothing between them; each target has its own open line.
 /// File output is held back in blocks and handed to the host when the next

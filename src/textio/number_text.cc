@@ -27,7 +27,7 @@ constexpr int kKeptDigits = 7;
 // only one.
 constexpr int kExactDigits = 120;
 
-/// A magnitude as the integer `digits` times ten to the power `exponent`.
+// A magnitude as the integer `digits` times ten to the power `exponent`.
 struct DecimalDigits {
   std::string digits;
   int exponent = 0;
@@ -115,7 +115,7 @@ bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
 int Capital(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
-/// What the number read from a text looked like, for the type mark test.
+// What the number read from a text looked like, for the type mark test.
 struct NumberShape {
   bool anyDigit = false;
   bool plainInteger = true;  // no point, no exponent
@@ -139,7 +139,7 @@ void CheckTypeMark(int mark, const NumberShape& shape, double value) {
   }
 }
 
-/// Characters of a window read one at a time; -1 past its end.
+// Characters of a window read one at a time; -1 past its end.
 class Cursor {
  public:
   explicit Cursor(std::string_view window) : window_(window) {}
@@ -163,8 +163,8 @@ class Cursor {
   std::size_t position_ = 0;
 };
 
-/// A decimal number as read: the value is `digits` times ten to the power
-/// `pointShift` plus the written exponent.
+// A decimal number as read: the value is `digits` times ten to the power
+// `pointShift` plus the written exponent.
 struct DecimalText {
   bool negative = false;
   std::string digits;  // the first significant digits, no leading zero
@@ -292,21 +292,6 @@ double ReadRadixNumber(std::string_view afterAmpersand) {
   return ReadRadixInteger(afterAmpersand.substr(0, kWindow), radix);
 }
 
-}  // namespace
-
-std::string NumberToText(float value) {
-  assert(std::isfinite(value) && "every number kept is finite");
-  if (value == 0) return " 0";
-  const DecimalDigits number = SignificantDigits(std::fabs(value));
-  const int count = static_cast<int>(number.digits.size());
-  const bool fixed = number.exponent >= -kKeptDigits && count + number.exponent <= kKeptDigits;
-  return (value < 0 ? "-" : " ") + (fixed ? FixedForm(number) : ExponentForm(number));
-}
-
-std::string ConsoleNumberText(float value) { return NumberToText(value) + " "; }
-
-namespace {
-
 // Area numbers are nearly always a few plain digits; those need none of the
 // scanner's rules and give the same value exactly.
 std::optional<double> PlainDigitsValue(std::string_view text) {
@@ -322,6 +307,17 @@ std::optional<double> PlainDigitsValue(std::string_view text) {
 }
 
 }  // namespace
+
+std::string NumberToText(float value) {
+  assert(std::isfinite(value) && "every number kept is finite");
+  if (value == 0) return " 0";
+  const DecimalDigits number = SignificantDigits(std::fabs(value));
+  const int count = static_cast<int>(number.digits.size());
+  const bool fixed = number.exponent >= -kKeptDigits && count + number.exponent <= kKeptDigits;
+  return (value < 0 ? "-" : " ") + (fixed ? FixedForm(number) : ExponentForm(number));
+}
+
+std::string ConsoleNumberText(float value) { return NumberToText(value) + " "; }
 
 double TextToNumber(std::string_view text) {
   if (std::optional<double> plain = PlainDigitsValue(text)) return *plain;

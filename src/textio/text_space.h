@@ -12,12 +12,12 @@ class TextSpace {
 
   /// Takes `bytes` for text kept until Release; raises 14 when they do not fit.
   void Reserve(std::size_t bytes);
+  /// Gives back bytes taken by Reserve; more than are in use frees them all.
   void Release(std::size_t bytes);
   /// Raises 14 when `bytes` more would not fit, without taking them.
   void Check(std::size_t bytes) const;
 
   std::size_t used() const { return used_; }
-  std::size_t limit() const { return limit_; }
 
  private:
   std::size_t limit_;
