@@ -78,10 +78,13 @@ void BM_PlainSplitAtCr(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainSplitAtCr)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
 
-// The merge pass's calling pattern: an end test before each line.
+// The merge pass's calling pattern: an end test before each line. The second
+// argument picks the form: 0 copies each line into a string, 1 takes it as a
+// view, as the merge reads.
 void BM_LineReader(benchmark::State& state) {
   tagmix::MemoryHost host;
   host.AddFile(kPath, ControlFileText());
+  const bool views = state.range(1) != 0;
   std::size_t lines = 0;
   for (auto _ : state) {
     tagmix::TextIo io(host, static_cast<std::size_t>(state.range(0)));
@@ -89,8 +92,12 @@ void BM_LineReader(benchmark::State& state) {
     std::string line;
     lines = 0;
     while (!io.reader.AtEnd(1)) {
-      io.reader.ReadLine(1, line);
-      benchmark::DoNotOptimize(line.data());
+      if (views) {
+        benchmark::DoNotOptimize(io.reader.ReadLineView(1).data());
+      } else {
+        io.reader.ReadLine(1, line);
+        benchmark::DoNotOptimize(line.data());
+      }
       ++lines;
     }
     io.reader.Close(1);
@@ -99,30 +106,10 @@ void BM_LineReader(benchmark::State& state) {
   SetThroughput(state);
 }
 BENCHMARK(BM_LineReader)
-    ->Arg(4 << 10)
-    ->Arg(64 << 10)
-    ->Arg(256 << 10)
+    ->Args({4 << 10, 0})
+    ->Args({64 << 10, 0})
+    ->Args({256 << 10, 0})
+    ->Args({64 << 10, 1})
     ->Unit(benchmark::kMillisecond);
-
-// The same pattern with the lines handed out as views, as the merge reads.
-void BM_LineReaderViews(benchmark::State& state) {
-  tagmix::MemoryHost host;
-  host.AddFile(kPath, ControlFileText());
-  std::size_t lines = 0;
-  for (auto _ : state) {
-    tagmix::TextIo io(host, static_cast<std::size_t>(state.range(0)));
-    io.reader.Open(1, kPath);
-    lines = 0;
-    while (!io.reader.AtEnd(1)) {
-      std::string_view line = io.reader.ReadLineView(1);
-      benchmark::DoNotOptimize(line.data());
-      ++lines;
-    }
-    io.reader.Close(1);
-  }
-  state.counters["lines"] = static_cast<double>(lines);
-  SetThroughput(state);
-}
-BENCHMARK(BM_LineReaderViews)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
