@@ -351,4 +351,13 @@ std::string InputGenerator::ControlFile() const {
   return text;
 }
 
+const std::string& SampleControlFile() {
+  static const std::string text = [] {
+    InputShape shape;
+    shape.controlFileBytes = std::size_t{64} << 20;
+    return InputGenerator(shape).ControlFile();
+  }();
+  return text;
+}
+
 }  // namespace tagmix::bench

@@ -81,4 +81,8 @@ class InputGenerator {
 /// Parses "mixed", "first", "last" or "none"; false for anything else.
 bool ParseEchoMatching(std::string_view text, EchoMatching& matching);
 
+/// The 64 MiB control file of the default shape that the micro-benchmarks
+/// read and write, generated once per process.
+const std::string& SampleControlFile();
+
 }  // namespace tagmix::bench

@@ -16,26 +16,16 @@
 
 namespace {
 
-constexpr std::size_t kFileBytes = std::size_t{64} << 20;
 constexpr const char* kPath = "C:\\BBS.CTL";
-
-const std::string& ControlFileText() {
-  static const std::string text = [] {
-    tagmix::bench::InputShape shape;
-    shape.controlFileBytes = kFileBytes;
-    return tagmix::bench::InputGenerator(shape).ControlFile();
-  }();
-  return text;
-}
 
 void SetThroughput(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(ControlFileText().size()));
+                          static_cast<std::int64_t>(tagmix::bench::SampleControlFile().size()));
 }
 
 void BM_PlainRead(benchmark::State& state) {
   tagmix::MemoryHost host;
-  host.AddFile(kPath, ControlFileText());
+  host.AddFile(kPath, tagmix::bench::SampleControlFile());
   std::vector<char> block(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     tagmix::OpenResult opened = host.OpenForReading(kPath);
@@ -56,7 +46,7 @@ BENCHMARK(BM_PlainRead)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
 // Lines that span blocks are not joined: only the scanning is measured.
 void BM_PlainSplitAtCr(benchmark::State& state) {
   tagmix::MemoryHost host;
-  host.AddFile(kPath, ControlFileText());
+  host.AddFile(kPath, tagmix::bench::SampleControlFile());
   std::vector<char> block(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     tagmix::OpenResult opened = host.OpenForReading(kPath);
@@ -83,7 +73,7 @@ BENCHMARK(BM_PlainSplitAtCr)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
 // view, as the merge reads.
 void BM_LineReader(benchmark::State& state) {
   tagmix::MemoryHost host;
-  host.AddFile(kPath, ControlFileText());
+  host.AddFile(kPath, tagmix::bench::SampleControlFile());
   const bool views = state.range(1) != 0;
   std::size_t lines = 0;
   for (auto _ : state) {

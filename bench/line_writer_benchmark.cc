@@ -17,23 +17,13 @@
 
 namespace {
 
-constexpr std::size_t kFileBytes = std::size_t{64} << 20;
 constexpr const char* kPath = "C:\\$BBS$.CTL";
-
-const std::string& ControlFileText() {
-  static const std::string text = [] {
-    tagmix::bench::InputShape shape;
-    shape.controlFileBytes = kFileBytes;
-    return tagmix::bench::InputGenerator(shape).ControlFile();
-  }();
-  return text;
-}
 
 // The generated lines without their CR LF.
 const std::vector<std::string_view>& Lines() {
   static const std::vector<std::string_view> lines = [] {
     std::vector<std::string_view> split;
-    std::string_view rest = ControlFileText();
+    std::string_view rest = tagmix::bench::SampleControlFile();
     while (!rest.empty()) {
       std::size_t end = rest.find("\r\n");
       split.push_back(rest.substr(0, end));
@@ -46,13 +36,13 @@ const std::vector<std::string_view>& Lines() {
 
 void SetThroughput(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(ControlFileText().size()));
+                          static_cast<std::int64_t>(tagmix::bench::SampleControlFile().size()));
 }
 
 void BM_PlainWrite(benchmark::State& state) {
   tagmix::MemoryHost host;
   host.AddFile(kPath, "");
-  const std::string& text = ControlFileText();
+  const std::string& text = tagmix::bench::SampleControlFile();
   std::size_t block = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
     tagmix::OpenResult opened = host.OpenForWriting(kPath);
