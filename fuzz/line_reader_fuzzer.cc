@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/run_error.h"
 #include "host/memory_host.h"
-#include "run/run_error.h"
 #include "textio/text_io.h"
 
 namespace {

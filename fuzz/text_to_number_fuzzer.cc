@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "run/run_error.h"
-#include "textio/number_text.h"
+#include "base/number_text.h"
+#include "base/run_error.h"
 
 namespace {
 

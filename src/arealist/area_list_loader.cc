@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "run/run_error.h"
-#include "run/words.h"
+#include "base/number_text.h"
+#include "base/run_error.h"
+#include "base/single_number.h"
+#include "base/words.h"
 #include "textio/line_writer.h"
-#include "textio/number_text.h"
-#include "textio/single_number.h"
 
 namespace tagmix {
 namespace {
@@ -64,14 +64,14 @@ void LoadEntries(const std::string& path, TextIo& io, std::string& line, AreaTab
 
 }  // namespace
 
-AreaTable LoadAreaList(const RunOptions& options, TextIo& io) {
+AreaTable LoadAreaList(const std::string& areaListPath, TextIo& io) {
   std::string line;
-  float count = CountAreas(options.areaListPath, io, line);
+  float count = CountAreas(areaListPath, io, line);
   // The 16-bit conversion raises 6 above 32,767; the table refuses more than
   // its limit with 9. Both come before the count line.
   AreaTable table(ToInteger16(count));
   io.writer.WriteLine(kConsoleTarget, {"TOTAL ECHOS = ", ConsoleNumberText(count)});
-  LoadEntries(options.areaListPath, io, line, table);
+  LoadEntries(areaListPath, io, line, table);
   return table;
 }
 

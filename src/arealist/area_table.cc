@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "run/run_error.h"
+#include "base/run_error.h"
 
 namespace tagmix {
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/number_text.h"
+#include "base/single_number.h"
+#include "base/words.h"
 #include "controlfile/new_area_writer.h"
 #include "controlfile/scan_list_writer.h"
-#include "run/words.h"
 #include "textio/line_writer.h"
-#include "textio/number_text.h"
-#include "textio/single_number.h"
 
 namespace tagmix {
 namespace {
@@ -28,7 +28,7 @@ constexpr std::string_view kAreaEnd = "END AREA";
 // copy between, and memory does not grow with the control file. Each line is
 // passed on before the next one is read.
 struct MergeState {
-  const RunOptions& options;
+  const MergeNames& names;
   AreaTable& table;
   TextIo& io;
   std::string_view line;
@@ -61,7 +61,7 @@ void NoteAreaNumber(std::string_view header, MergeState& state) {
 
 void ReportMissingEcho(std::string_view echoTag, MergeState& state) {
   LineWriter& writer = state.io.writer;
-  writer.WriteLine(kConsoleTarget, {"Echo ", echoTag, " not in ", state.options.areaListPath});
+  writer.WriteLine(kConsoleTarget, {"Echo ", echoTag, " not in ", state.names.areaListPath});
 }
 
 // The body of a matched area up to its first scan line is copied; that first
@@ -126,14 +126,14 @@ void CopyTail(MergeState& state) {
 
 }  // namespace
 
-void MergeControlFile(const RunOptions& options, AreaTable& table, TextIo& io) {
-  io.reader.Open(kControlFile, options.controlFilePath);
+void MergeControlFile(const MergeNames& names, AreaTable& table, TextIo& io) {
+  io.reader.Open(kControlFile, names.controlFilePath);
   io.writer.OpenOutputFile(kNewControlFile, kNewControlFileName);
-  MergeState state{options, table, io, {}, {}, 0};
+  MergeState state{names, table, io, {}, {}, 0};
   CopyPrologue(state);
   CopySection(state);
   float firstNew = FirstNewAreaNumber(state.highestArea);
-  AppendNewAreas(options, table, firstNew, io, kNewControlFile);
+  AppendNewAreas(names.controlFilePath, table, firstNew, io, kNewControlFile);
   state.WriteLine(kSectionEnd);
   CopyTail(state);
   io.reader.Close(kControlFile);

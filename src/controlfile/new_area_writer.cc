@@ -2,11 +2,11 @@
 
 #include <string_view>
 
+#include "base/number_text.h"
+#include "base/single_number.h"
+#include "base/words.h"
 #include "controlfile/scan_list_writer.h"
-#include "run/words.h"
 #include "textio/line_writer.h"
-#include "textio/number_text.h"
-#include "textio/single_number.h"
 
 namespace tagmix {
 namespace {
@@ -15,9 +15,9 @@ constexpr std::size_t kAreaNumberWidth = 4;
 
 // Each part is an item of its own, so the console's width rule may move a
 // part that does not fit to the next line, but never breaks one.
-void ReportAddedArea(const RunOptions& options, const AreaEntry& entry, LineWriter& writer) {
+void ReportAddedArea(std::string_view controlFilePath, const AreaEntry& entry, LineWriter& writer) {
   writer.WriteLine(kConsoleTarget,
-                   {"Echo ", entry.tag, " not in ", options.controlFilePath, " - Adding area"});
+                   {"Echo ", entry.tag, " not in ", controlFilePath, " - Adding area"});
 }
 
 void WritePathLines(AreaEntry& entry, TextIo& io, int target) {
@@ -58,12 +58,12 @@ std::string AreaNumberText(float number) {
   return text;
 }
 
-float AppendNewAreas(const RunOptions& options, AreaTable& table, float highestArea, TextIo& io,
-                     int target) {
+float AppendNewAreas(std::string_view controlFilePath, AreaTable& table, float highestArea,
+                     TextIo& io, int target) {
   for (int number = 1; number <= table.count(); ++number) {
     AreaEntry& entry = table.entry(number);
     if (entry.seen == 1) continue;
-    ReportAddedArea(options, entry, io.writer);
+    ReportAddedArea(controlFilePath, entry, io.writer);
     WriteAreaBlock(entry, highestArea, io, target);
     highestArea = StoreSingle(Wide{highestArea} + 1);
   }

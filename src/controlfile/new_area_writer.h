@@ -1,9 +1,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "arealist/area_table.h"
-#include "run/command_line.h"
 #include "textio/text_io.h"
 
 namespace tagmix {
@@ -14,8 +14,8 @@ namespace tagmix {
 /// of an entry's path marks a pass-through area: it is dropped from the entry
 /// and the block gets a "PASSTHROUGH" line. Returns the number after the last
 /// one used. Raises the writer's RunErrors, and 6 if a number overflows.
-float AppendNewAreas(const RunOptions& options, AreaTable& table, float highestArea, TextIo& io,
-                     int target);
+float AppendNewAreas(std::string_view controlFilePath, AreaTable& table, float highestArea,
+                     TextIo& io, int target);
 
 /// The number of a new area as its block writes it: the number's text without
 /// its sign position, filled with "0" in front to four characters and never

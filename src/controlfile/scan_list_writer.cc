@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/words.h"
+#include "base/words.h"
 
 namespace tagmix {
 namespace {

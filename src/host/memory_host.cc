@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ascii_case.h"
+
 namespace tagmix {
 
 std::string_view HostOpName(HostOp op) {
@@ -47,8 +49,7 @@ std::string MemoryHost::Normalise(const std::string& fullPath) {
   out.reserve(fullPath.size());
   for (char c : fullPath) {
     if (c == '/') c = '\\';
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    out += c;
+    out += AsciiCapital(c);
   }
   while (out.size() > 2 && out.back() == '\\') out.pop_back();
   return out;

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <map>
 
+#include "base/ascii_case.h"
+
 namespace tagmix {
 
 namespace {
@@ -73,14 +75,6 @@ Fault FaultForErrno(int error) {
 
 OpenResult Refused(Fault fault) { return OpenResult{kNoHandle, fault}; }
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return AsciiUpper(x) == AsciiUpper(y);
-         });
-}
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string JoinHostPath(const std::string& directory, std::string_view name) {
@@ -131,7 +125,7 @@ std::string EntryNameFor(const std::string& directory, const std::string& compon
 // path that is not absolute, or one holding a NUL (which the system would
 // take for its end).
 std::optional<std::string> HostPathOf(std::string_view fullPath) {
-  if (fullPath.size() < 3 || AsciiUpper(fullPath[0]) != kDrive || fullPath[1] != ':' ||
+  if (fullPath.size() < 3 || AsciiCapital(fullPath[0]) != kDrive || fullPath[1] != ':' ||
       !IsSeparator(fullPath[2]) || fullPath.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
@@ -313,7 +307,7 @@ void PosixHost::Pause(int milliseconds) {
 char PosixHost::CurrentDrive() { return kDrive; }
 
 std::optional<std::string> PosixHost::CurrentDirectory(char drive) {
-  if (AsciiUpper(drive) != kDrive) return std::nullopt;
+  if (AsciiCapital(drive) != kDrive) return std::nullopt;
   std::string directory(256, '\0');
   while (::getcwd(directory.data(), directory.size()) == nullptr) {
     if (errno != ERANGE) return std::nullopt;

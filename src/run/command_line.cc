@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "run/words.h"
-#include "textio/ascii_case.h"
+#include "base/ascii_case.h"
+#include "base/words.h"
 
 namespace tagmix {
 

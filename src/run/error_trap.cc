@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "run/run_error.h"
+#include "base/run_error.h"
 
 namespace tagmix {
 

@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "arealist/area_list_loader.h"
+#include "base/run_error.h"
 #include "controlfile/merge_pass.h"
 #include "run/command_line.h"
 #include "run/error_trap.h"
-#include "run/run_error.h"
 #include "textio/text_io.h"
 
 namespace tagmix {
@@ -67,8 +67,8 @@ int RunPhases(ErrorTrap& trap, TextIo& io) {
     WriteUsage(io.console);
     return EndRun(trap, io, exit_status::kUsage);
   }
-  AreaTable table = LoadAreaList(*options, io);
-  MergeControlFile(*options, table, io);
+  AreaTable table = LoadAreaList(options->areaListPath, io);
+  MergeControlFile({options->controlFilePath, options->areaListPath}, table, io);
   return EndRun(trap, io, exit_status::kSuccess);
 }
 

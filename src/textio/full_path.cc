@@ -3,8 +3,8 @@
 #include <array>
 #include <vector>
 
-#include "run/run_error.h"
-#include "textio/ascii_case.h"
+#include "base/ascii_case.h"
+#include "base/run_error.h"
 
 namespace tagmix {
 

@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "run/run_error.h"
+#include "base/run_error.h"
 #include "textio/fault_codes.h"
 
 namespace tagmix {

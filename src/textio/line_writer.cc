@@ -1,6 +1,6 @@
 #include "textio/line_writer.h"
 
-#include "run/run_error.h"
+#include "base/run_error.h"
 #include "textio/fault_codes.h"
 #include "textio/full_path.h"
 #include "textio/output_file.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "run/run_error.h"
+#include "base/run_error.h"
 #include "textio/fault_codes.h"
 
 namespace tagmix {

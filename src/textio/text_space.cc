@@ -1,6 +1,6 @@
 #include "textio/text_space.h"
 
-#include "run/run_error.h"
+#include "base/run_error.h"
 
 namespace tagmix {
 

@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "base/run_error.h"
 #include "host/memory_host.h"
-#include "run/run_error.h"
 
 namespace tagmix {
 namespace {
 
-const RunOptions kOptions{"AREAS.BBS", "BBS.CTL"};
+const std::string kAreaListName = "AREAS.BBS";
 constexpr const char* kAreaListPath = "C:\\AREAS.BBS";
 
 // The table as text, one entry a line: path, tag and nodes between "|", then seen.
@@ -42,7 +42,7 @@ Loaded Load(MemoryHost& host) {
   TextIo io(host);
   Loaded loaded;
   try {
-    loaded.table = LoadAreaList(kOptions, io);
+    loaded.table = LoadAreaList(kAreaListName, io);
   } catch (const RunError& error) {
     loaded.code = error.code();
   }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/run_error.h"
+#include "base/run_error.h"
 #include "support/raised_code.h"
 
 namespace tagmix {

@@ -9,15 +9,26 @@
 #include <vector>
 
 #include "arealist/area_list_loader.h"
+#include "base/run_error.h"
 #include "host/memory_host.h"
-#include "run/run_error.h"
 #include "support/new_area_block.h"
 #include "support/text_lines.h"
 
 namespace tagmix {
 namespace {
 
-const RunOptions kOptions{"AREAS.BBS", "BBS.CTL"};
+// The two names of a run, as the command line gives them.
+struct Names {
+  std::string areaListPath;
+  std::string controlFilePath;
+};
+
+const Names kOptions{"AREAS.BBS", "BBS.CTL"};
+
+void LoadAndMerge(const Names& names, TextIo& io) {
+  AreaTable table = LoadAreaList(names.areaListPath, io);
+  MergeControlFile({names.controlFilePath, names.areaListPath}, table, io);
+}
 
 std::string Added(std::string_view tag) {
   return "Echo " + std::string(tag) + " not in BBS.CTL - Adding area\r\n";
@@ -36,13 +47,12 @@ struct Merged {
 
 // Loads the area list and merges the control file as a run does; on a
 // RunError, closes the files as the end of the run would.
-Merged Merge(MemoryHost& host, const RunOptions& options = kOptions) {
+Merged Merge(MemoryHost& host, const Names& options = kOptions) {
   Merged merged;
   {
     TextIo io(host);
     try {
-      AreaTable table = LoadAreaList(options, io);
-      MergeControlFile(options, table, io);
+      LoadAndMerge(options, io);
     } catch (const RunError& error) {
       merged.code = error.code();
     }
@@ -102,7 +112,7 @@ TEST(MergePassTest, TypicalRun) {
                                        "FILE AREAS",
                                        "  tail line  ",
                                    }));
-  Merged merged = Merge(host, RunOptions{"C:\\FD\\AREAS.BBS", "C:\\BBS\\BBS.CTL"});
+  Merged merged = Merge(host, Names{"C:\\FD\\AREAS.BBS", "C:\\BBS\\BBS.CTL"});
   EXPECT_EQ(0, merged.code);
   EXPECT_EQ(
       "TOTAL ECHOS =  5 \r\n"
@@ -389,8 +399,7 @@ std::int16_t RunOnSmallBlocks(MemoryHost& host) {
   std::int16_t code = 0;
   TextIo io(host, 5, 7);
   try {
-    AreaTable table = LoadAreaList(kOptions, io);
-    MergeControlFile(kOptions, table, io);
+    LoadAndMerge(kOptions, io);
   } catch (const RunError& error) {
     code = error.code();
   }
@@ -466,7 +475,7 @@ TEST(MergePassTest, TheNewControlFileAsControlFileIsRefusedAndKept) {
   host.AddFile("C:\\AREAS.BBS", Lines({"header", "C:\\FOO FOO N1"}));
   const std::string kControl = Lines({"MESSAGE AREAS", "END MESSAGE SECTION"});
   host.AddFile("C:\\$BBS$.CTL", kControl);
-  Merged merged = Merge(host, RunOptions{"AREAS.BBS", "$BBS$.CTL"});
+  Merged merged = Merge(host, Names{"AREAS.BBS", "$BBS$.CTL"});
   EXPECT_EQ(code::kFileAlreadyOpen, merged.code);
   EXPECT_EQ(kControl, merged.output);
   EXPECT_EQ("TOTAL ECHOS =  1 \r\n", merged.console);

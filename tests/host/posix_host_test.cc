@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii_case.h"
 #include "support/scoped_temp_dir.h"
 
 namespace tagmix {
@@ -75,8 +76,7 @@ TEST_F(PosixHostTest, MatchesComponentsWithoutRegardToCase) {
   WriteWholeFile(dir_ / "Mixed.Ctl", "first in byte order");
   WriteWholeFile(dir_ / "Sub" / "Inner.txt", "inner");
   std::string capitalDir = InDir("");
-  std::transform(capitalDir.begin(), capitalDir.end(), capitalDir.begin(),
-                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+  for (char& c : capitalDir) c = AsciiCapital(c);
   struct Case {
     const char* name;
     std::string path;

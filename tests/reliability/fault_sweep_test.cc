@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii_case.h"
 #include "run/run.h"
 #include "support/failure_oracle.h"
 #include "support/run_scenarios.h"
@@ -312,7 +313,7 @@ std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
       upper = true;
       continue;
     }
-    out += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    out += upper ? AsciiCapital(c) : c;
     upper = false;
   }
   return out;

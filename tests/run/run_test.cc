@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "base/run_error.h"
 #include "host/memory_host.h"
-#include "run/run_error.h"
 #include "support/banner.h"
 
 namespace tagmix {

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "base/ascii_case.h"
+
 namespace tagmix::testing {
 
 std::string TracedHost::Canonical(const std::string& fullPath) {
   std::string out = fullPath;
   for (char& c : out) {
     if (c == '/') c = '\\';
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    c = AsciiCapital(c);
   }
   return out;
 }

@@ -1,4 +1,4 @@
-#include "textio/single_number.h"
+#include "base/single_number.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "run/run_error.h"
+#include "base/run_error.h"
 #include "support/raised_code.h"
 
 namespace tagmix {

@@ -1,8 +1,8 @@
-#include "textio/single_number.h"
+#include "base/single_number.h"
 
 #include <cmath>
 
-#include "run/run_error.h"
+#include "base/run_error.h"
 
 namespace tagmix {
 

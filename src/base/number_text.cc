@@ -1,4 +1,4 @@
-#include "textio/number_text.h"
+#include "base/number_text.h"
 
 #include <algorithm>
 #include <cassert>
@@ -10,7 +10,8 @@
 #include <optional>
 #include <system_error>
 
-#include "run/run_error.h"
+#include "base/ascii_case.h"
+#include "base/run_error.h"
 
 namespace tagmix {
 
@@ -113,8 +114,6 @@ constexpr long kExponentCap = 100000;
 
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
-int Capital(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
-
 // What the number read from a text looked like, for the type mark test.
 struct NumberShape {
   bool anyDigit = false;
@@ -153,7 +152,7 @@ class Cursor {
   // do not count, wherever they stand.
   int PeekDecimal() {
     while (position_ < window_.size() && IsDecimalBlank(window_[position_])) ++position_;
-    return Capital(Peek());
+    return AsciiCapital(Peek());
   }
 
  private:
@@ -252,7 +251,7 @@ double ReadDecimal(std::string_view window) {
 }
 
 int RadixDigit(int c, unsigned radix) {
-  const int capital = Capital(c);
+  const int capital = AsciiCapital(c);
   int digit = 99;
   if (IsDigit(capital)) digit = capital - '0';
   if (capital >= 'A' && capital <= 'F') digit = capital - 'A' + 10;
@@ -286,7 +285,7 @@ double ReadRadixInteger(std::string_view window, unsigned radix) {
 // After "&": "H" or "O" picks the radix and is passed over; any other
 // character means octal and already belongs to the number.
 double ReadRadixNumber(std::string_view afterAmpersand) {
-  const int letter = afterAmpersand.empty() ? -1 : Capital(afterAmpersand[0]);
+  const int letter = afterAmpersand.empty() ? -1 : AsciiCapital(afterAmpersand[0]);
   const unsigned radix = letter == 'H' ? 16 : 8;
   if (letter == 'H' || letter == 'O') afterAmpersand.remove_prefix(1);
   return ReadRadixInteger(afterAmpersand.substr(0, kWindow), radix);

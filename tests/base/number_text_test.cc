@@ -1,4 +1,4 @@
-#include "textio/number_text.h"
+#include "base/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "run/run_error.h"
+#include "base/run_error.h"
 #include "support/raised_code.h"
 
 namespace tagmix {
