@@ -1,5 +1,202 @@
 #include "support/child_process.h"
 
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+namespace tagmix::testing {
+
+namespace {
+
+std::wstring Wide(std::string_view text) {
+  if (text.empty()) return std::wstring();
+  int size = static_cast<int>(text.size());
+  int wide = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+  std::wstring result(static_cast<std::size_t>(wide), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), size, result.data(), wide);
+  return result;
+}
+
+std::string ReadToEnd(HANDLE handle) {
+  std::string bytes;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(handle, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    bytes.append(buffer, got);
+  }
+  return bytes;
+}
+
+void CloseEnd(HANDLE& handle) {
+  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  handle = INVALID_HANDLE_VALUE;
+}
+
+// A pipe whose `inherited` end the child gets; the other end stays here.
+void MakePipe(HANDLE& read, HANDLE& write, bool childReads) {
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  // Room for all the input a test hands over before the child reads it.
+  if (!CreatePipe(&read, &write, &inheritable, 1 << 20)) {
+    throw std::runtime_error("CreatePipe failed");
+  }
+  SetHandleInformation(childReads ? write : read, HANDLE_FLAG_INHERIT, 0);
+}
+
+bool SameName(std::wstring_view a, std::wstring_view b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The test's environment with the options' variables set over it, as the
+// block CreateProcessW takes: NAME=VALUE entries, each ended by a NUL.
+std::wstring EnvironmentBlock(const ChildOptions& options) {
+  std::vector<std::wstring> entries;
+  wchar_t* inherited = GetEnvironmentStringsW();
+  for (const wchar_t* entry = inherited; *entry != L'\0'; entry += wcslen(entry) + 1) {
+    entries.emplace_back(entry);
+  }
+  FreeEnvironmentStringsW(inherited);
+  for (const auto& [name, value] : options.environment) {
+    std::wstring wideName = Wide(name);
+    // Names such as "=Z:" begin with "="; the name ends at the next one.
+    auto named = [&](const std::wstring& entry) {
+      std::size_t equals = entry.find(L'=', 1);
+      return SameName(std::wstring_view(entry).substr(0, equals), wideName);
+    };
+    entries.erase(std::remove_if(entries.begin(), entries.end(), named), entries.end());
+    entries.push_back(wideName + L"=" + Wide(value));
+  }
+  std::wstring block;
+  for (const std::wstring& entry : entries) block += entry + L'\0';
+  block += L'\0';
+  return block;
+}
+
+}  // namespace
+
+struct RunningChild::Process {
+  PROCESS_INFORMATION info{};
+  bool started = false;
+  HANDLE input = INVALID_HANDLE_VALUE;        // our end: we write
+  HANDLE inputUnread = INVALID_HANDLE_VALUE;  // the child's end, kept to drain
+  HANDLE output = INVALID_HANDLE_VALUE;
+  std::filesystem::path errorFile;
+  std::string setupFailure;
+};
+
+RunningChild::RunningChild(const std::string& program, const ChildOptions& options)
+    : process_(std::make_unique<Process>()) {
+  Process& p = *process_;
+  if (options.userId || options.fileSizeLimit) {
+    p.setupFailure = "user ids and file-size limits are POSIX only";
+    return;
+  }
+  HANDLE childInput = INVALID_HANDLE_VALUE;
+  HANDLE childOutput = INVALID_HANDLE_VALUE;
+  MakePipe(childInput, p.input, /*childReads=*/true);
+  MakePipe(p.output, childOutput, /*childReads=*/false);
+  if (options.standardOutputClosedPipe) CloseEnd(p.output);
+
+  wchar_t temp[MAX_PATH + 1];
+  wchar_t errorName[MAX_PATH + 1];
+  GetTempPathW(MAX_PATH + 1, temp);
+  GetTempFileNameW(temp, L"tmx", 0, errorName);
+  p.errorFile = errorName;
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE childError = CreateFileW(errorName, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+
+  std::wstring programPath = Wide(program);
+  std::replace(programPath.begin(), programPath.end(), L'/', L'\\');
+  // The arguments go over as written, never quoted: this is the raw command
+  // line that the program takes its command tail from.
+  std::wstring commandLine = L"\"" + programPath + L"\"";
+  for (const std::string& argument : options.arguments) commandLine += L" " + Wide(argument);
+  std::wstring environment = EnvironmentBlock(options);
+  std::wstring directory = Wide(options.workingDirectory);
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = childInput;
+  startup.hStdOutput = childOutput;
+  startup.hStdError = childError;
+  p.started = CreateProcessW(programPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                             CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                             directory.empty() ? nullptr : directory.c_str(), &startup, &p.info);
+  if (!p.started) p.setupFailure = "CreateProcessW failed: " + std::to_string(GetLastError());
+  CloseEnd(childOutput);
+  CloseEnd(childError);
+  p.inputUnread = childInput;
+  WriteInput(options.standardInput);
+}
+
+RunningChild::~RunningChild() {
+  if (process_->started) Finish();
+  CloseEnd(process_->input);
+  CloseEnd(process_->inputUnread);
+  CloseEnd(process_->output);
+}
+
+void RunningChild::WriteInput(std::string_view bytes) {
+  DWORD written = 0;
+  if (!bytes.empty() && (!WriteFile(process_->input, bytes.data(), static_cast<DWORD>(bytes.size()),
+                                    &written, nullptr) ||
+                         written != bytes.size())) {
+    throw std::runtime_error("could not fill standard input");
+  }
+}
+
+ChildResult RunningChild::Finish() {
+  Process& p = *process_;
+  ChildResult result;
+  result.setupFailure = p.setupFailure;
+  CloseEnd(p.input);
+  if (!p.started) return result;
+  if (p.output != INVALID_HANDLE_VALUE) result.standardOutput = ReadToEnd(p.output);
+  CloseEnd(p.output);
+  WaitForSingleObject(p.info.hProcess, INFINITE);
+  DWORD status = 0;
+  GetExitCodeProcess(p.info.hProcess, &status);
+  CloseHandle(p.info.hProcess);
+  CloseHandle(p.info.hThread);
+  p.started = false;
+  result.exited = true;
+  result.exitStatus = static_cast<int>(status);
+  // What is left in the pipe once every writer has gone.
+  DWORD waiting = 0;
+  if (PeekNamedPipe(p.inputUnread, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0) {
+    std::string unread(waiting, '\0');
+    DWORD got = 0;
+    ReadFile(p.inputUnread, unread.data(), waiting, &got, nullptr);
+    unread.resize(got);
+    result.unreadInput = unread;
+  }
+  CloseEnd(p.inputUnread);
+  std::error_code ignored;
+  result.standardError = [&] {
+    HANDLE error = CreateFileW(p.errorFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    std::string bytes = ReadToEnd(error);
+    CloseEnd(error);
+    return bytes;
+  }();
+  std::filesystem::remove(p.errorFile, ignored);
+  return result;
+}
+
+ChildResult RunChild(const std::string& program, const ChildOptions& options) {
+  return RunningChild(program, options).Finish();
+}
+
+}  // namespace tagmix::testing
+
+#else
+
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -45,6 +242,9 @@ std::string ReadToEnd(int fd) {
     FailInChild(report, "dup2");
   }
   if (chdir(options.workingDirectory.c_str()) != 0) FailInChild(report, "chdir");
+  for (const auto& [name, value] : options.environment) {
+    if (setenv(name.c_str(), value.c_str(), 1) != 0) FailInChild(report, "setenv");
+  }
   // The program must cope with these itself; start it with the defaults.
   signal(SIGPIPE, SIG_DFL);
   signal(SIGXFSZ, SIG_DFL);
@@ -88,49 +288,76 @@ void CloseEnd(int& fd) {
 
 }  // namespace
 
-ChildResult RunChild(const std::string& program, const ChildOptions& options) {
-  Pipe input = MakePipe();
-  Pipe output = MakePipe();
+struct RunningChild::Process {
+  pid_t child = -1;
+  Pipe input;
+  Pipe output;
+  int error = -1;
+  std::string setupFailure;
+};
+
+RunningChild::RunningChild(const std::string& program, const ChildOptions& options)
+    : process_(std::make_unique<Process>()) {
+  Process& p = *process_;
+  p.input = MakePipe();
+  p.output = MakePipe();
   Pipe report = MakePipe();
   char errorName[] = "/tmp/tagmix-stderr-XXXXXX";
-  int error = mkostemp(errorName, O_CLOEXEC);
-  if (error < 0) throw std::runtime_error("mkostemp failed");
+  p.error = mkostemp(errorName, O_CLOEXEC);
+  if (p.error < 0) throw std::runtime_error("mkostemp failed");
   unlink(errorName);
+  if (options.standardOutputClosedPipe) CloseEnd(p.output.read);
 
+  p.child = fork();
+  if (p.child < 0) throw std::runtime_error("fork failed");
+  if (p.child == 0) {
+    StartChild(program, options, p.input.read, p.output.write, p.error, report.write);
+  }
+  CloseEnd(p.output.write);
+  CloseEnd(report.write);
+  p.setupFailure = ReadToEnd(report.read);
+  CloseEnd(report.read);
+  WriteInput(options.standardInput);
+}
+
+RunningChild::~RunningChild() {
+  if (process_->child >= 0) Finish();
+}
+
+void RunningChild::WriteInput(std::string_view bytes) {
   // The bytes wait in the pipe; a pipe holds far more than a test gives it.
-  if (!options.standardInput.empty() &&
-      write(input.write, options.standardInput.data(), options.standardInput.size()) !=
-          static_cast<ssize_t>(options.standardInput.size())) {
+  if (!bytes.empty() && write(process_->input.write, bytes.data(), bytes.size()) !=
+                            static_cast<ssize_t>(bytes.size())) {
     throw std::runtime_error("could not fill standard input");
   }
-  CloseEnd(input.write);
-  if (options.standardOutputClosedPipe) CloseEnd(output.read);
+}
 
-  pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) StartChild(program, options, input.read, output.write, error, report.write);
-
-  CloseEnd(output.write);
-  CloseEnd(report.write);
+ChildResult RunningChild::Finish() {
+  Process& p = *process_;
+  CloseEnd(p.input.write);
   ChildResult result;
-  result.setupFailure = ReadToEnd(report.read);
-  CloseEnd(report.read);
-  if (output.read >= 0) result.standardOutput = ReadToEnd(output.read);
-  CloseEnd(output.read);
+  result.setupFailure = p.setupFailure;
+  if (p.output.read >= 0) result.standardOutput = ReadToEnd(p.output.read);
+  CloseEnd(p.output.read);
 
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
+  while (waitpid(p.child, &status, 0) < 0) {
     if (errno != EINTR) throw std::runtime_error("waitpid failed");
   }
+  p.child = -1;
   result.exited = WIFEXITED(status);
   result.exitStatus = result.exited ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  result.unreadInput = ReadToEnd(input.read);
-  CloseEnd(input.read);
-  lseek(error, 0, SEEK_SET);
-  result.standardError = ReadToEnd(error);
-  close(error);
+  result.unreadInput = ReadToEnd(p.input.read);
+  CloseEnd(p.input.read);
+  lseek(p.error, 0, SEEK_SET);
+  result.standardError = ReadToEnd(p.error);
+  close(p.error);
   return result;
+}
+
+ChildResult RunChild(const std::string& program, const ChildOptions& options) {
+  return RunningChild(program, options).Finish();
 }
 
 bool IsSuperuser() { return geteuid() == 0; }
@@ -143,3 +370,5 @@ std::string MakeScratchDirectory() {
 }
 
 }  // namespace tagmix::testing
+
+#endif

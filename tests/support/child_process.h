@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tagmix::testing {
@@ -10,12 +13,19 @@ namespace tagmix::testing {
 /// How to start a program for an end-to-end test. The one place where the
 /// tests start processes; it keeps the system calls out of the tests.
 struct ChildOptions {
-  std::vector<std::string> arguments;  ///< After the program's name.
+  /// After the program's name. On POSIX they are the program's arguments. On
+  /// Windows the command line is the quoted program name and the arguments
+  /// joined with one blank each, exactly as written: nothing is quoted, so
+  /// the command tail the program sees is the one a POSIX run builds.
+  std::vector<std::string> arguments;
   std::string workingDirectory;
+  /// Variables set for the program on top of the test's own environment.
+  std::vector<std::pair<std::string, std::string>> environment;
   /// Run as this user and group (65534 is "nobody"); needs the superuser.
+  /// POSIX only.
   std::optional<unsigned> userId;
   /// RLIMIT_FSIZE for the child, with SIGXFSZ ignored, so that a write past
-  /// it is refused as the system refuses a write to a full disk.
+  /// it is refused as the system refuses a write to a full disk. POSIX only.
   std::optional<std::size_t> fileSizeLimit;
   /// Standard output a pipe whose reading end is already closed.
   bool standardOutputClosedPipe = false;
@@ -35,13 +45,34 @@ struct ChildResult {
   std::string unreadInput;
 };
 
+/// A program started with the options that runs while the test goes on:
+/// its standard input stays open, so a program that reads it waits there
+/// until the test writes more or finishes it.
+class RunningChild {
+ public:
+  RunningChild(const std::string& program, const ChildOptions& options);
+  /// Finishes the child if the test has not.
+  ~RunningChild();
+  RunningChild(const RunningChild&) = delete;
+  RunningChild& operator=(const RunningChild&) = delete;
+
+  /// Hands more bytes to its standard input.
+  void WriteInput(std::string_view bytes);
+  /// Closes its standard input and waits for its end.
+  ChildResult Finish();
+
+ private:
+  struct Process;
+  std::unique_ptr<Process> process_;
+};
+
 /// Runs the program to its end with the options.
 ChildResult RunChild(const std::string& program, const ChildOptions& options);
 
 /// Whether the tests run as the superuser, who may take another user's id.
 bool IsSuperuser();
 
-/// A new directory under /tmp that every user may enter and read.
+/// A new directory under /tmp that every user may enter and read. POSIX only.
 std::string MakeScratchDirectory();
 
 }  // namespace tagmix::testing

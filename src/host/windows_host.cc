@@ -1,0 +1,620 @@
+#include "host/windows_host.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "base/ascii_case.h"
+
+namespace tagmix {
+
+namespace {
+
+constexpr std::wstring_view kLongPathPrefix = L"\\\\?\\";
+constexpr std::wstring_view kLongUncPrefix = L"\\\\?\\UNC\\";
+constexpr int kFallbackWidth = 80;
+
+// The one table of what the system's refusals mean in DOS terms. Win32 error
+// numbers below 90 are the DOS extended errors themselves.
+Fault FaultForError(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+      return Fault::kFileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return Fault::kPathNotFound;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return Fault::kTooManyOpenFiles;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return Fault::kAccessDenied;
+    case ERROR_SHARING_VIOLATION:
+      return Fault::kSharingViolation;
+    case ERROR_LOCK_VIOLATION:
+      return Fault::kLockViolation;
+    case ERROR_CANNOT_MAKE:
+      return Fault::kDirectoryFull;
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL:
+    case ERROR_FILE_TOO_LARGE:
+      return Fault::kDiskFull;
+    case ERROR_WRITE_PROTECT:
+      return Fault::kWriteProtected;
+    case ERROR_BAD_UNIT:
+      return Fault::kUnknownUnit;
+    case ERROR_NOT_READY:
+    case ERROR_NO_MEDIA_IN_DRIVE:
+    case ERROR_DEVICE_NOT_CONNECTED:
+      return Fault::kNotReady;
+    case ERROR_NOT_DOS_DISK:
+    case ERROR_UNRECOGNIZED_MEDIA:
+      return Fault::kUnknownMedia;
+    case ERROR_OUT_OF_PAPER:
+      return Fault::kOutOfPaper;
+    case ERROR_WRITE_FAULT:
+      return Fault::kWriteFault;
+    case ERROR_BAD_COMMAND:
+    case ERROR_CRC:
+    case ERROR_BAD_LENGTH:
+    case ERROR_SEEK:
+    case ERROR_SECTOR_NOT_FOUND:
+    case ERROR_READ_FAULT:
+    case ERROR_GEN_FAILURE:
+    case ERROR_WRONG_DISK:
+    case ERROR_IO_DEVICE:
+      return Fault::kHardwareError;
+    default:
+      return Fault::kOtherRefusal;
+  }
+}
+
+Fault LastFault() { return FaultForError(::GetLastError()); }
+
+OpenResult Refused(Fault fault) { return OpenResult{kNoHandle, fault}; }
+
+std::wstring Widen(std::string_view bytes, UINT codePage, DWORD flags = 0) {
+  if (bytes.empty()) return std::wstring();
+  int size = static_cast<int>(bytes.size());
+  int wide = ::MultiByteToWideChar(codePage, flags, bytes.data(), size, nullptr, 0);
+  std::wstring text(static_cast<std::size_t>(wide), L'\0');
+  ::MultiByteToWideChar(codePage, flags, bytes.data(), size, text.data(), wide);
+  return text;
+}
+
+std::string Narrow(std::wstring_view text, UINT codePage) {
+  if (text.empty()) return std::string();
+  int size = static_cast<int>(text.size());
+  int narrow = ::WideCharToMultiByte(codePage, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(narrow), '\0');
+  ::WideCharToMultiByte(codePage, 0, text.data(), size, bytes.data(), narrow, nullptr, nullptr);
+  return bytes;
+}
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+template <typename Char>
+std::vector<std::basic_string<Char>> SplitComponents(std::basic_string_view<Char> path) {
+  std::vector<std::basic_string<Char>> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == Char('\\') || path[i] == Char('/')) {
+      if (i > start) parts.emplace_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+// A directory of the system as the drive table takes it, in UTF-8: the
+// volume first ("Z:" or "\\server\share"), then the components.
+HostDirectory DirectoryOf(std::wstring_view path) {
+  if (path.substr(0, kLongUncPrefix.size()) == kLongUncPrefix) {
+    path.remove_prefix(kLongUncPrefix.size());
+  } else if (path.substr(0, kLongPathPrefix.size()) == kLongPathPrefix) {
+    path.remove_prefix(kLongPathPrefix.size());
+  } else if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    path.remove_prefix(2);
+  } else {
+    HostDirectory directory;
+    for (const std::wstring& part : SplitComponents(path))
+      directory.push_back(Narrow(part, CP_UTF8));
+    return directory;
+  }
+  // A UNC path: the server and the share together name the volume.
+  std::vector<std::wstring> parts = SplitComponents(path);
+  HostDirectory directory;
+  if (parts.size() < 2) return directory;
+  directory.push_back(Narrow(L"\\\\" + parts[0] + L"\\" + parts[1], CP_UTF8));
+  for (std::size_t i = 2; i < parts.size(); ++i) directory.push_back(Narrow(parts[i], CP_UTF8));
+  return directory;
+}
+
+// The "\\?\" form of a directory of the drive table.
+std::wstring LongPathOf(const HostDirectory& directory) {
+  std::wstring path;
+  for (std::size_t i = 0; i < directory.size(); ++i) {
+    std::wstring part = Widen(directory[i], CP_UTF8);
+    if (i == 0) {
+      path = part.size() > 2 && IsSeparator(part[0]) ? std::wstring(kLongUncPrefix) + part.substr(2)
+                                                     : std::wstring(kLongPathPrefix) + part;
+    } else {
+      path += L'\\';
+      path += part;
+    }
+  }
+  return path;
+}
+
+std::optional<std::wstring> WorkingDirectory() {
+  DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+  if (size == 0) return std::nullopt;
+  std::wstring directory(size, L'\0');
+  DWORD length = ::GetCurrentDirectoryW(size, directory.data());
+  if (length == 0 || length >= size) return std::nullopt;
+  directory.resize(length);
+  return directory;
+}
+
+bool SameComponentIgnoringCase(std::string_view a, std::string_view b) {
+  std::wstring wideA = Widen(a, CP_UTF8);
+  std::wstring wideB = Widen(b, CP_UTF8);
+  return ::CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
+                                static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The directory a variable of the drive map names, resolved to the path the
+// system itself has for it; none when it is no directory.
+std::optional<HostDirectory> ResolveMappedDirectory(const std::string& directory) {
+  std::wstring given = Widen(directory, CP_UTF8);
+  DWORD size = ::GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return std::nullopt;
+  std::wstring full(size, L'\0');
+  DWORD length = ::GetFullPathNameW(given.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return std::nullopt;
+  full.resize(length);
+  if (full.substr(0, 4) != kLongPathPrefix) {
+    full = (full.size() >= 2 && IsSeparator(full[0]) && IsSeparator(full[1]))
+               ? std::wstring(kLongUncPrefix) + full.substr(2)
+               : std::wstring(kLongPathPrefix) + full;
+  }
+  HANDLE handle = ::CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information;
+  std::wstring final(32768, L'\0');
+  bool directoryOpened = ::GetFileInformationByHandle(handle, &information) &&
+                         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  DWORD finalLength =
+      ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), 0);
+  ::CloseHandle(handle);
+  if (!directoryOpened || finalLength == 0 || finalLength >= final.size()) return std::nullopt;
+  final.resize(finalLength);
+  return DirectoryOf(final);
+}
+
+std::vector<MappedDrive> ResolveDriveMap(const std::vector<DriveVariable>& driveMap) {
+  std::vector<MappedDrive> drives;
+  for (const DriveVariable& variable : driveMap) {
+    drives.push_back(MappedDrive{variable.letter, ResolveMappedDirectory(variable.directory)});
+  }
+  return drives;
+}
+
+std::optional<std::string> EnvironmentVariable(const std::string& name) {
+  std::wstring wideName = Widen(name, CP_UTF8);
+  DWORD size = ::GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::wstring value(size, L'\0');
+  DWORD length = ::GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
+  if (length >= size) return std::nullopt;
+  value.resize(length);
+  return Narrow(value, CP_UTF8);
+}
+
+// The command line after the program's name. The name ends at the closing
+// quote when it begins with one, else at the first blank or tab; that is how
+// the system itself finds the program.
+std::wstring_view TailOf(std::wstring_view commandLine) {
+  std::size_t end = 0;
+  if (!commandLine.empty() && commandLine[0] == L'"') {
+    end = commandLine.find(L'"', 1);
+    end = end == std::wstring_view::npos ? commandLine.size() : end + 1;
+  } else {
+    end = std::min(commandLine.find_first_of(L" \t"), commandLine.size());
+  }
+  return commandLine.substr(end);
+}
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
+}
+
+std::optional<int> ColumnsOf(HANDLE handle) {
+  CONSOLE_SCREEN_BUFFER_INFO information;
+  if (!::GetConsoleScreenBufferInfo(handle, &information) || information.dwSize.X <= 0) {
+    return std::nullopt;
+  }
+  return static_cast<int>(information.dwSize.X);
+}
+
+int AskDisplayWidth() {
+  if (std::optional<int> columns = ColumnsOf(::GetStdHandle(STD_OUTPUT_HANDLE))) return *columns;
+  HANDLE console =
+      ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+  if (console == INVALID_HANDLE_VALUE) return kFallbackWidth;
+  std::optional<int> columns = ColumnsOf(console);
+  ::CloseHandle(console);
+  return columns.value_or(kFallbackWidth);
+}
+
+void WriteAll(HANDLE handle, const char* data, std::size_t size) {
+  while (size > 0) {
+    DWORD written = 0;
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    if (!::WriteFile(handle, data, chunk, &written, nullptr) || written == 0) return;
+    data += written;
+    size -= written;
+  }
+}
+
+HANDLE OpenPathFor(const std::wstring& path, DWORD access, DWORD sharing, DWORD disposition) {
+  return ::CreateFileW(path.c_str(), access, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+}  // namespace
+
+struct WindowsHost::OpenFile {
+  HANDLE system = INVALID_HANDLE_VALUE;
+  bool inUse = false;
+  bool silent = false;  // a device that reads nothing and holds no handle
+  std::optional<DWORD> savedConsoleMode;
+};
+
+struct WindowsHost::HostPath {
+  std::wstring path;
+  Fault fault = Fault::kNone;
+};
+
+WindowsHost::WindowsHost() : WindowsHost(ReadDriveVariables(EnvironmentVariable)) {}
+
+WindowsHost::WindowsHost(const std::vector<DriveVariable>& driveMap)
+    : drives_(std::vector<MappedDrive>{}, std::nullopt, std::nullopt) {
+  ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  facts_.commandTail = Narrow(TailOf(::GetCommandLineW()), CP_OEMCP);
+  facts_.systemVersion = DosVersion{5, 50};
+  facts_.dataMemoryAvailable = true;
+  facts_.textMemoryLimit = kTextMemoryLimit;
+
+  std::optional<HostDirectory> working;
+  std::optional<char> own;
+  if (std::optional<std::wstring> directory = WorkingDirectory()) {
+    working = DirectoryOf(*directory);
+    if (directory->size() >= 2 && (*directory)[1] == L':') {
+      own = AsciiCapital(static_cast<char>((*directory)[0]));
+    }
+  }
+  drives_ = DriveTable(ResolveDriveMap(driveMap), working, own, SameComponentIgnoringCase);
+  if (drives_.CurrentDrive()) ownDrive_ = *drives_.CurrentDrive();
+  if (own && working && ownDrive_ == *own && drives_.Find(*own) == nullptr) {
+    givenDirectories_[static_cast<std::size_t>(*own - 'A')] =
+        std::vector<std::string>(working->begin() + 1, working->end());
+  }
+
+  for (int byte = 0; byte < 256; ++byte) {
+    char c = static_cast<char>(byte);
+    wchar_t glyph = L'?';
+    if ((byte >= 32 && byte <= 126) || c == '\t' || c == '\r' || c == '\n') {
+      glyph = static_cast<wchar_t>(byte);
+    } else if (::MultiByteToWideChar(CP_OEMCP, MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS, &c, 1,
+                                     &glyph, 1) != 1) {
+      glyph = L'?';
+    }
+    glyphs_[static_cast<std::size_t>(byte)] = glyph;
+  }
+}
+
+WindowsHost::~WindowsHost() {
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    if (files_[i].inUse) Close(static_cast<Handle>(i));
+  }
+}
+
+std::wstring WindowsHost::DisplayForm(std::string_view bytes) const {
+  std::wstring shown;
+  shown.reserve(bytes.size());
+  for (char c : bytes) shown += glyphs_[static_cast<unsigned char>(c)];
+  return shown;
+}
+
+void WindowsHost::WriteToConsole(std::string_view bytes) {
+  HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) return;
+  if (!IsConsole(output)) {
+    WriteAll(output, bytes.data(), bytes.size());
+    return;
+  }
+  // In pieces through a fixed buffer: the console never allocates.
+  std::array<wchar_t, 512> shown;
+  while (!bytes.empty()) {
+    std::size_t count = std::min(bytes.size(), shown.size());
+    for (std::size_t i = 0; i < count; ++i)
+      shown[i] = glyphs_[static_cast<unsigned char>(bytes[i])];
+    DWORD written = 0;
+    if (!::WriteConsoleW(output, shown.data(), static_cast<DWORD>(count), &written, nullptr) ||
+        written == 0) {
+      return;
+    }
+    bytes.remove_prefix(std::min<std::size_t>(written, count));
+  }
+}
+
+bool WindowsHost::StandardOutputIsDisplay() { return IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE)); }
+
+int WindowsHost::DisplayWidth() {
+  if (!displayWidth_) displayWidth_ = AskDisplayWidth();
+  return *displayWidth_;
+}
+
+bool WindowsHost::StandardInputIsConsole() { return IsConsole(::GetStdHandle(STD_INPUT_HANDLE)); }
+
+void WindowsHost::DiscardTypedKeys() {
+  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  if (IsConsole(input)) ::FlushConsoleInputBuffer(input);
+}
+
+void WindowsHost::WaitForKey() {
+  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  if (input == nullptr || input == INVALID_HANDLE_VALUE) return;
+  if (!IsConsole(input)) {
+    char key;
+    DWORD got = 0;
+    ::ReadFile(input, &key, 1, &got, nullptr);
+    return;
+  }
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD got = 0;
+    if (!::ReadConsoleInputW(input, &record, 1, &got) || got == 0) return;
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+  }
+}
+
+void WindowsHost::Pause(int milliseconds) {
+  if (milliseconds > 0) ::Sleep(static_cast<DWORD>(milliseconds));
+}
+
+char WindowsHost::CurrentDrive() { return ownDrive_; }
+
+std::optional<std::string> WindowsHost::CurrentDirectory(char drive) {
+  drive = AsciiCapital(drive);
+  if (drive < 'A' || drive > 'Z') return std::nullopt;
+  std::vector<std::string>& given = givenDirectories_[static_cast<std::size_t>(drive - 'A')];
+  if (drives_.Find(drive) != nullptr) {
+    std::optional<std::string> directory = drives_.CurrentDirectory(drive);
+    given = SplitComponents(std::string_view(*directory));
+    return directory;
+  }
+  if (drive != ownDrive_) {
+    wchar_t root[] = {static_cast<wchar_t>(drive), L':', L'\\', L'\0'};
+    if (::GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) return std::nullopt;
+    // The system keeps a current directory for each drive: the full path of
+    // the bare drive is it.
+    wchar_t bare[] = {static_cast<wchar_t>(drive), L':', L'\0'};
+    std::wstring full(32768, L'\0');
+    DWORD length = ::GetFullPathNameW(bare, static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0 || length >= full.size()) return std::nullopt;
+    full.resize(length);
+    HostDirectory directory = DirectoryOf(full);
+    given.assign(directory.begin() + (directory.empty() ? 0 : 1), directory.end());
+  }
+  std::string directory;
+  for (const std::string& part : given) directory += "\\" + part;
+  return directory.empty() ? "\\" : directory;
+}
+
+WindowsHost::HostPath WindowsHost::HostPathOf(const std::string& fullPath) const {
+  if (fullPath.size() < 3 || fullPath[1] != ':' || fullPath.find('\0') != std::string::npos) {
+    return HostPath{L"", Fault::kPathNotFound};
+  }
+  char drive = AsciiCapital(fullPath[0]);
+  if (drive < 'A' || drive > 'Z') return HostPath{L"", Fault::kPathNotFound};
+  std::wstring path;
+  if (const MappedDrive* mapped = drives_.Find(drive)) {
+    if (!mapped->root) return HostPath{L"", Fault::kNotReady};
+    path = LongPathOf(*mapped->root);
+  } else {
+    wchar_t root[] = {static_cast<wchar_t>(drive), L':', L'\\', L'\0'};
+    if (::GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) return HostPath{L"", Fault::kPathNotFound};
+    path = std::wstring(kLongPathPrefix) + root[0] + L':';
+  }
+  // The components that the current directory handed out spell themselves
+  // as the system gave them; the name's own are bytes of the OEM code page.
+  const std::vector<std::string>& given = givenDirectories_[static_cast<std::size_t>(drive - 'A')];
+  std::vector<std::string> parts = SplitComponents(std::string_view(fullPath).substr(2));
+  bool fromDirectory = true;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    fromDirectory = fromDirectory && i < given.size() && parts[i] == given[i];
+    path += L'\\';
+    path += Widen(parts[i], fromDirectory ? CP_UTF8 : CP_OEMCP);
+  }
+  if (parts.empty()) path += L'\\';
+  return HostPath{path, Fault::kNone};
+}
+
+WindowsHost::OpenFile* WindowsHost::Find(Handle handle) {
+  if (handle < 0 || static_cast<std::size_t>(handle) >= files_.size()) return nullptr;
+  OpenFile& file = files_[static_cast<std::size_t>(handle)];
+  return file.inUse ? &file : nullptr;
+}
+
+Handle WindowsHost::Keep(void* systemHandle, bool silent) {
+  auto free =
+      std::find_if(files_.begin(), files_.end(), [](const OpenFile& f) { return !f.inUse; });
+  if (free == files_.end()) free = files_.insert(files_.end(), OpenFile{});
+  *free = OpenFile{static_cast<HANDLE>(systemHandle), true, silent, std::nullopt};
+  return static_cast<Handle>(free - files_.begin());
+}
+
+OpenResult WindowsHost::OpenForReading(const std::string& fullPath) {
+  HostPath host = HostPathOf(fullPath);
+  if (host.fault != Fault::kNone) return Refused(host.fault);
+  HANDLE handle = OpenPathFor(host.path, GENERIC_READ, kShareAll, OPEN_EXISTING);
+  if (handle == INVALID_HANDLE_VALUE) return Refused(LastFault());
+  return OpenResult{Keep(handle, false), Fault::kNone};
+}
+
+OpenResult WindowsHost::OpenDevice(std::string_view deviceName) {
+  if (deviceName == "KYBD" || deviceName == "CONS") {
+    HANDLE process = ::GetCurrentProcess();
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    if (!::DuplicateHandle(process, ::GetStdHandle(STD_INPUT_HANDLE), process, &copy, 0, FALSE,
+                           DUPLICATE_SAME_ACCESS)) {
+      return Refused(LastFault());
+    }
+    return OpenResult{Keep(copy, false), Fault::kNone};
+  }
+  static constexpr std::array<std::string_view, 6> kSilentDevices = {"SCRN", "COM1", "COM2",
+                                                                     "LPT1", "LPT2", "LPT3"};
+  if (std::find(kSilentDevices.begin(), kSilentDevices.end(), deviceName) == kSilentDevices.end()) {
+    return Refused(Fault::kUnknownUnit);
+  }
+  // Never the real port: the name stands for an input that ends at once.
+  return OpenResult{Keep(INVALID_HANDLE_VALUE, true), Fault::kNone};
+}
+
+OpenResult WindowsHost::OpenForWriting(const std::string& fullPath) {
+  HostPath host = HostPathOf(fullPath);
+  if (host.fault != Fault::kNone) return Refused(host.fault);
+  DWORD attributes = ::GetFileAttributesW(host.path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Refused(LastFault());
+  if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
+    return Refused(Fault::kAccessDenied);
+  }
+  HANDLE handle = OpenPathFor(host.path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+  if (handle == INVALID_HANDLE_VALUE) return Refused(LastFault());
+  return OpenResult{Keep(handle, false), Fault::kNone};
+}
+
+OpenResult WindowsHost::CreateNewFile(const std::string& fullPath) {
+  HostPath host = HostPathOf(fullPath);
+  if (host.fault != Fault::kNone) return Refused(host.fault);
+  HANDLE handle = OpenPathFor(host.path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW);
+  if (handle == INVALID_HANDLE_VALUE) {
+    // Lack of room while creating is lack of room for the directory entry.
+    Fault fault = LastFault();
+    return Refused(fault == Fault::kDiskFull ? Fault::kDirectoryFull : fault);
+  }
+  return OpenResult{Keep(handle, false), Fault::kNone};
+}
+
+Fault WindowsHost::Truncate(Handle handle) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return Fault::kOtherRefusal;
+  if (file->silent || ::GetFileType(file->system) != FILE_TYPE_DISK) return Fault::kNone;
+  LARGE_INTEGER start{};
+  if (!::SetFilePointerEx(file->system, start, nullptr, FILE_BEGIN)) return LastFault();
+  if (!::SetEndOfFile(file->system)) return LastFault();
+  return Fault::kNone;
+}
+
+TransferResult WindowsHost::Read(Handle handle, char* buffer, std::size_t capacity) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return TransferResult{0, Fault::kOtherRefusal};
+  if (file->silent) return TransferResult{0, Fault::kNone};
+  DWORD got = 0;
+  DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(capacity, 1u << 30));
+  if (!::ReadFile(file->system, buffer, chunk, &got, nullptr)) {
+    // A pipe whose writer has gone has ended.
+    if (::GetLastError() == ERROR_BROKEN_PIPE) return TransferResult{0, Fault::kNone};
+    return TransferResult{0, LastFault()};
+  }
+  return TransferResult{got, Fault::kNone};
+}
+
+TransferResult WindowsHost::Write(Handle handle, const char* data, std::size_t size) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return TransferResult{0, Fault::kOtherRefusal};
+  std::size_t taken = 0;
+  while (taken < size) {
+    DWORD written = 0;
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - taken, 1u << 30));
+    if (!::WriteFile(file->system, data + taken, chunk, &written, nullptr)) {
+      return TransferResult{taken, LastFault()};
+    }
+    // A write that takes nothing and says nothing has no room left.
+    if (written == 0) return TransferResult{taken, Fault::kDiskFull};
+    taken += written;
+  }
+  return TransferResult{taken, Fault::kNone};
+}
+
+Fault WindowsHost::Close(Handle handle) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return Fault::kOtherRefusal;
+  OpenFile closing = *file;
+  *file = OpenFile{};
+  if (closing.silent) return Fault::kNone;
+  if (closing.savedConsoleMode) ::SetConsoleMode(closing.system, *closing.savedConsoleMode);
+  if (!::CloseHandle(closing.system)) return LastFault();
+  return Fault::kNone;
+}
+
+bool WindowsHost::IsCharacterDevice(Handle handle) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return false;
+  return file->silent || ::GetFileType(file->system) == FILE_TYPE_CHAR;
+}
+
+Fault WindowsHost::SetRawMode(Handle handle) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return Fault::kOtherRefusal;
+  DWORD mode;
+  if (file->silent || !::GetConsoleMode(file->system, &mode)) return Fault::kNone;
+  if (!file->savedConsoleMode) file->savedConsoleMode = mode;
+  if (!::SetConsoleMode(file->system, mode & ~DWORD{ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT})) {
+    return LastFault();
+  }
+  return Fault::kNone;
+}
+
+std::optional<FileIdentity> WindowsHost::IdentifyHandle(Handle handle) {
+  OpenFile* file = Find(handle);
+  BY_HANDLE_FILE_INFORMATION information;
+  if (file == nullptr || file->silent ||
+      !::GetFileInformationByHandle(file->system, &information)) {
+    return std::nullopt;
+  }
+  return FileIdentity{
+      information.dwVolumeSerialNumber,
+      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
+std::optional<FileIdentity> WindowsHost::IdentifyPath(const std::string& fullPath) {
+  HostPath host = HostPathOf(fullPath);
+  if (host.fault != Fault::kNone) return std::nullopt;
+  HANDLE handle = ::CreateFileW(host.path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information;
+  bool known = ::GetFileInformationByHandle(handle, &information);
+  ::CloseHandle(handle);
+  if (!known) return std::nullopt;
+  return FileIdentity{
+      information.dwVolumeSerialNumber,
+      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
+}  // namespace tagmix
