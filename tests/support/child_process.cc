@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 namespace tagmix::testing {
 
@@ -39,8 +40,24 @@ std::string ReadToEnd(int fd) {
   _exit(127);
 }
 
-[[noreturn]] void StartChild(const std::string& program, const ChildOptions& options, int input,
-                             int output, int error, int report) {
+// "NAME=value" entries for the child, made before the fork: the tests' own
+// environment without the drive map, then the test's variables.
+std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view text = *entry;
+    std::string_view name = text.substr(0, text.find('='));
+    if (name.rfind("TAGMIX_DRIVE_", 0) == 0 || options.environment.count(std::string(name)) != 0) {
+      continue;
+    }
+    entries.emplace_back(text);
+  }
+  for (const auto& [name, value] : options.environment) entries.push_back(name + "=" + value);
+  return entries;
+}
+
+[[noreturn]] void StartChild(const std::string& program, const ChildOptions& options,
+                             char** environment, int input, int output, int error, int report) {
   if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(error, 2) < 0) {
     FailInChild(report, "dup2");
   }
@@ -66,8 +83,8 @@ std::string ReadToEnd(int fd) {
     argv.push_back(const_cast<char*>(argument.c_str()));
   }
   argv.push_back(nullptr);
-  execv(program.c_str(), argv.data());
-  FailInChild(report, "execv");
+  execve(program.c_str(), argv.data(), environment);
+  FailInChild(report, "execve");
 }
 
 struct Pipe {
@@ -106,9 +123,15 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
   CloseEnd(input.write);
   if (options.standardOutputClosedPipe) CloseEnd(output.read);
 
+  std::vector<std::string> environment = ChildEnvironment(options);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) StartChild(program, options, input.read, output.write, error, report.write);
+  if (child == 0) {
+    StartChild(program, options, envp.data(), input.read, output.write, error, report.write);
+  }
 
   CloseEnd(output.write);
   CloseEnd(report.write);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@ namespace tagmix::testing {
 struct ChildOptions {
   std::vector<std::string> arguments;  ///< After the program's name.
   std::string workingDirectory;
+  /// Variables set for the program on top of the tests' own environment,
+  /// from which every drive-map variable (TAGMIX_DRIVE_...) is left out so
+  /// that the sysop's own map never reaches a test.
+  std::map<std::string, std::string> environment;
   /// Run as this user and group (65534 is "nobody"); needs the superuser.
   std::optional<unsigned> userId;
   /// RLIMIT_FSIZE for the child, with SIGXFSZ ignored, so that a write past
