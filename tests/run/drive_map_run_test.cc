@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/run_error.h"
+#include "host/fault_injecting_host.h"
 #include "host/memory_host.h"
 #include "run/run.h"
 #include "support/banner.h"
@@ -125,9 +126,10 @@ TEST(DriveMapRunTest, AWorkingDirectoryOnNoDriveStopsTheRunAfterTheOtherChecks) 
     host.SetSystemVersion(c.version);
     host.SetDataMemoryAvailable(c.memory);
     host.SetCommandTail("-aC:\\FD\\AREAS.BBS");
-    EXPECT_EQ(exit_status::kStartupCheckFailed, RunTagmix(host));
+    FaultInjectingHost counted(host);
+    EXPECT_EQ(exit_status::kStartupCheckFailed, RunTagmix(counted));
     EXPECT_EQ(c.wantConsole, host.console());
-    EXPECT_TRUE(host.operations().empty());
+    EXPECT_TRUE(counted.calls().empty());
   }
 }
 

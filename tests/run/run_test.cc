@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/run_error.h"
+#include "host/fault_injecting_host.h"
 #include "host/memory_host.h"
 #include "support/banner.h"
 
@@ -39,10 +40,11 @@ TEST(RunTest, AMalformedCommandLinePrintsTheUsageAndTouchesNoFile) {
   for (const char* tail : tails) {
     SCOPED_TRACE(tail);
     MemoryHost host;
+    FaultInjectingHost counted(host);
     host.SetCommandTail(tail);
-    EXPECT_EQ(exit_status::kUsage, RunTagmix(host));
+    EXPECT_EQ(exit_status::kUsage, RunTagmix(counted));
     EXPECT_EQ(kBanner + kUsage, host.console());
-    EXPECT_TRUE(host.operations().empty());
+    EXPECT_TRUE(counted.calls().empty());
     EXPECT_TRUE(host.created().empty());
   }
 }

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/memory_host.h"
+#include "host/fault_injecting_host.h"
 
 namespace tagmix::testing {
 
