@@ -99,6 +99,24 @@ std::string Narrow(std::wstring_view text, UINT codePage) {
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
+// A text the system writes into a buffer: `ask(buffer, size)` returns its
+// length without the NUL, or the size it needs when the buffer is too small,
+// or 0 on failure. The buffer starts small and grows as asked; some systems
+// (wine) mishandle buffers of 32,768 characters, the longest path.
+template <typename Ask>
+std::optional<std::wstring> SystemText(Ask ask) {
+  std::wstring text(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = ask(text.data(), static_cast<DWORD>(text.size()));
+    if (length == 0) return std::nullopt;
+    if (length < text.size()) {
+      text.resize(length);
+      return text;
+    }
+    text.resize(length + 1);
+  }
+}
+
 template <typename Char>
 std::vector<std::basic_string<Char>> SplitComponents(std::basic_string_view<Char> path) {
   std::vector<std::basic_string<Char>> parts;
@@ -115,24 +133,26 @@ std::vector<std::basic_string<Char>> SplitComponents(std::basic_string_view<Char
 // A directory of the system as the drive table takes it, in UTF-8: the
 // volume first ("Z:" or "\\server\share"), then the components.
 HostDirectory DirectoryOf(std::wstring_view path) {
+  bool unc = false;
   if (path.substr(0, kLongUncPrefix.size()) == kLongUncPrefix) {
     path.remove_prefix(kLongUncPrefix.size());
+    unc = true;
   } else if (path.substr(0, kLongPathPrefix.size()) == kLongPathPrefix) {
     path.remove_prefix(kLongPathPrefix.size());
   } else if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
     path.remove_prefix(2);
-  } else {
-    HostDirectory directory;
-    for (const std::wstring& part : SplitComponents(path))
-      directory.push_back(Narrow(part, CP_UTF8));
-    return directory;
+    unc = true;
   }
-  // A UNC path: the server and the share together name the volume.
   std::vector<std::wstring> parts = SplitComponents(path);
   HostDirectory directory;
-  if (parts.size() < 2) return directory;
-  directory.push_back(Narrow(L"\\\\" + parts[0] + L"\\" + parts[1], CP_UTF8));
-  for (std::size_t i = 2; i < parts.size(); ++i) directory.push_back(Narrow(parts[i], CP_UTF8));
+  std::size_t first = 0;
+  if (unc) {
+    // The server and the share together name the volume.
+    if (parts.size() < 2) return directory;
+    directory.push_back(Narrow(L"\\\\" + parts[0] + L"\\" + parts[1], CP_UTF8));
+    first = 2;
+  }
+  for (std::size_t i = first; i < parts.size(); ++i) directory.push_back(Narrow(parts[i], CP_UTF8));
   return directory;
 }
 
@@ -153,13 +173,8 @@ std::wstring LongPathOf(const HostDirectory& directory) {
 }
 
 std::optional<std::wstring> WorkingDirectory() {
-  DWORD size = ::GetCurrentDirectoryW(0, nullptr);
-  if (size == 0) return std::nullopt;
-  std::wstring directory(size, L'\0');
-  DWORD length = ::GetCurrentDirectoryW(size, directory.data());
-  if (length == 0 || length >= size) return std::nullopt;
-  directory.resize(length);
-  return directory;
+  return SystemText(
+      [](wchar_t* buffer, DWORD size) { return ::GetCurrentDirectoryW(size, buffer); });
 }
 
 bool SameComponentIgnoringCase(std::string_view a, std::string_view b) {
@@ -173,31 +188,28 @@ bool SameComponentIgnoringCase(std::string_view a, std::string_view b) {
 // system itself has for it; none when it is no directory.
 std::optional<HostDirectory> ResolveMappedDirectory(const std::string& directory) {
   std::wstring given = Widen(directory, CP_UTF8);
-  DWORD size = ::GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return std::nullopt;
-  std::wstring full(size, L'\0');
-  DWORD length = ::GetFullPathNameW(given.c_str(), size, full.data(), nullptr);
-  if (length == 0 || length >= size) return std::nullopt;
-  full.resize(length);
-  if (full.substr(0, 4) != kLongPathPrefix) {
-    full = (full.size() >= 2 && IsSeparator(full[0]) && IsSeparator(full[1]))
-               ? std::wstring(kLongUncPrefix) + full.substr(2)
-               : std::wstring(kLongPathPrefix) + full;
+  std::optional<std::wstring> full = SystemText([&](wchar_t* buffer, DWORD size) {
+    return ::GetFullPathNameW(given.c_str(), size, buffer, nullptr);
+  });
+  if (!full) return std::nullopt;
+  if (full->substr(0, kLongPathPrefix.size()) != kLongPathPrefix) {
+    *full = (full->size() >= 2 && IsSeparator((*full)[0]) && IsSeparator((*full)[1]))
+                ? std::wstring(kLongUncPrefix) + full->substr(2)
+                : std::wstring(kLongPathPrefix) + *full;
   }
-  HANDLE handle = ::CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES,
+  HANDLE handle = ::CreateFileW(full->c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION information;
-  std::wstring final(32768, L'\0');
-  bool directoryOpened = ::GetFileInformationByHandle(handle, &information) &&
-                         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  DWORD finalLength =
-      ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), 0);
+  bool isDirectory = ::GetFileInformationByHandle(handle, &information) &&
+                     (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  std::optional<std::wstring> final = SystemText([&](wchar_t* buffer, DWORD size) {
+    return ::GetFinalPathNameByHandleW(handle, buffer, size, 0);
+  });
   ::CloseHandle(handle);
-  if (!directoryOpened || finalLength == 0 || finalLength >= final.size()) return std::nullopt;
-  final.resize(finalLength);
-  return DirectoryOf(final);
+  if (!isDirectory || !final) return std::nullopt;
+  return DirectoryOf(*final);
 }
 
 std::vector<MappedDrive> ResolveDriveMap(const std::vector<DriveVariable>& driveMap) {
@@ -210,13 +222,11 @@ std::vector<MappedDrive> ResolveDriveMap(const std::vector<DriveVariable>& drive
 
 std::optional<std::string> EnvironmentVariable(const std::string& name) {
   std::wstring wideName = Widen(name, CP_UTF8);
-  DWORD size = ::GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
-  if (size == 0) return std::nullopt;
-  std::wstring value(size, L'\0');
-  DWORD length = ::GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
-  if (length >= size) return std::nullopt;
-  value.resize(length);
-  return Narrow(value, CP_UTF8);
+  std::optional<std::wstring> value = SystemText([&](wchar_t* buffer, DWORD size) {
+    return ::GetEnvironmentVariableW(wideName.c_str(), buffer, size);
+  });
+  if (!value) return std::nullopt;
+  return Narrow(*value, CP_UTF8);
 }
 
 // The command line after the program's name. The name ends at the closing
@@ -307,6 +317,7 @@ WindowsHost::WindowsHost(const std::vector<DriveVariable>& driveMap)
     }
   }
   drives_ = DriveTable(ResolveDriveMap(driveMap), working, own, SameComponentIgnoringCase);
+  facts_.currentDirectoryOnDrive = drives_.CurrentDrive().has_value();
   if (drives_.CurrentDrive()) ownDrive_ = *drives_.CurrentDrive();
   if (own && working && ownDrive_ == *own && drives_.Find(*own) == nullptr) {
     givenDirectories_[static_cast<std::size_t>(*own - 'A')] =
@@ -318,6 +329,8 @@ WindowsHost::WindowsHost(const std::vector<DriveVariable>& driveMap)
     wchar_t glyph = L'?';
     if ((byte >= 32 && byte <= 126) || c == '\t' || c == '\r' || c == '\n') {
       glyph = static_cast<wchar_t>(byte);
+    } else if (byte == 0) {
+      glyph = L' ';  // The code page has no glyph for NUL; the screen showed a blank.
     } else if (::MultiByteToWideChar(CP_OEMCP, MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS, &c, 1,
                                      &glyph, 1) != 1) {
       glyph = L'?';
@@ -413,11 +426,11 @@ std::optional<std::string> WindowsHost::CurrentDirectory(char drive) {
     // The system keeps a current directory for each drive: the full path of
     // the bare drive is it.
     wchar_t bare[] = {static_cast<wchar_t>(drive), L':', L'\0'};
-    std::wstring full(32768, L'\0');
-    DWORD length = ::GetFullPathNameW(bare, static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0 || length >= full.size()) return std::nullopt;
-    full.resize(length);
-    HostDirectory directory = DirectoryOf(full);
+    std::optional<std::wstring> full = SystemText([&](wchar_t* buffer, DWORD size) {
+      return ::GetFullPathNameW(bare, size, buffer, nullptr);
+    });
+    if (!full) return std::nullopt;
+    HostDirectory directory = DirectoryOf(*full);
     given.assign(directory.begin() + (directory.empty() ? 0 : 1), directory.end());
   }
   std::string directory;

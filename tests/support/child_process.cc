@@ -51,24 +51,29 @@ bool SameName(std::wstring_view a, std::wstring_view b) {
                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
-// The test's environment with the options' variables set over it, as the
-// block CreateProcessW takes: NAME=VALUE entries, each ended by a NUL.
+// The name of a NAME=VALUE entry; names such as "=Z:" (the system's
+// per-drive directories) begin with "=".
+std::wstring_view NameOf(std::wstring_view entry) { return entry.substr(0, entry.find(L'=', 1)); }
+
+// The block CreateProcessW takes, NAME=VALUE entries each ended by a NUL:
+// the tests' own environment without the drive map, then the test's
+// variables.
 std::wstring EnvironmentBlock(const ChildOptions& options) {
+  constexpr std::wstring_view kDriveMap = L"TAGMIX_DRIVE_";
   std::vector<std::wstring> entries;
   wchar_t* inherited = GetEnvironmentStringsW();
   for (const wchar_t* entry = inherited; *entry != L'\0'; entry += wcslen(entry) + 1) {
-    entries.emplace_back(entry);
+    std::wstring_view name = NameOf(entry);
+    bool replaced =
+        std::any_of(options.environment.begin(), options.environment.end(),
+                    [&](const auto& variable) { return SameName(name, Wide(variable.first)); });
+    if (!replaced && !SameName(name.substr(0, kDriveMap.size()), kDriveMap)) {
+      entries.emplace_back(entry);
+    }
   }
   FreeEnvironmentStringsW(inherited);
   for (const auto& [name, value] : options.environment) {
-    std::wstring wideName = Wide(name);
-    // Names such as "=Z:" begin with "="; the name ends at the next one.
-    auto named = [&](const std::wstring& entry) {
-      std::size_t equals = entry.find(L'=', 1);
-      return SameName(std::wstring_view(entry).substr(0, equals), wideName);
-    };
-    entries.erase(std::remove_if(entries.begin(), entries.end(), named), entries.end());
-    entries.push_back(wideName + L"=" + Wide(value));
+    entries.push_back(Wide(name) + L"=" + Wide(value));
   }
   std::wstring block;
   for (const std::wstring& entry : entries) block += entry + L'\0';
@@ -209,6 +214,7 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 namespace tagmix::testing {
 
@@ -236,15 +242,28 @@ std::string ReadToEnd(int fd) {
   _exit(127);
 }
 
-[[noreturn]] void StartChild(const std::string& program, const ChildOptions& options, int input,
-                             int output, int error, int report) {
+// "NAME=value" entries for the child, made before the fork: the tests' own
+// environment without the drive map, then the test's variables.
+std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view text = *entry;
+    std::string_view name = text.substr(0, text.find('='));
+    if (name.rfind("TAGMIX_DRIVE_", 0) == 0 || options.environment.count(std::string(name)) != 0) {
+      continue;
+    }
+    entries.emplace_back(text);
+  }
+  for (const auto& [name, value] : options.environment) entries.push_back(name + "=" + value);
+  return entries;
+}
+
+[[noreturn]] void StartChild(const std::string& program, const ChildOptions& options,
+                             char** environment, int input, int output, int error, int report) {
   if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(error, 2) < 0) {
     FailInChild(report, "dup2");
   }
   if (chdir(options.workingDirectory.c_str()) != 0) FailInChild(report, "chdir");
-  for (const auto& [name, value] : options.environment) {
-    if (setenv(name.c_str(), value.c_str(), 1) != 0) FailInChild(report, "setenv");
-  }
   // The program must cope with these itself; start it with the defaults.
   signal(SIGPIPE, SIG_DFL);
   signal(SIGXFSZ, SIG_DFL);
@@ -266,8 +285,8 @@ std::string ReadToEnd(int fd) {
     argv.push_back(const_cast<char*>(argument.c_str()));
   }
   argv.push_back(nullptr);
-  execv(program.c_str(), argv.data());
-  FailInChild(report, "execv");
+  execve(program.c_str(), argv.data(), environment);
+  FailInChild(report, "execve");
 }
 
 struct Pipe {
@@ -308,10 +327,14 @@ RunningChild::RunningChild(const std::string& program, const ChildOptions& optio
   unlink(errorName);
   if (options.standardOutputClosedPipe) CloseEnd(p.output.read);
 
+  std::vector<std::string> environment = ChildEnvironment(options);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   p.child = fork();
   if (p.child < 0) throw std::runtime_error("fork failed");
   if (p.child == 0) {
-    StartChild(program, options, p.input.read, p.output.write, p.error, report.write);
+    StartChild(program, options, envp.data(), p.input.read, p.output.write, p.error, report.write);
   }
   CloseEnd(p.output.write);
   CloseEnd(report.write);

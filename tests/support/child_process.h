@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace tagmix::testing {
@@ -19,8 +19,10 @@ struct ChildOptions {
   /// the command tail the program sees is the one a POSIX run builds.
   std::vector<std::string> arguments;
   std::string workingDirectory;
-  /// Variables set for the program on top of the test's own environment.
-  std::vector<std::pair<std::string, std::string>> environment;
+  /// Variables set for the program on top of the tests' own environment,
+  /// from which every drive-map variable (TAGMIX_DRIVE_...) is left out so
+  /// that the sysop's own map never reaches a test.
+  std::map<std::string, std::string> environment;
   /// Run as this user and group (65534 is "nobody"); needs the superuser.
   /// POSIX only.
   std::optional<unsigned> userId;
