@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -13,32 +12,11 @@
 
 namespace tagmix {
 
-/// The host operations that can be refused, for counting and fault injection.
-enum class HostOp : std::uint8_t {
-  kOpenForReading,
-  kOpenDevice,
-  kOpenForWriting,
-  kCreateFile,
-  kTruncate,
-  kRead,
-  kWrite,
-  kClose,
-  kSetRawMode,
-};
-inline constexpr std::size_t kHostOpCount = 9;
-/// The operation's name, for test output.
-std::string_view HostOpName(HostOp op);
-
-enum class FaultMode : std::uint8_t {
-  kOnce,        ///< Only the chosen call fails.
-  kPersistent,  ///< The chosen call and every later one of the same kind fail.
-};
-
 /// A host in memory for tests: drives with current directories, directories,
-/// files and character devices, a scripted console, and faults on demand.
-/// Paths are full DOS paths; letter case does not matter, as on DOS. Every
-/// counted operation (HostOp) is logged, so a test can count the operations
-/// of a run and fail any one of them.
+/// files and character devices, a disk that fills, and a scripted console.
+/// Paths are full DOS paths; letter case does not matter, as on DOS. Faults
+/// on demand, counts and the log of operations come from wrapping it in a
+/// FaultInjectingHost.
 class MemoryHost : public Host {
  public:
   /// Starts with drive C, its root as current directory, and the current
@@ -48,7 +26,8 @@ class MemoryHost : public Host {
   // The file system.
   void AddDrive(char drive, std::string currentDirectory = "\\");
   void SetCurrentDrive(char drive) { currentDrive_ = drive; }
-  void SetCurrentDirectory(char drive, const std::string& directory);
+  /// Makes `directory` the current directory of the drive, adding both.
+  void SetDriveDirectory(char drive, const std::string& directory);
   /// Adds a directory and its parents.
   void AddDirectory(const std::string& fullPath);
   /// Adds or replaces a file; its directories are made as needed.
@@ -76,10 +55,10 @@ class MemoryHost : public Host {
   std::size_t openHandleCount() const { return handles_.size(); }
 
   // The process and the console.
-  void SetCommandTail(std::string tail) { commandTail_ = std::move(tail); }
-  void SetSystemVersion(DosVersion version) { version_ = version; }
-  void SetDataMemoryAvailable(bool available) { dataMemoryAvailable_ = available; }
-  void SetTextMemoryLimit(std::size_t bytes) { textMemoryLimit_ = bytes; }
+  void SetCommandTail(std::string tail) { facts_.commandTail = std::move(tail); }
+  void SetSystemVersion(DosVersion version) { facts_.systemVersion = version; }
+  void SetDataMemoryAvailable(bool available) { facts_.dataMemoryAvailable = available; }
+  void SetTextMemoryLimit(std::size_t bytes) { facts_.textMemoryLimit = bytes; }
   void SetDisplay(bool isDisplay) { isDisplay_ = isDisplay; }
   void SetDisplayWidth(int width) { width_ = width; }
   void SetStandardInputIsConsole(bool isConsole) { stdinIsConsole_ = isConsole; }
@@ -93,22 +72,9 @@ class MemoryHost : public Host {
   /// The order of console events: "W" for a write, "D" discard, "P" pause, "K" key wait.
   const std::string& consoleEvents() const { return consoleEvents_; }
 
-  // Faults.
-  /// The nth call (1-based) of the operation fails with the fault.
-  void FailOn(HostOp op, int nth, Fault fault, FaultMode mode = FaultMode::kOnce);
-  /// The kth counted operation of any kind (1-based) fails with the fault.
-  void FailAtCall(int k, Fault fault);
-  /// How often an injected fault fired.
-  int faultsFired() const { return faultsFired_; }
-  /// Every counted operation so far, in order.
-  const std::vector<HostOp>& operations() const { return operations_; }
-
   // Host.
-  std::string CommandTail() override { return commandTail_; }
-  DosVersion SystemVersion() override { return version_; }
-  bool DataMemoryAvailable() override { return dataMemoryAvailable_; }
-  std::size_t TextMemoryLimit() override { return textMemoryLimit_; }
-  void WriteConsole(std::string_view bytes) override;
+  const HostFacts& Facts() const override { return facts_; }
+  void WriteToConsole(std::string_view bytes) override;
   bool StandardOutputIsDisplay() override { return isDisplay_; }
   int DisplayWidth() override { return width_; }
   bool StandardInputIsConsole() override { return stdinIsConsole_; }
@@ -120,7 +86,7 @@ class MemoryHost : public Host {
   OpenResult OpenForReading(const std::string& fullPath) override;
   OpenResult OpenDevice(std::string_view deviceName) override;
   OpenResult OpenForWriting(const std::string& fullPath) override;
-  OpenResult CreateFile(const std::string& fullPath) override;
+  OpenResult CreateNewFile(const std::string& fullPath) override;
   Fault Truncate(Handle handle) override;
   TransferResult Read(Handle handle, char* buffer, std::size_t capacity) override;
   TransferResult Write(Handle handle, const char* data, std::size_t size) override;
@@ -142,17 +108,9 @@ class MemoryHost : public Host {
     bool forWriting = false;
     std::size_t position = 0;
   };
-  struct Injection {
-    HostOp op;
-    int nth;
-    Fault fault;
-    FaultMode mode;
-  };
 
   static std::string Normalise(const std::string& fullPath);
   static std::string Parent(const std::string& normalised);
-  /// Counts the operation; the fault it must fail with, if any.
-  Fault Count(HostOp op);
   /// The fault every file operation on the drive meets, or kNone.
   Fault DriveFault(char drive) const;
   Fault PathFault(const std::string& normalised) const;
@@ -161,7 +119,7 @@ class MemoryHost : public Host {
   std::uint64_t NewNode(std::string bytes, bool isDevice);
   std::size_t DriveUsage(char drive) const;
   Handle NewHandle(const OpenHandle& open);
-  OpenResult OpenExisting(HostOp op, const std::string& fullPath, bool forWriting);
+  OpenResult OpenExisting(const std::string& fullPath, bool forWriting);
 
   std::map<char, std::string> drives_;  // drive -> current directory
   char currentDrive_ = 'C';
@@ -176,10 +134,8 @@ class MemoryHost : public Host {
   std::uint64_t nextInode_ = 1;
   std::vector<std::string> created_;
 
-  std::string commandTail_;
-  DosVersion version_{5, 0};
-  bool dataMemoryAvailable_ = true;
-  std::size_t textMemoryLimit_ = std::size_t{1} << 30;
+  HostFacts facts_{"", DosVersion{5, 0}, /*dataMemoryAvailable=*/true,
+                   /*textMemoryLimit=*/std::size_t{1} << 30};
   bool isDisplay_ = false;
   int width_ = 80;
   bool stdinIsConsole_ = false;
@@ -189,12 +145,6 @@ class MemoryHost : public Host {
   int keyWaits_ = 0;
   int keyDiscards_ = 0;
   int pauses_ = 0;
-
-  std::vector<Injection> injections_;
-  std::vector<std::pair<int, Fault>> callFaults_;
-  std::array<int, kHostOpCount> callsOf_{};
-  std::vector<HostOp> operations_;
-  int faultsFired_ = 0;
 };
 
 }  // namespace tagmix

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace tagmix::testing {
+namespace tagmix::test {
 
 /// How to start a program for an end-to-end test. The one place where the
 /// tests start processes; it keeps the system calls out of the tests.
@@ -38,10 +39,17 @@ struct ChildResult {
 /// Runs the program to its end with the options.
 ChildResult RunChild(const std::string& program, const ChildOptions& options);
 
+/// Runs `body` in a forked copy of this process, under the options (their
+/// arguments aside), to its end. What the body returns becomes the child's
+/// standard output, and its exit status is 0; a body that throws ends it with
+/// status 1. The body's assertions do not reach the test: it reports through
+/// the text it returns.
+ChildResult RunInChild(const ChildOptions& options, const std::function<std::string()>& body);
+
 /// Whether the tests run as the superuser, who may take another user's id.
 bool IsSuperuser();
 
 /// A new directory under /tmp that every user may enter and read.
 std::string MakeScratchDirectory();
 
-}  // namespace tagmix::testing
+}  // namespace tagmix::test
