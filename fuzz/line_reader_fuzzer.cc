@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (!want.tooLong && rejoined != bytes.substr(0, bytes.find(kCtrlZ)))) {
     Fail("the reference lost bytes");
   }
-  std::int16_t code = 0;
+  std::optional<tagmix::ErrorCode> code;
   if (!want.tooLong && !io.reader.AtEnd(1)) Fail("not at the end after the last line");
   try {
     io.reader.ReadLine(1);

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/run_error.h"
 #include "host/host.h"
 #include "textio/file_table.h"
 
@@ -51,10 +51,10 @@ class OutputFile : public OpenFile {
 
   void WriteSlowly(const char* data, std::size_t size);
   /// Gives the held bytes to the host and empties the block; the code of
-  /// the failure, or 0. On a full disk the handle is closed already.
-  std::int16_t HandOver();
-  /// Closes the handle; the code of a refused close, or 0.
-  std::int16_t CloseHandle();
+  /// the failure, if any. On a full disk the handle is closed already.
+  std::optional<ErrorCode> HandOver();
+  /// Closes the handle; the code of a refused close, if any.
+  std::optional<ErrorCode> CloseHandle();
 
   Host& host_;
   Handle handle_ = kNoHandle;

@@ -14,7 +14,7 @@ TEST(RunErrorTest, CarriesItsCodeAndStandardText) {
     EXPECT_STREQ("Disk full", error.what());
   }
   EXPECT_EQ("Path/File access error", StandardText(code::kPathFileAccessError));
-  EXPECT_EQ("", StandardText(200));
+  EXPECT_EQ("", StandardText(ErrorCode{200}));
 }
 
 // The general report prints these texts as they stand, byte for byte.
@@ -55,7 +55,7 @@ TEST(RunErrorTest, EveryCodeHasItsStandardText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    EXPECT_EQ(c.text, StandardText(c.code));
+    EXPECT_EQ(c.text, StandardText(ErrorCode{c.code}));
   }
 }
 

@@ -130,7 +130,7 @@ TEST_F(LineWriterTest, AFullDiskKeepsWhatFitClosesTheFileAndWritesNoMore) {
     host_.SetCapacity('C', 5);
     LineWriter& writer = Writer(c.blockSize);
     writer.OpenOutputFile(2, "$BBS$.CTL");
-    std::int16_t raised = RaisedCode([&] { writer.WriteItem(2, c.item); });
+    Raised raised = RaisedCode([&] { writer.WriteItem(2, c.item); });
     if (c.failsInWrite) {
       EXPECT_EQ(61, raised);
     } else {
