@@ -58,6 +58,7 @@ void OutputFile::WriteLine(std::string_view bytes) {
 }
 
 void OutputFile::WriteSlowly(const char* data, std::size_t size) {
+  if (!isOpen()) RaiseRunError(code::kBadFileNameOrNumber);
   while (size != 0) {
     if (held_ == blockSize_) {
       if (std::optional<ErrorCode> failure = HandOver()) RaiseRunError(*failure);
@@ -80,8 +81,12 @@ std::optional<ErrorCode> OutputFile::HandOver() {
   if (fault == Fault::kNone) return std::nullopt;
   ErrorCode code = CodeForFault(FileOperation::kWrite, fault, false);
   // A full disk ends the file where it stands: what fit stays, and the end
-  // of the run must not try to write it again.
-  if (code == code::kDiskFull) CloseHandle();
+  // of the run must not try to write it again. The block counts as full from
+  // then on, so that any later write leaves the common path and is refused.
+  if (code == code::kDiskFull) {
+    CloseHandle();
+    held_ = blockSize_;
+  }
   return code;
 }
 
@@ -95,6 +100,7 @@ std::optional<ErrorCode> OutputFile::CloseHandle() {
 }
 
 void OutputFile::Close() {
+  if (!isOpen()) return;
   std::optional<ErrorCode> written = held_ == 0 ? std::nullopt : HandOver();
   std::optional<ErrorCode> closed = isOpen() ? CloseHandle() : std::nullopt;
   // The write's failure comes first; it happened first.

@@ -52,8 +52,7 @@ TEST_F(ErrorTrapTest, PrintsOneMessageLineChosenByTheCode) {
 }
 
 TEST_F(ErrorTrapTest, EndRunWritesOutAndClosesEveryOpenFile) {
-  io_.writer.OpenOutputFile(2, "$BBS$.CTL");
-  io_.writer.WriteItem(2, "AREA\t");
+  io_.files.OpenOutput(2, "$BBS$.CTL").Write("AREA\t");
   EXPECT_EQ(CodeNumber(code::kInputPastEndOfFile),
             ReportRunError(code::kInputPastEndOfFile, trap_, io_));
   EXPECT_EQ(kUnknown + "\r\n", host_.console());
@@ -62,7 +61,7 @@ TEST_F(ErrorTrapTest, EndRunWritesOutAndClosesEveryOpenFile) {
 }
 
 TEST_F(ErrorTrapTest, EndRunReturnsTheStatusItIsGiven) {
-  io_.writer.OpenOutputFile(2, "$BBS$.CTL");
+  io_.files.OpenOutput(2, "$BBS$.CTL");
   EXPECT_EQ(2, EndRun(trap_, io_, 2));
   EXPECT_TRUE(trap_.trapClosed);
   EXPECT_EQ("", host_.console());
@@ -91,8 +90,7 @@ TEST_F(ErrorTrapTest, AFailureWhileEndingGoesToTheGeneralReport) {
     TextIo io(host);
     ErrorTrap trap;
     InstallErrorTrap(trap);
-    io.writer.OpenOutputFile(2, "$BBS$.CTL");
-    io.writer.WriteItem(2, "SCAN");
+    io.files.OpenOutput(2, "$BBS$.CTL").Write("SCAN");
     host.SetCapacity('C', 0);
     io.console.WriteLine("TOTAL ECHOS =  1 ");
 
@@ -108,10 +106,8 @@ TEST_F(ErrorTrapTest, AFailureWhileEndingGoesToTheGeneralReport) {
 }
 
 TEST_F(ErrorTrapTest, TheGeneralReportNamesTheFirstFailureAndClosesTheRest) {
-  io_.writer.OpenOutputFile(3, "ONE.OUT");
-  io_.writer.WriteItem(3, "one");
-  io_.writer.OpenOutputFile(4, "TWO.OUT");
-  io_.writer.WriteItem(4, "two");
+  io_.files.OpenOutput(3, "ONE.OUT").Write("one");
+  io_.files.OpenOutput(4, "TWO.OUT").Write("two");
   host_.SetCapacity('C', 0);  // both files fail to write out what they hold
   EXPECT_EQ(CodeNumber(code::kDiskFull), EndRun(trap_, io_, 0));
   EXPECT_EQ("\r\nDisk full in module TAGMIX   at address 0007:0003\r\n", host_.console());

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/memory_host.h"
 #include "support/raised_code.h"
 
 namespace tagmix {
@@ -34,7 +35,8 @@ class LoggedFile : public OpenFile {
 
 TEST(FileTableTest, CloseFreesTheNumberEvenWhenItRaises) {
   std::string log;
-  FileTable table;
+  MemoryHost host;
+  FileTable table(host);
   table.Put(7, std::make_unique<LoggedFile>(log, 'a', code::kPathFileAccessError));
   EXPECT_TRUE(table.IsPathOpen("a"));
   EXPECT_TRUE(table.IsIdentityOpen(FileIdentity{1, 'a'}));
@@ -49,7 +51,8 @@ TEST(FileTableTest, CloseFreesTheNumberEvenWhenItRaises) {
 
 TEST(FileTableTest, CloseAllGoesInNumberOrderAndStopsAtTheFirstFailure) {
   std::string log;
-  FileTable table;
+  MemoryHost host;
+  FileTable table(host);
   table.Put(200, std::make_unique<LoggedFile>(log, 'd'));
   table.Put(2, std::make_unique<LoggedFile>(log, 'b', code::kDiskFull));
   table.Put(1, std::make_unique<LoggedFile>(log, 'a'));
@@ -65,7 +68,8 @@ TEST(FileTableTest, CloseAllGoesInNumberOrderAndStopsAtTheFirstFailure) {
 }
 
 TEST(FileTableTest, RemembersProtectedFiles) {
-  FileTable table;
+  MemoryHost host;
+  FileTable table(host);
   table.Protect(FileIdentity{1, 5});
   EXPECT_TRUE(table.IsProtected(FileIdentity{1, 5}));
   EXPECT_FALSE(table.IsProtected(FileIdentity{2, 5}));
