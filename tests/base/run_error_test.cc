@@ -13,11 +13,11 @@ TEST(RunErrorTest, CarriesItsCodeAndStandardText) {
     FAIL() << "RaiseRunError returned";
   } catch (const RunError& error) {
     EXPECT_EQ(code::kDiskFull, error.code());
-    EXPECT_EQ(ExpectedStandardText(code::kDiskFull), std::string_view(error.what()));
+    EXPECT_EQ(ExpectedStandardText(CodeNumber(code::kDiskFull)), std::string_view(error.what()));
   }
-  EXPECT_EQ(ExpectedStandardText(code::kPathFileAccessError),
+  EXPECT_EQ(ExpectedStandardText(CodeNumber(code::kPathFileAccessError)),
             StandardText(code::kPathFileAccessError));
-  EXPECT_EQ("", StandardText(200));
+  EXPECT_EQ("", StandardText(ErrorCode{200}));
 }
 
 // The general report prints these texts as they stand, byte for byte; every
@@ -27,7 +27,7 @@ TEST(RunErrorTest, EveryCodeHasItsStandardText) {
   for (int code = 0; code <= 255; ++code) {
     SCOPED_TRACE(code);
     EXPECT_EQ(ExpectedStandardText(static_cast<std::int16_t>(code)),
-              StandardText(static_cast<std::int16_t>(code)));
+              StandardText(ErrorCode{static_cast<std::int16_t>(code)}));
   }
 }
 
