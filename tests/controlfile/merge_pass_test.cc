@@ -15,7 +15,7 @@
 #include "support/new_area_block.h"
 #include "support/text_lines.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 // The two names of a run, as the command line gives them.
@@ -499,4 +499,4 @@ TEST(MergePassTest, AnOldNewControlFileIsReplacedWhole) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

@@ -17,7 +17,7 @@
 #include "support/run_scenarios.h"
 #include "support/scoped_temp_dir.h"
 
-namespace tagmix::testing {
+namespace tagmix::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -175,4 +175,4 @@ TEST_F(RealFaultsTest, AFailureWhileEndingWithoutATerminalNeitherPromptsNorWaits
 }
 
 }  // namespace
-}  // namespace tagmix::testing
+}  // namespace tagmix::test

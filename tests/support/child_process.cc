@@ -11,10 +11,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 
-namespace tagmix::testing {
+namespace tagmix::test {
 
 namespace {
 
@@ -40,24 +41,8 @@ std::string ReadToEnd(int fd) {
   _exit(127);
 }
 
-// "NAME=value" entries for the child, made before the fork: the tests' own
-// environment without the drive map, then the test's variables.
-std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
-  std::vector<std::string> entries;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string_view text = *entry;
-    std::string_view name = text.substr(0, text.find('='));
-    if (name.rfind("TAGMIX_DRIVE_", 0) == 0 || options.environment.count(std::string(name)) != 0) {
-      continue;
-    }
-    entries.emplace_back(text);
-  }
-  for (const auto& [name, value] : options.environment) entries.push_back(name + "=" + value);
-  return entries;
-}
-
-[[noreturn]] void StartChild(const std::string& program, const ChildOptions& options,
-                             char** environment, int input, int output, int error, int report) {
+// Everything the options ask of the child but the program it runs.
+void PrepareChild(const ChildOptions& options, int input, int output, int error, int report) {
   if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(error, 2) < 0) {
     FailInChild(report, "dup2");
   }
@@ -77,6 +62,27 @@ std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
     if (setgid(group) != 0) FailInChild(report, "setgid");
     if (setuid(static_cast<uid_t>(*options.userId)) != 0) FailInChild(report, "setuid");
   }
+}
+
+// "NAME=value" entries for the program, made before the fork: the tests' own
+// environment without the drive map, then the test's variables.
+std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view text = *entry;
+    std::string_view name = text.substr(0, text.find('='));
+    if (name.rfind("TAGMIX_DRIVE_", 0) == 0 || options.environment.count(std::string(name)) != 0) {
+      continue;
+    }
+    entries.emplace_back(text);
+  }
+  for (const auto& [name, value] : options.environment) entries.push_back(name + "=" + value);
+  return entries;
+}
+
+[[noreturn]] void StartChild(const std::string& program, const ChildOptions& options,
+                             char** environment, int input, int output, int error, int report) {
+  PrepareChild(options, input, output, error, report);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : options.arguments) {
@@ -103,9 +109,10 @@ void CloseEnd(int& fd) {
   fd = -1;
 }
 
-}  // namespace
-
-ChildResult RunChild(const std::string& program, const ChildOptions& options) {
+// Forks a child with the pipes of standard input, output and error and the
+// setup-failure report, in which `start` runs, and waits for its end.
+ChildResult RunForked(const ChildOptions& options,
+                      const std::function<void(int, int, int, int)>& start) {
   Pipe input = MakePipe();
   Pipe output = MakePipe();
   Pipe report = MakePipe();
@@ -123,14 +130,11 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
   CloseEnd(input.write);
   if (options.standardOutputClosedPipe) CloseEnd(output.read);
 
-  std::vector<std::string> environment = ChildEnvironment(options);
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
-    StartChild(program, options, envp.data(), input.read, output.write, error, report.write);
+    start(input.read, output.write, error, report.write);
+    _exit(127);
   }
 
   CloseEnd(output.write);
@@ -156,6 +160,48 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
   return result;
 }
 
+// The forked copy of this process runs the body instead of a program. The
+// report pipe closes once the setup is done, as an exec would close it, so
+// that the parent goes on to read the output.
+[[noreturn]] void RunBody(const std::function<std::string()>& body, const ChildOptions& options,
+                          int input, int output, int error, int report) {
+  PrepareChild(options, input, output, error, report);
+  close(report);
+  int status = 0;
+  try {
+    std::string text = body();
+    std::size_t written = 0;
+    while (written < text.size()) {
+      ssize_t got = write(1, text.data() + written, text.size() - written);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) _exit(126);
+      written += static_cast<std::size_t>(got);
+    }
+  } catch (...) {
+    status = 1;
+  }
+  // No exit handlers: they belong to the parent's test run.
+  _exit(status);
+}
+
+}  // namespace
+
+ChildResult RunChild(const std::string& program, const ChildOptions& options) {
+  std::vector<std::string> environment = ChildEnvironment(options);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  return RunForked(options, [&](int input, int output, int error, int report) {
+    StartChild(program, options, envp.data(), input, output, error, report);
+  });
+}
+
+ChildResult RunInChild(const ChildOptions& options, const std::function<std::string()>& body) {
+  return RunForked(options, [&](int input, int output, int error, int report) {
+    RunBody(body, options, input, output, error, report);
+  });
+}
+
 bool IsSuperuser() { return geteuid() == 0; }
 
 std::string MakeScratchDirectory() {
@@ -165,4 +211,4 @@ std::string MakeScratchDirectory() {
   return name;
 }
 
-}  // namespace tagmix::testing
+}  // namespace tagmix::test

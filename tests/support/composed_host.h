@@ -7,7 +7,7 @@
 
 #include "host/host.h"
 
-namespace tagmix::testing {
+namespace tagmix::test {
 
 /// A host put together from the parts of others: the console of one, the
 /// drives and files of another, and facts of its own. A test runs on real
@@ -67,4 +67,4 @@ class ComposedHost final : public Host {
   HostFacts facts_;
 };
 
-}  // namespace tagmix::testing
+}  // namespace tagmix::test

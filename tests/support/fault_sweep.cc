@@ -14,7 +14,7 @@
 #include "support/composed_host.h"
 #include "support/scoped_temp_dir.h"
 
-namespace tagmix::testing {
+namespace tagmix::test {
 
 namespace {
 
@@ -373,4 +373,4 @@ std::string Describe(const Reference& reference, std::size_t index, const std::s
   return out.str();
 }
 
-}  // namespace tagmix::testing
+}  // namespace tagmix::test

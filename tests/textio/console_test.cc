@@ -7,7 +7,7 @@
 
 #include "host/memory_host.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 enum class Output : bool { kRedirected = false, kDisplay = true };
@@ -276,4 +276,4 @@ TEST(ConsoleTest, ReadsWidthAndDisplayOnceWithAFallbackWidth) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

@@ -9,7 +9,7 @@
 #include "host/memory_host.h"
 #include "support/raised_code.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -381,4 +381,4 @@ TEST_F(LineReaderTest, ReadingNeedsANumberOpenForReading) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

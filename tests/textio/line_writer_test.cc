@@ -11,7 +11,7 @@
 #include "support/raised_code.h"
 #include "textio/line_reader.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 constexpr const char* kOut = "C:\\$BBS$.CTL";
@@ -349,4 +349,4 @@ TEST_F(LineWriterTest, TargetZeroIsTheConsole) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test
