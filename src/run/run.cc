@@ -40,6 +40,9 @@ std::optional<int> FailedStartupCheck(const HostFacts& facts, ConsoleHost& conso
     message = "\r\nRequires DOS 2.10 or later\r\n";
   } else if (!facts.dataMemoryAvailable) {
     message = "\r\nOut of memory\r\n";
+  } else if (!facts.currentDirectoryOnDrive) {
+    // Without a current drive the run cannot say where $BBS$.CTL belongs.
+    message = "\r\nCurrent directory is on no drive\r\n";
   } else {
     return std::nullopt;
   }

@@ -13,9 +13,9 @@ TEST(RunErrorTest, CarriesItsCodeAndStandardText) {
     FAIL() << "RaiseRunError returned";
   } catch (const RunError& error) {
     EXPECT_EQ(code::kDiskFull, error.code());
-    EXPECT_EQ(ExpectedStandardText(CodeNumber(code::kDiskFull)), std::string_view(error.what()));
+    EXPECT_EQ(ExpectedStandardText(code::kDiskFull), std::string_view(error.what()));
   }
-  EXPECT_EQ(ExpectedStandardText(CodeNumber(code::kPathFileAccessError)),
+  EXPECT_EQ(ExpectedStandardText(code::kPathFileAccessError),
             StandardText(code::kPathFileAccessError));
   EXPECT_EQ("", StandardText(ErrorCode{200}));
 }

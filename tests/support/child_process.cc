@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <string_view>
 
 namespace tagmix::test {
 
@@ -63,8 +64,24 @@ void PrepareChild(const ChildOptions& options, int input, int output, int error,
   }
 }
 
-[[noreturn]] void StartChild(const std::string& program, const ChildOptions& options, int input,
-                             int output, int error, int report) {
+// "NAME=value" entries for the program, made before the fork: the tests' own
+// environment without the drive map, then the test's variables.
+std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view text = *entry;
+    std::string_view name = text.substr(0, text.find('='));
+    if (name.rfind("TAGMIX_DRIVE_", 0) == 0 || options.environment.count(std::string(name)) != 0) {
+      continue;
+    }
+    entries.emplace_back(text);
+  }
+  for (const auto& [name, value] : options.environment) entries.push_back(name + "=" + value);
+  return entries;
+}
+
+[[noreturn]] void StartChild(const std::string& program, const ChildOptions& options,
+                             char** environment, int input, int output, int error, int report) {
   PrepareChild(options, input, output, error, report);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -72,8 +89,8 @@ void PrepareChild(const ChildOptions& options, int input, int output, int error,
     argv.push_back(const_cast<char*>(argument.c_str()));
   }
   argv.push_back(nullptr);
-  execv(program.c_str(), argv.data());
-  FailInChild(report, "execv");
+  execve(program.c_str(), argv.data(), environment);
+  FailInChild(report, "execve");
 }
 
 struct Pipe {
@@ -170,8 +187,12 @@ ChildResult RunForked(const ChildOptions& options,
 }  // namespace
 
 ChildResult RunChild(const std::string& program, const ChildOptions& options) {
+  std::vector<std::string> environment = ChildEnvironment(options);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   return RunForked(options, [&](int input, int output, int error, int report) {
-    StartChild(program, options, input, output, error, report);
+    StartChild(program, options, envp.data(), input, output, error, report);
   });
 }
 

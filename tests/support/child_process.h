@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,10 @@ namespace tagmix::test {
 struct ChildOptions {
   std::vector<std::string> arguments;  ///< After the program's name.
   std::string workingDirectory;
+  /// Variables set for a program that RunChild starts, on top of the tests'
+  /// own environment, from which every drive-map variable (TAGMIX_DRIVE_...)
+  /// is left out so that the sysop's own map never reaches a test.
+  std::map<std::string, std::string> environment;
   /// Run as this user and group (65534 is "nobody"); needs the superuser.
   std::optional<unsigned> userId;
   /// RLIMIT_FSIZE for the child, with SIGXFSZ ignored, so that a write past
