@@ -11,10 +11,10 @@
 
 namespace tagmix {
 
-/// Reads text files line by line under file numbers, by the DOS line rules:
-/// a line ends at a CR (an LF after it is consumed), LF and LF-led CR are
-/// ordinary bytes, NUL is dropped, Ctrl-Z ends a disk file, and a line has
-/// at most 32,766 bytes. Disk files are read in blocks. Every failure raises a
+/// Reads text files line by line under file numbers: a line ends at CR LF,
+/// at a CR alone or at an LF alone, so that DOS and Unix files read alike and
+/// a line never holds a CR or an LF; NUL is dropped, Ctrl-Z ends a disk file,
+/// and a line has at most 32,766 bytes. Disk files are read in blocks. Every failure raises a
 /// RunError.
 class LineReader {
  public:

@@ -350,8 +350,11 @@ TEST(MergePassTest, WholeFiles) {
        Lines({"MESSAGE AREAS", "AREA 1", "ECHOMAIL FOO", "\tSCAN\tN1", "END MESSAGE SECTION",
               "TAIL"}),
        ""},
-      {"LF-only line ends make one line", "PROLOGUE\nMESSAGE AREAS\nEND MESSAGE SECTION\n",
-       code::kInputPastEndOfFile, "PROLOGUE\nMESSAGE AREAS\nEND MESSAGE SECTION\n\r\n", ""},
+      {"LF-only line ends read as CR LF ones", "PROLOGUE\nMESSAGE AREAS\nEND MESSAGE SECTION\n", 0,
+       Lines({"PROLOGUE", "MESSAGE AREAS"}) +
+           NewAreaBlock("0020", "FOO", "C:\\FOO", "\tSCAN\tN1\r\n") +
+           Lines({"END MESSAGE SECTION"}),
+       Added("FOO")},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
