@@ -233,14 +233,15 @@ TEST(MergePassTest, SectionCases) {
        Lines({"AREA 1", "ECHOMAIL FOO", "AREA 99", "ECHOMAIL BAR", "\tSCAN\tN1", "END AREA"}) +
            NewAreaBlock("0020", "BAR", "C:\\BAR", Lines({"\tSCAN\tN2"})),
        Added("BAR"), 2},
-      {"an empty list line is added with empty tag and path, without scan line",
-       Lines({"", "C:\\FOO FOO N1"}), Lines({"AREA 1", "ECHOMAIL FOO", "SCAN OLD", "END AREA"}),
-       Lines({"AREA 1", "ECHOMAIL FOO", "\tSCAN\tN1", "END AREA"}) +
-           NewAreaBlock("0020", "", "", ""),
-       Added(""), 2},
-      {"an empty echomail tag matches an empty list line", Lines({""}),
-       Lines({"AREA 1", "ECHOMAIL  ", "SCAN OLD", "PATH P", "END AREA"}),
-       Lines({"AREA 1", "ECHOMAIL  ", "PATH P", "END AREA"}), "", 1},
+      {"list lines without a tag add nothing", Lines({"", " \t", "C:\\ONLY", "C:\\FOO FOO N1"}),
+       Lines({"AREA 1", "ECHOMAIL FOO", "SCAN OLD", "END AREA"}),
+       Lines({"AREA 1", "ECHOMAIL FOO", "\tSCAN\tN1", "END AREA"}), "", 1},
+      {"an empty echomail tag matches no list line", Lines({"", "C:\\FOO FOO N1"}),
+       Lines(
+           {"AREA 1", "ECHOMAIL FOO", "END AREA", "AREA 2", "ECHOMAIL  ", "SCAN OLD", "END AREA"}),
+       Lines(
+           {"AREA 1", "ECHOMAIL FOO", "END AREA", "AREA 2", "ECHOMAIL  ", "SCAN OLD", "END AREA"}),
+       Missing(""), 1},
   };
   for (const SectionCase& c : kCases) {
     SCOPED_TRACE(c.name);
