@@ -133,7 +133,7 @@ void MergeControlFile(const MergeNames& names, AreaTable& table, TextIo& io) {
   CopyPrologue(state);
   CopySection(state);
   float firstNew = FirstNewAreaNumber(state.highestArea);
-  AppendNewAreas(names.controlFilePath, table, firstNew, io, kNewControlFile);
+  AppendNewAreas(names.controlFilePath, names.areaListPath, table, firstNew, io, kNewControlFile);
   state.WriteLine(kSectionEnd);
   CopyTail(state);
   io.reader.Close(kControlFile);

@@ -20,6 +20,13 @@ void ReportAddedArea(std::string_view controlFilePath, const AreaEntry& entry, L
                    {"Echo ", entry.tag, " not in ", controlFilePath, " - Adding area"});
 }
 
+// A tag listed twice would get a second block, and one more on every later
+// run, since every area of that tag matches the first entry again.
+void ReportRepeatedTag(std::string_view areaListPath, const AreaEntry& entry, LineWriter& writer) {
+  writer.WriteLine(kConsoleTarget,
+                   {"Echo ", entry.tag, " again in ", areaListPath, " - Not added"});
+}
+
 void WritePathLines(AreaEntry& entry, TextIo& io, int target) {
   io.writer.WriteItem(target, "\tPATH\t");
   const bool passThrough = !entry.path.empty() && entry.path.front() == '#';
@@ -58,11 +65,15 @@ std::string AreaNumberText(float number) {
   return text;
 }
 
-float AppendNewAreas(std::string_view controlFilePath, AreaTable& table, float highestArea,
-                     TextIo& io, int target) {
+float AppendNewAreas(std::string_view controlFilePath, std::string_view areaListPath,
+                     AreaTable& table, float highestArea, TextIo& io, int target) {
   for (int number = 1; number <= table.count(); ++number) {
     AreaEntry& entry = table.entry(number);
     if (entry.seen == 1) continue;
+    if (table.FindTag(entry.tag) != number) {
+      ReportRepeatedTag(areaListPath, entry, io.writer);
+      continue;
+    }
     ReportAddedArea(controlFilePath, entry, io.writer);
     WriteAreaBlock(entry, highestArea, io, target);
     highestArea = StoreSingle(Wide{highestArea} + 1);

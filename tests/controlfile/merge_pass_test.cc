@@ -219,12 +219,11 @@ TEST(MergePassTest, SectionCases) {
        Lines({"AREA 1", "ECHOMAIL FOO"}) + kFooScan +
            Lines({"END AREA", "AREA 2", "ECHOMAIL FOO"}) + kFooScan + Lines({"END AREA"}),
        "", 1},
-      {"a duplicate list tag matches by its first entry; the second is added",
+      {"a repeated list tag matches by its first entry; the second is reported, not added",
        Lines({"C:\\P1 FOO 1:1/1", "C:\\P2 FOO 1:1/2"}),
        Lines({"AREA 1", "ECHOMAIL FOO", "SCAN OLD", "END AREA"}),
-       Lines({"AREA 1", "ECHOMAIL FOO", "\tSCAN\t1:1/1", "END AREA"}) +
-           NewAreaBlock("0020", "FOO", "C:\\P2", Lines({"\tSCAN\t1:1/2"})),
-       Added("FOO"), 2},
+       Lines({"AREA 1", "ECHOMAIL FOO", "\tSCAN\t1:1/1", "END AREA"}),
+       "Echo FOO again in AREAS.BBS - Not added\r\n", 2},
       {"indented keywords are recognised", kFooFive,
        Lines({"  AREA 31", " \tECHOMAIL \t FOO", "\t \tSCAN OLD", "  END AREA"}),
        Lines({"  AREA 31", " \tECHOMAIL \t FOO"}) + kFooScan + Lines({"  END AREA"}), "", 1},

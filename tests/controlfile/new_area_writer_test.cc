@@ -5,6 +5,8 @@
 #include <string>
 
 #include "host/memory_host.h"
+#include "support/new_area_block.h"
+#include "support/text_lines.h"
 
 namespace tagmix {
 namespace {
@@ -33,7 +35,7 @@ TEST(NewAreaWriterTest, BlocksForUnseenEntriesInTableOrder) {
   table.Set(3, AreaEntry{"#C:\\ECHO\\FOO", "FOO", "N1 N2 N3 N4 N5", 0});
   table.Set(4, AreaEntry{"C:\\ECHO\\BARE", "BARE", "  ", 0});
   io.writer.OpenOutputFile(2, "OUT.CTL");
-  float next = AppendNewAreas("C:\\BBS\\BBS.CTL", table, 40, io, 2);
+  float next = AppendNewAreas("C:\\BBS\\BBS.CTL", "AREAS.BBS", table, 40, io, 2);
   io.files.Close(2);
 
   EXPECT_EQ(43, next);
@@ -87,13 +89,40 @@ TEST(NewAreaWriterTest, BlocksForUnseenEntriesInTableOrder) {
   EXPECT_EQ("C:\\ECHO\\FOO", table.entry(3).path);
 }
 
+// Only the first entry of a tag can be matched, so a later one is reported
+// in its place among the additions and gets neither a block nor a number,
+// whether the first was seen or added. Letter case makes tags differ.
+TEST(NewAreaWriterTest, RepeatedTagsAreReportedAndNotAdded) {
+  MemoryHost host;
+  TextIo io(host);
+  AreaTable table(6);
+  table.Set(1, AreaEntry{"C:\\A1", "A", "1:1/1", 0});
+  table.Set(2, AreaEntry{"C:\\B1", "B", "1:1/2", 1});
+  table.Set(3, AreaEntry{"C:\\A2", "A", "1:1/3", 0});
+  table.Set(4, AreaEntry{"C:\\B2", "B", "1:1/4", 0});
+  table.Set(5, AreaEntry{"C:\\LOWER", "a", "1:1/5", 0});
+  table.Set(6, AreaEntry{"C:\\C", "C", "", 0});
+  io.writer.OpenOutputFile(2, "OUT.CTL");
+  EXPECT_EQ(23, AppendNewAreas("BBS.CTL", "C:\\FD\\AREAS.BBS", table, 20, io, 2));
+  io.files.Close(2);
+  EXPECT_EQ(NewAreaBlock("0020", "A", "C:\\A1", Lines({"\tSCAN\t1:1/1"})) +
+                NewAreaBlock("0021", "a", "C:\\LOWER", Lines({"\tSCAN\t1:1/5"})) +
+                NewAreaBlock("0022", "C", "C:\\C", ""),
+            host.FileContents("C:\\OUT.CTL"));
+  EXPECT_EQ(
+      Lines({"Echo A not in BBS.CTL - Adding area", "Echo A again in C:\\FD\\AREAS.BBS - Not added",
+             "Echo B again in C:\\FD\\AREAS.BBS - Not added", "Echo a not in BBS.CTL - Adding area",
+             "Echo C not in BBS.CTL - Adding area"}),
+      host.console());
+}
+
 TEST(NewAreaWriterTest, AllSeenAddsNothing) {
   MemoryHost host;
   TextIo io(host);
   AreaTable table(1);
   table.Set(1, AreaEntry{"#C:\\P", "T", "N", 1});
   io.writer.OpenOutputFile(2, "OUT.CTL");
-  EXPECT_EQ(20, AppendNewAreas("BBS.CTL", table, 20, io, 2));
+  EXPECT_EQ(20, AppendNewAreas("BBS.CTL", "AREAS.BBS", table, 20, io, 2));
   io.files.Close(2);
   EXPECT_EQ("", host.FileContents("C:\\OUT.CTL"));
   EXPECT_EQ("", host.console());
@@ -108,7 +137,7 @@ TEST(NewAreaWriterTest, ReportPartsMoveWholeToTheNextConsoleLine) {
   AreaTable table(1);
   table.Set(1, AreaEntry{"P", std::string(40, 'T'), "", 0});
   io.writer.OpenOutputFile(2, "OUT.CTL");
-  AppendNewAreas("C:\\BBS\\CONTROL\\BBS.CTL", table, 20, io, 2);
+  AppendNewAreas("C:\\BBS\\CONTROL\\BBS.CTL", "AREAS.BBS", table, 20, io, 2);
   io.files.Close(2);
   EXPECT_EQ(
       "Echo " + std::string(40, 'T') + " not in C:\\BBS\\CONTROL\\BBS.CTL\r\n - Adding area\r\n",
