@@ -17,9 +17,13 @@ constexpr std::string_view kScanOpening = "\tSCAN";
 // the same bytes as writing each tab and node on its own, for one call.
 void WriteScanList(const AreaEntry& entry, LineWriter& writer, int target) {
   std::string_view rest = TrimmedLeading(entry.nodes);
-  // Opening a scan line with no node to follow would leave it open, and the
-  // next line would be joined to it.
-  if (rest.empty()) return;
+  // An area without scan lines is copied unchanged by later runs, so one
+  // whose nodes are empty tonight keeps a bare scan line, to be filled again
+  // when its nodes are back in the list.
+  if (rest.empty()) {
+    writer.WriteLine(target, kScanOpening);
+    return;
+  }
   std::string lines;
   lines.reserve(2 * rest.size() + 16);
   lines += kScanOpening;

@@ -11,8 +11,8 @@ namespace tagmix {
 /// and a line end. Nodes are the words of the entry's `nodes`, in order.
 ///
 /// An entry whose `nodes` is empty or holds only blanks and control
-/// characters gets no scan line at all, not even a bare "SCAN", so the next
-/// line written starts on a line of its own. Raises the writer's RunErrors.
+/// characters gets one scan line with no node: a tab, "SCAN" and a line end.
+/// Raises the writer's RunErrors.
 void WriteScanList(const AreaEntry& entry, LineWriter& writer, int target);
 
 }  // namespace tagmix

@@ -177,7 +177,7 @@ TEST(MergePassTest, SectionCases) {
        1},
       {"empty section, two new areas", Lines({"C:\\A A 1:1/1", "#C:\\B B"}), "",
        NewAreaBlock("0020", "A", "C:\\A", Lines({"\tSCAN\t1:1/1"})) +
-           NewAreaBlock("0021", "B", "C:\\B", "", true),
+           NewAreaBlock("0021", "B", "C:\\B", Lines({"\tSCAN"}), true),
        Added("A") + Added("B"), 2},
       {"highest area 23, three new areas in list order",
        Lines({"C:\\Z Z 1:1/3", "C:\\X X 1:1/1", "C:\\Y Y 1:1/2"}),
@@ -187,6 +187,9 @@ TEST(MergePassTest, SectionCases) {
            NewAreaBlock("0041", "X", "C:\\X", Lines({"\tSCAN\t1:1/1"})) +
            NewAreaBlock("0042", "Y", "C:\\Y", Lines({"\tSCAN\t1:1/2"})),
        Added("Z") + Added("X") + Added("Y"), 3},
+      {"matched area with an empty node list keeps one bare scan line", Lines({"C:\\FOO FOO"}),
+       Lines({"AREA 1", "\tECHOMAIL FOO", "\tSCAN OLD1", "\tSCAN OLD2", "END AREA"}),
+       Lines({"AREA 1", "\tECHOMAIL FOO", "\tSCAN", "END AREA"}), "", 1},
       {"matched area without scan lines stays without and is seen", kFooFive,
        Lines({"AREA 1", "\tECHOMAIL FOO", "\tPATH C:\\FOO", "END AREA"}),
        Lines({"AREA 1", "\tECHOMAIL FOO", "\tPATH C:\\FOO", "END AREA"}), "", 1},
@@ -287,7 +290,7 @@ TEST(MergePassTest, AreaHeaderNumbers) {
     EXPECT_EQ(c.code, merged.code);
     if (c.code == 0) {
       EXPECT_EQ(Lines({"MESSAGE AREAS", c.header}) +
-                    NewAreaBlock(c.firstNew, "NEW", "C:\\NEW", "") +
+                    NewAreaBlock(c.firstNew, "NEW", "C:\\NEW", Lines({"\tSCAN"})) +
                     Lines({"END MESSAGE SECTION", "TAIL"}),
                 merged.output);
       EXPECT_EQ("TOTAL ECHOS =  1 \r\n" + Added("NEW"), merged.console);

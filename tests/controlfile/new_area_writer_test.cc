@@ -76,6 +76,7 @@ TEST(NewAreaWriterTest, BlocksForUnseenEntriesInTableOrder) {
       "\tPEEK PRIV\tSysop\r\n"
       "\tPATH\tC:\\ECHO\\BARE\r\n"
       "%\r\n"
+      "\tSCAN\r\n"
       "%\r\n"
       "END AREA\r\n"
       "%\r\n"
@@ -107,7 +108,7 @@ TEST(NewAreaWriterTest, RepeatedTagsAreReportedAndNotAdded) {
   io.files.Close(2);
   EXPECT_EQ(NewAreaBlock("0020", "A", "C:\\A1", Lines({"\tSCAN\t1:1/1"})) +
                 NewAreaBlock("0021", "a", "C:\\LOWER", Lines({"\tSCAN\t1:1/5"})) +
-                NewAreaBlock("0022", "C", "C:\\C", ""),
+                NewAreaBlock("0022", "C", "C:\\C", Lines({"\tSCAN"})),
             host.FileContents("C:\\OUT.CTL"));
   EXPECT_EQ(
       Lines({"Echo A not in BBS.CTL - Adding area", "Echo A again in C:\\FD\\AREAS.BBS - Not added",

@@ -56,11 +56,11 @@ TEST(ScanListWriterTest, SpacingInTheNodeListMakesNoDifference) {
   }
 }
 
-TEST(ScanListWriterTest, NoNodesGiveNoScanLine) {
+TEST(ScanListWriterTest, NoNodesGiveOneBareScanLine) {
   const char* const kNodes[] = {"", "   ", "\t \t", "\x01\x02 \x1f"};
   for (const char* nodes : kNodes) {
     SCOPED_TRACE(testing::PrintToString(std::string(nodes)));
-    EXPECT_EQ("NEXT\r\n", ScanLinesFor(nodes));
+    EXPECT_EQ("\tSCAN\r\nNEXT\r\n", ScanLinesFor(nodes));
   }
 }
 
