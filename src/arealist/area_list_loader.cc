@@ -65,6 +65,9 @@ void LoadEntries(const std::string& path, TextIo& io, std::string& line, AreaTab
     table.Set(number, std::move(area));
     ++number;
   });
+  // It may have lost areas too (a mail processor rewriting it): the entries
+  // left empty would be appended as empty areas.
+  if (number <= table.count()) RaiseRunError(code::kSubscriptOutOfRange);
 }
 
 }  // namespace

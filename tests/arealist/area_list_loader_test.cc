@@ -166,12 +166,13 @@ TEST(AreaListLoaderTest, EntriesThatDoNotFitInTextMemoryFailAfterTheCount) {
   EXPECT_EQ("TOTAL ECHOS =  3 \r\n", loaded.console);
 }
 
-// A host whose area list gains lines between the counting and the loading pass.
-class GrowingListHost : public MemoryHost {
+// A host whose area list is rewritten between the counting and the loading
+// pass.
+class ChangingListHost : public MemoryHost {
  public:
-  std::string grown;
+  std::string changed;
   OpenResult OpenForReading(const std::string& fullPath) override {
-    if (++opens_ == 2) AddFile(kAreaListPath, grown);
+    if (++opens_ == 2) AddFile(kAreaListPath, changed);
     return MemoryHost::OpenForReading(fullPath);
   }
 
@@ -179,14 +180,31 @@ class GrowingListHost : public MemoryHost {
   int opens_ = 0;
 };
 
-TEST(AreaListLoaderTest, AreasAddedBetweenThePassesStopTheRunInsteadOfOverrunningTheTable) {
-  GrowingListHost host;
-  host.AddFile(kAreaListPath, AreaLines(2));
-  host.grown = AreaLines(3);
-  Loaded loaded = Load(host);
-  EXPECT_EQ(code::kSubscriptOutOfRange, loaded.code);
-  EXPECT_EQ("TOTAL ECHOS =  2 \r\n", loaded.console);
-  EXPECT_EQ(0u, loaded.openHandles);
+TEST(AreaListLoaderTest, AListThatChangesBetweenThePassesStopsTheRun) {
+  struct Case {
+    const char* name;
+    std::string changed;
+    std::int16_t code;
+  } const kCases[] = {
+      // The table has no room for the new area.
+      {"gains an area", AreaLines(3), code::kSubscriptOutOfRange},
+      // The entry left empty would be appended as an empty area.
+      {"loses an area", AreaLines(1), code::kSubscriptOutOfRange},
+      {"loses every area", AreaLines(0), code::kSubscriptOutOfRange},
+      // No first line to skip: the same failure as an empty file.
+      {"becomes empty", "", code::kInputPastEndOfFile},
+      {"the same areas, written again", "other header\r\nQ T1\r\n; new remark\r\nQ T2\r\n", 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ChangingListHost host;
+    host.AddFile(kAreaListPath, AreaLines(2));
+    host.changed = c.changed;
+    Loaded loaded = Load(host);
+    EXPECT_EQ(c.code, loaded.code);
+    EXPECT_EQ("TOTAL ECHOS =  2 \r\n", loaded.console);
+    EXPECT_EQ(0u, loaded.openHandles);
+  }
 }
 
 }  // namespace
