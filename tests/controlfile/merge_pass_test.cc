@@ -273,10 +273,11 @@ TEST(MergePassTest, AreaHeaderNumbers) {
       {"AREA 23 x", 0, "0040"},
       {"AREA\t\t99\tx", 0, "0110"},
       {"AREA 100", 0, "0120"},
-      {"AREA abc x", 0, "0020"},  // no number: 0
-      {"AREA", 0, "0020"},        // no second word: 0
-      {"AREA -5", 0, "0020"},     // below the highest so far
-      {"AREA -1E39", 0, "0020"},  // beyond the single range, but never stored
+      {"AREA abc x", 0, "0020"},                    // no number: 0
+      {"AREA", 0, "0020"},                          // no second word: 0
+      {"AREA -5", 0, "0020"},                       // below the highest so far
+      {"AREA -1E39", 0, "0020"},                    // beyond the single range, but never stored
+      {"AREA -1.7976931348623157E308", 0, "0020"},  // below the largest double: no error
       {"AREA 9999985", 0, "1E+07"},
       {"AREA 3.4E38", 0, "3.4E+38"},
       {"AREA 1E39", code::kOverflow, ""},  // beyond the single range when stored
