@@ -1,11 +1,15 @@
 #include "controlfile/new_area_writer.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "base/number_text.h"
+#include "base/run_error.h"
 #include "base/single_number.h"
 #include "base/words.h"
 #include "controlfile/scan_list_writer.h"
+#include "textio/line_reader.h"
 #include "textio/line_writer.h"
 
 namespace tagmix {
@@ -27,6 +31,22 @@ void ReportRepeatedTag(std::string_view areaListPath, const AreaEntry& entry, Li
                    {"Echo ", entry.tag, " again in ", areaListPath, " - Not added"});
 }
 
+// The new control file becomes the next run's control file, so a header or
+// path line longer than a line may be would end that run. A line of the area
+// list may hold a tag or path that fits it, but not the words put before it
+// here: the run stops with the reader's own code, before the area is
+// reported or begun, as it does when ScanLines finds a scan line too long.
+void RequireReadableBlock(const AreaEntry& entry, std::string_view numberText) {
+  const std::size_t header =
+      std::string_view("AREA\t\t").size() + numberText.size() + entry.tag.size();
+  const bool passThrough = !entry.path.empty() && entry.path.front() == '#';
+  const std::size_t path =
+      std::string_view("\tPATH\t").size() + entry.path.size() - (passThrough ? 1 : 0);
+  if (std::max(header, path) > LineReader::kMaxLineLength) {
+    RaiseRunError(code::kIllegalFunctionCall);
+  }
+}
+
 void WritePathLines(AreaEntry& entry, TextIo& io, int target) {
   io.writer.WriteItem(target, "\tPATH\t");
   const bool passThrough = !entry.path.empty() && entry.path.front() == '#';
@@ -38,10 +58,11 @@ void WritePathLines(AreaEntry& entry, TextIo& io, int target) {
   if (passThrough) io.writer.WriteLine(target, "\tPASSTHROUGH");
 }
 
-void WriteAreaBlock(AreaEntry& entry, float number, TextIo& io, int target) {
+void WriteAreaBlock(AreaEntry& entry, std::string_view numberText, std::string_view scanLines,
+                    TextIo& io, int target) {
   LineWriter& writer = io.writer;
   writer.WriteItem(target, "AREA\t");
-  writer.WriteItem(target, AreaNumberText(number));
+  writer.WriteItem(target, numberText);
   writer.WriteItem(target, "\t");
   writer.WriteLine(target, entry.tag);
   writer.WriteLine(target, "%");
@@ -52,7 +73,7 @@ void WriteAreaBlock(AreaEntry& entry, float number, TextIo& io, int target) {
   writer.WriteLine(target, "\tPEEK PRIV\tSysop");
   WritePathLines(entry, io, target);
   writer.WriteLine(target, "%");
-  WriteScanList(entry, writer, target);
+  writer.WriteItem(target, scanLines);
   for (std::string_view closing : {"%", "END AREA", "%", "%"}) writer.WriteLine(target, closing);
 }
 
@@ -74,8 +95,11 @@ float AppendNewAreas(std::string_view controlFilePath, std::string_view areaList
       ReportRepeatedTag(areaListPath, entry, io.writer);
       continue;
     }
+    const std::string numberText = AreaNumberText(highestArea);
+    const std::string scanLines = ScanLines(entry);
+    RequireReadableBlock(entry, numberText);
     ReportAddedArea(controlFilePath, entry, io.writer);
-    WriteAreaBlock(entry, highestArea, io, target);
+    WriteAreaBlock(entry, numberText, scanLines, io, target);
     highestArea = StoreSingle(Wide{highestArea} + 1);
   }
   return highestArea;

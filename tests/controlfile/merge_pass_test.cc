@@ -13,6 +13,7 @@
 #include "host/memory_host.h"
 #include "support/new_area_block.h"
 #include "support/text_lines.h"
+#include "textio/line_reader.h"
 
 namespace tagmix {
 namespace {
@@ -368,6 +369,29 @@ TEST(MergePassTest, WholeFiles) {
     EXPECT_EQ("TOTAL ECHOS =  1 \r\n" + c.wantReports, merged.console);
     EXPECT_EQ(0u, merged.openHandles);
   }
+}
+
+// The output is the next run's control file. A tag that fits its area list
+// line may not fit the header line of its new block: at the limit the block
+// reads back and a second run changes nothing; one byte more stops the first
+// run before the area is reported.
+TEST(MergePassTest, NewAreasAreReadableByTheNextRunOrRefused) {
+  const std::string kControl = Lines({"MESSAGE AREAS", "END MESSAGE SECTION"});
+  const std::size_t kLongestTag = LineReader::kMaxLineLength - std::string("AREA\t0020\t").size();
+  const std::string longest = std::string(kLongestTag, 'T');
+
+  Merged first = Merge(Lines({"header", " " + longest + " N1"}), kControl);
+  ASSERT_EQ(0, first.code);
+  ASSERT_TRUE(first.output.has_value());
+  Merged rerun = Merge(Lines({"header", " " + longest + " N1"}), *first.output);
+  EXPECT_EQ(0, rerun.code);
+  EXPECT_EQ(first.output, rerun.output);
+  EXPECT_EQ("TOTAL ECHOS =  1 \r\n", rerun.console);
+
+  Merged tooLong = Merge(Lines({"header", " " + longest + "T N1"}), kControl);
+  EXPECT_EQ(code::kIllegalFunctionCall, tooLong.code);
+  EXPECT_EQ(Lines({"MESSAGE AREAS"}), tooLong.output);
+  EXPECT_EQ("TOTAL ECHOS =  1 \r\n", tooLong.console);
 }
 
 // Copied lines are not kept: a control file far larger than the memory for

@@ -6,7 +6,9 @@
 
 #include "host/memory_host.h"
 #include "support/new_area_block.h"
+#include "support/raised_code.h"
 #include "support/text_lines.h"
+#include "textio/line_reader.h"
 
 namespace tagmix {
 namespace {
@@ -115,6 +117,49 @@ TEST(NewAreaWriterTest, RepeatedTagsAreReportedAndNotAdded) {
              "Echo B again in C:\\FD\\AREAS.BBS - Not added", "Echo a not in BBS.CTL - Adding area",
              "Echo C not in BBS.CTL - Adding area"}),
       host.console());
+}
+
+// The header "AREA", tab, number, tab, tag and the path line must each be a
+// line the next run can read: at most 32,766 bytes. An area that would break
+// that is neither reported nor begun.
+TEST(NewAreaWriterTest, ABlockLineLongerThanALineCanBeIsRefused) {
+  const std::size_t kLimit = LineReader::kMaxLineLength;
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string tag;
+    std::string nodes;
+    std::int16_t code;
+  } const kCases[] = {
+      {"header at the limit", "P", std::string(kLimit - 10, 'T'), "N", 0},
+      {"header one past", "P", std::string(kLimit - 9, 'T'), "N", code::kIllegalFunctionCall},
+      {"path at the limit", std::string(kLimit - 6, 'P'), "T", "N", 0},
+      {"pass-through path at the limit, its mark dropped", "#" + std::string(kLimit - 6, 'P'), "T",
+       "N", 0},
+      {"path one past", std::string(kLimit - 5, 'P'), "T", "N", code::kIllegalFunctionCall},
+      {"scan line one past", "P", "T", std::string(kLimit - 5, 'N'), code::kIllegalFunctionCall},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MemoryHost host;
+    TextIo io(host);
+    AreaTable table(1);
+    table.Set(1, AreaEntry{c.path, c.tag, c.nodes, 0});
+    io.writer.OpenOutputFile(2, "OUT.CTL");
+    EXPECT_EQ(c.code,
+              RaisedCode([&] { AppendNewAreas("BBS.CTL", "AREAS.BBS", table, 20, io, 2); }));
+    io.files.Close(2);
+    const std::string written = host.FileContents("C:\\OUT.CTL").value_or("<no file>");
+    if (c.code == 0) {
+      const bool passThrough = c.path.front() == '#';
+      EXPECT_EQ(NewAreaBlock("0020", c.tag, passThrough ? c.path.substr(1) : c.path,
+                             Lines({"\tSCAN\t" + c.nodes}), passThrough),
+                written);
+    } else {
+      EXPECT_EQ("", written);
+      EXPECT_EQ("", host.console());
+    }
+  }
 }
 
 TEST(NewAreaWriterTest, AllSeenAddsNothing) {
