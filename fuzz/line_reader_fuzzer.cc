@@ -30,29 +30,24 @@ struct ReferenceSplit {
   bool tooLong = false;  // the line after the last one breaks the length limit
 };
 
-// One pass over the bytes by the rules: a CR ends a line unless the byte
-// read just before it was an LF of the line; an LF after the ending CR is
-// part of the terminator; NULs are dropped and break an LF-CR pair; the
-// first Ctrl-Z is the end of the file.
+// One pass over the bytes by the rules: a CR or an LF ends a line, and an
+// LF right after the ending CR is part of that line end; NULs are dropped;
+// the first Ctrl-Z is the end of the file.
 ReferenceSplit Split(const std::string& bytes) {
   std::string input = bytes.substr(0, bytes.find(kCtrlZ));
   ReferenceSplit split;
   std::size_t at = 0;
   while (at < input.size()) {
     ReferenceLine current;
-    bool afterLf = false;
     bool ended = false;
     while (at < input.size() && !ended) {
       char c = input[at++];
       current.raw += c;
-      if (c == '\r' && !afterLf) {
-        if (at < input.size() && input[at] == '\n') current.raw += input[at++];
+      if (c == '\r' || c == '\n') {
+        if (c == '\r' && at < input.size() && input[at] == '\n') current.raw += input[at++];
         ended = true;
-      } else if (c == '\0') {
-        afterLf = false;
-      } else {
+      } else if (c != '\0') {
         current.line += c;
-        afterLf = c == '\n';
         if (current.line.size() > kMaxLine) {
           split.tooLong = true;
           return split;

@@ -13,10 +13,15 @@ namespace {
 
 constexpr int kAreaListFile = 1;
 
-// Line 1 never counts; later lines led by "-" or ";" are remarks. An empty
-// line has no first character and so is an area.
+// Line 1 never counts; later lines led by "-" or ";" are remarks. A line
+// without a tag (empty, blanks only, a path alone) names no echo either:
+// taken for an area, it would be appended again on every later run, since
+// all such areas match the first of them.
 bool IsAreaLine(std::string_view line) {
-  return line.empty() || (line.front() != '-' && line.front() != ';');
+  if (!line.empty() && (line.front() == '-' || line.front() == ';')) return false;
+  // The tag is the word after the path; the trimmed rest begins with it.
+  TakeWord(line);
+  return !TrimmedLeading(line).empty();
 }
 
 // One pass over the area list: `onArea` sees each area line in turn, the
@@ -59,6 +64,9 @@ void LoadEntries(const std::string& path, TextIo& io, std::string& line, AreaTab
     table.Set(number, std::move(area));
     ++number;
   });
+  // It may have lost areas too (a mail processor rewriting it): the entries
+  // left empty would be appended as empty areas.
+  if (number <= table.count()) RaiseRunError(code::kSubscriptOutOfRange);
 }
 
 }  // namespace

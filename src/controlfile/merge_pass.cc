@@ -133,7 +133,7 @@ void MergeControlFile(const MergeNames& names, AreaTable& table, TextIo& io) {
   CopyPrologue(state);
   CopySection(state);
   float firstNew = FirstNewAreaNumber(state.highestArea);
-  AppendNewAreas(names.controlFilePath, table, firstNew, io, newControl);
+  AppendNewAreas(names.controlFilePath, names.areaListPath, table, firstNew, io, newControl);
   state.WriteLine(kSectionEnd);
   CopyTail(state);
   io.files.Close(kControlFile);

@@ -69,12 +69,12 @@ TEST(AreaListLoaderTest, LineRules) {
        "C:\\MAIL\\X X 1:1/1\r\nC:\\MAIL\\A A\r\n", "C:\\MAIL\\A|A||0\n"},
       {"remarks and dash lines anywhere after line 1",
        "hdr\r\n;comment\r\n-dash\r\nP T N\r\n;\r\n-\r\n", "P|T|N|0\n"},
-      {"an empty line is an area", "hdr\r\n\r\nP T\r\n", "|||0\nP|T||0\n"},
+      {"lines without a tag are no areas", "hdr\r\n\r\n \t \r\nC:\\ONLY\r\nC:\\ONLY \t\r\nP T\r\n",
+       "P|T||0\n"},
       {"path, tag and two nodes", "hdr\r\nC:\\MAIL\\FOO FOO.ECHO 1:100/1 1:100/2\r\n",
        "C:\\MAIL\\FOO|FOO.ECHO|1:100/1 1:100/2|0\n"},
       {"pass-through path keeps its mark", "hdr\r\n#C:\\MAIL\\BAR BAR\r\n",
        "#C:\\MAIL\\BAR|BAR||0\n"},
-      {"path only", "hdr\r\nC:\\ONLY\r\n", "C:\\ONLY|||0\n"},
       {"tabs and runs of separators; inner and trailing blanks of the nodes stay",
        "hdr\r\nP\t \tT \t 1:1/1  \t2:2/2  \r\n", "P|T|1:1/1  \t2:2/2  |0\n"},
       {"control characters inside the tag belong to it", "hdr\r\nP T\x01\x02N\r\n",
@@ -167,12 +167,13 @@ TEST(AreaListLoaderTest, EntriesThatDoNotFitInTextMemoryFailAfterTheCount) {
   EXPECT_EQ("TOTAL ECHOS =  3 \r\n", loaded.console);
 }
 
-// A host whose area list gains lines between the counting and the loading pass.
-class GrowingListHost : public MemoryHost {
+// A host whose area list is rewritten between the counting and the loading
+// pass.
+class ChangingListHost : public MemoryHost {
  public:
-  std::string grown;
+  std::string changed;
   OpenResult OpenForReading(const std::string& fullPath) override {
-    if (++opens_ == 2) AddFile(kAreaListPath, grown);
+    if (++opens_ == 2) AddFile(kAreaListPath, changed);
     return MemoryHost::OpenForReading(fullPath);
   }
 
@@ -180,14 +181,32 @@ class GrowingListHost : public MemoryHost {
   int opens_ = 0;
 };
 
-TEST(AreaListLoaderTest, AreasAddedBetweenThePassesStopTheRunInsteadOfOverrunningTheTable) {
-  GrowingListHost host;
-  host.AddFile(kAreaListPath, AreaLines(2));
-  host.grown = AreaLines(3);
-  Loaded loaded = Load(host);
-  EXPECT_EQ(code::kSubscriptOutOfRange, loaded.code);
-  EXPECT_EQ("TOTAL ECHOS =  2 \r\n", loaded.console);
-  EXPECT_EQ(0u, loaded.openHandles);
+TEST(AreaListLoaderTest, AListThatChangesBetweenThePassesStopsTheRun) {
+  struct Case {
+    const char* name;
+    std::string changed;
+    std::optional<ErrorCode> code;
+  } const kCases[] = {
+      // The table has no room for the new area.
+      {"gains an area", AreaLines(3), code::kSubscriptOutOfRange},
+      // The entry left empty would be appended as an empty area.
+      {"loses an area", AreaLines(1), code::kSubscriptOutOfRange},
+      {"loses every area", AreaLines(0), code::kSubscriptOutOfRange},
+      // No first line to skip: the same failure as an empty file.
+      {"becomes empty", "", code::kInputPastEndOfFile},
+      {"the same areas, written again", "other header\r\nQ T1\r\n; new remark\r\nQ T2\r\n",
+       std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ChangingListHost host;
+    host.AddFile(kAreaListPath, AreaLines(2));
+    host.changed = c.changed;
+    Loaded loaded = Load(host);
+    EXPECT_EQ(c.code, loaded.code);
+    EXPECT_EQ("TOTAL ECHOS =  2 \r\n", loaded.console);
+    EXPECT_EQ(0u, loaded.openHandles);
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "support/new_area_block.h"
 #include "support/raised_code.h"
 #include "support/text_lines.h"
+#include "textio/input_file.h"
 
 namespace tagmix::test {
 namespace {
@@ -179,7 +180,7 @@ TEST(MergePassTest, SectionCases) {
        1},
       {"empty section, two new areas", Lines({"C:\\A A 1:1/1", "#C:\\B B"}), "",
        NewAreaBlock("0020", "A", "C:\\A", Lines({"\tSCAN\t1:1/1"})) +
-           NewAreaBlock("0021", "B", "C:\\B", "", true),
+           NewAreaBlock("0021", "B", "C:\\B", Lines({"\tSCAN"}), true),
        Added("A") + Added("B"), 2},
       {"highest area 23, three new areas in list order",
        Lines({"C:\\Z Z 1:1/3", "C:\\X X 1:1/1", "C:\\Y Y 1:1/2"}),
@@ -189,6 +190,9 @@ TEST(MergePassTest, SectionCases) {
            NewAreaBlock("0041", "X", "C:\\X", Lines({"\tSCAN\t1:1/1"})) +
            NewAreaBlock("0042", "Y", "C:\\Y", Lines({"\tSCAN\t1:1/2"})),
        Added("Z") + Added("X") + Added("Y"), 3},
+      {"matched area with an empty node list keeps one bare scan line", Lines({"C:\\FOO FOO"}),
+       Lines({"AREA 1", "\tECHOMAIL FOO", "\tSCAN OLD1", "\tSCAN OLD2", "END AREA"}),
+       Lines({"AREA 1", "\tECHOMAIL FOO", "\tSCAN", "END AREA"}), "", 1},
       {"matched area without scan lines stays without and is seen", kFooFive,
        Lines({"AREA 1", "\tECHOMAIL FOO", "\tPATH C:\\FOO", "END AREA"}),
        Lines({"AREA 1", "\tECHOMAIL FOO", "\tPATH C:\\FOO", "END AREA"}), "", 1},
@@ -221,12 +225,11 @@ TEST(MergePassTest, SectionCases) {
        Lines({"AREA 1", "ECHOMAIL FOO"}) + kFooScan +
            Lines({"END AREA", "AREA 2", "ECHOMAIL FOO"}) + kFooScan + Lines({"END AREA"}),
        "", 1},
-      {"a duplicate list tag matches by its first entry; the second is added",
+      {"a repeated list tag matches by its first entry; the second is reported, not added",
        Lines({"C:\\P1 FOO 1:1/1", "C:\\P2 FOO 1:1/2"}),
        Lines({"AREA 1", "ECHOMAIL FOO", "SCAN OLD", "END AREA"}),
-       Lines({"AREA 1", "ECHOMAIL FOO", "\tSCAN\t1:1/1", "END AREA"}) +
-           NewAreaBlock("0020", "FOO", "C:\\P2", Lines({"\tSCAN\t1:1/2"})),
-       Added("FOO"), 2},
+       Lines({"AREA 1", "ECHOMAIL FOO", "\tSCAN\t1:1/1", "END AREA"}),
+       "Echo FOO again in AREAS.BBS - Not added\r\n", 2},
       {"indented keywords are recognised", kFooFive,
        Lines({"  AREA 31", " \tECHOMAIL \t FOO", "\t \tSCAN OLD", "  END AREA"}),
        Lines({"  AREA 31", " \tECHOMAIL \t FOO"}) + kFooScan + Lines({"  END AREA"}), "", 1},
@@ -235,14 +238,15 @@ TEST(MergePassTest, SectionCases) {
        Lines({"AREA 1", "ECHOMAIL FOO", "AREA 99", "ECHOMAIL BAR", "\tSCAN\tN1", "END AREA"}) +
            NewAreaBlock("0020", "BAR", "C:\\BAR", Lines({"\tSCAN\tN2"})),
        Added("BAR"), 2},
-      {"an empty list line is added with empty tag and path, without scan line",
-       Lines({"", "C:\\FOO FOO N1"}), Lines({"AREA 1", "ECHOMAIL FOO", "SCAN OLD", "END AREA"}),
-       Lines({"AREA 1", "ECHOMAIL FOO", "\tSCAN\tN1", "END AREA"}) +
-           NewAreaBlock("0020", "", "", ""),
-       Added(""), 2},
-      {"an empty echomail tag matches an empty list line", Lines({""}),
-       Lines({"AREA 1", "ECHOMAIL  ", "SCAN OLD", "PATH P", "END AREA"}),
-       Lines({"AREA 1", "ECHOMAIL  ", "PATH P", "END AREA"}), "", 1},
+      {"list lines without a tag add nothing", Lines({"", " \t", "C:\\ONLY", "C:\\FOO FOO N1"}),
+       Lines({"AREA 1", "ECHOMAIL FOO", "SCAN OLD", "END AREA"}),
+       Lines({"AREA 1", "ECHOMAIL FOO", "\tSCAN\tN1", "END AREA"}), "", 1},
+      {"an empty echomail tag matches no list line", Lines({"", "C:\\FOO FOO N1"}),
+       Lines(
+           {"AREA 1", "ECHOMAIL FOO", "END AREA", "AREA 2", "ECHOMAIL  ", "SCAN OLD", "END AREA"}),
+       Lines(
+           {"AREA 1", "ECHOMAIL FOO", "END AREA", "AREA 2", "ECHOMAIL  ", "SCAN OLD", "END AREA"}),
+       Missing(""), 1},
   };
   for (const SectionCase& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -276,6 +280,7 @@ TEST(MergePassTest, AreaHeaderNumbers) {
       {"AREA", std::nullopt, "0020"},        // no second word: 0
       {"AREA -5", std::nullopt, "0020"},     // below the highest so far
       {"AREA -1E39", std::nullopt, "0020"},  // beyond the single range, but never stored
+      {"AREA -1.7976931348623157E308", std::nullopt, "0020"},  // below the largest double
       {"AREA 9999985", std::nullopt, "1E+07"},
       {"AREA 3.4E38", std::nullopt, "3.4E+38"},
       {"AREA 1E39", code::kOverflow, ""},  // beyond the single range when stored
@@ -289,7 +294,7 @@ TEST(MergePassTest, AreaHeaderNumbers) {
     EXPECT_EQ(c.code, merged.code);
     if (!c.code) {
       EXPECT_EQ(Lines({"MESSAGE AREAS", c.header}) +
-                    NewAreaBlock(c.firstNew, "NEW", "C:\\NEW", "") +
+                    NewAreaBlock(c.firstNew, "NEW", "C:\\NEW", Lines({"\tSCAN"})) +
                     Lines({"END MESSAGE SECTION", "TAIL"}),
                 merged.output);
       EXPECT_EQ("TOTAL ECHOS =  1 \r\n" + Added("NEW"), merged.console);
@@ -352,8 +357,12 @@ TEST(MergePassTest, WholeFiles) {
        Lines({"MESSAGE AREAS", "AREA 1", "ECHOMAIL FOO", "\tSCAN\tN1", "END MESSAGE SECTION",
               "TAIL"}),
        ""},
-      {"LF-only line ends make one line", "PROLOGUE\nMESSAGE AREAS\nEND MESSAGE SECTION\n",
-       code::kInputPastEndOfFile, "PROLOGUE\nMESSAGE AREAS\nEND MESSAGE SECTION\n\r\n", ""},
+      {"LF-only line ends read as CR LF ones", "PROLOGUE\nMESSAGE AREAS\nEND MESSAGE SECTION\n",
+       std::nullopt,
+       Lines({"PROLOGUE", "MESSAGE AREAS"}) +
+           NewAreaBlock("0020", "FOO", "C:\\FOO", "\tSCAN\tN1\r\n") +
+           Lines({"END MESSAGE SECTION"}),
+       Added("FOO")},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -363,6 +372,29 @@ TEST(MergePassTest, WholeFiles) {
     EXPECT_EQ("TOTAL ECHOS =  1 \r\n" + c.wantReports, merged.console);
     EXPECT_EQ(0u, merged.openHandles);
   }
+}
+
+// The output is the next run's control file. A tag that fits its area list
+// line may not fit the header line of its new block: at the limit the block
+// reads back and a second run changes nothing; one byte more stops the first
+// run before the area is reported.
+TEST(MergePassTest, NewAreasAreReadableByTheNextRunOrRefused) {
+  const std::string kControl = Lines({"MESSAGE AREAS", "END MESSAGE SECTION"});
+  const std::size_t kLongestTag = InputFile::kMaxLineLength - std::string("AREA\t0020\t").size();
+  const std::string longest = std::string(kLongestTag, 'T');
+
+  Merged first = Merge(Lines({"header", " " + longest + " N1"}), kControl);
+  ASSERT_EQ(std::nullopt, first.code);
+  ASSERT_TRUE(first.output.has_value());
+  Merged rerun = Merge(Lines({"header", " " + longest + " N1"}), *first.output);
+  EXPECT_EQ(std::nullopt, rerun.code);
+  EXPECT_EQ(first.output, rerun.output);
+  EXPECT_EQ("TOTAL ECHOS =  1 \r\n", rerun.console);
+
+  Merged tooLong = Merge(Lines({"header", " " + longest + "T N1"}), kControl);
+  EXPECT_EQ(code::kIllegalFunctionCall, tooLong.code);
+  EXPECT_EQ(Lines({"MESSAGE AREAS"}), tooLong.output);
+  EXPECT_EQ("TOTAL ECHOS =  1 \r\n", tooLong.console);
 }
 
 // Copied lines are not kept: a control file far larger than the memory for

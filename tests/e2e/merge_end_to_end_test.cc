@@ -64,9 +64,13 @@ TEST(MergeEndToEndTest, RealFiles) {
       // The section never ends: what was written stays, without new areas.
       {"ends early", std::string(kPrologue) + kFooArea, 62, kUnknownError,
        std::string(kPrologue) + kNewFooArea},
-      // LF line ends make the whole file one line; the section start is never found.
-      {"LF line ends", "; board\nMESSAGE AREAS\nEND MESSAGE SECTION\n", 62, kUnknownError,
-       "; board\nMESSAGE AREAS\nEND MESSAGE SECTION\n\r\n"},
+      // A control file written on Unix reads as its DOS form; the output is DOS.
+      {"LF line ends",
+       "; board\nMESSAGE AREAS\nAREA 23 Foo\n\tECHOMAIL FOO\n\tPATH C:\\MSG\\FOO\n"
+       "\tSCAN 9:9/9\nEND AREA\nEND MESSAGE SECTION\n" +
+           tail,
+       0, kAdded,
+       std::string(kPrologue) + kNewFooArea + kNewBlock + "END MESSAGE SECTION\r\n" + tail},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

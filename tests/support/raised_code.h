@@ -18,6 +18,9 @@ class Raised {
 
   friend bool operator==(Raised raised, int number) { return raised.number() == number; }
   friend bool operator==(Raised raised, ErrorCode code) { return raised.code_ == code; }
+  friend bool operator==(Raised raised, std::optional<ErrorCode> code) {
+    return raised.code_ == code;
+  }
   friend void PrintTo(Raised raised, std::ostream* out) { *out << raised.number(); }
 
  private:

@@ -91,14 +91,14 @@ TEST_F(LineReaderTest, SplitsLinesByTheLineRulesAtEveryBlockSize) {
       {"CR at the very end", "abc\r", {"abc"}},
       {"CR alone ends a line", "abc\rdef\r\n", {"abc", "def"}},
       {"CR CR LF", "abc\r\r\n", {"abc", ""}},
-      {"LF alone is ordinary", "a\nb\n", {"a\nb\n"}},
-      {"CR after LF is ordinary", "ab\n\rcd\r\n", {"ab\n\rcd"}},
-      {"LF after CR LF begins the next line", "abc\r\n\ndef\r\n", {"abc", "\ndef"}},
-      {"LF run then CR", "a\n\n\rb\r", {"a\n\n\rb"}},
-      {"only one CR after an LF is ordinary", "a\n\r\rb", {"a\n\r", "b"}},
-      {"LF after the LF-led CR", "a\n\r\nb\r\n", {"a\n\r\nb"}},
+      {"LF alone ends a line", "a\nb\n", {"a", "b"}},
+      {"LF alone at the very end", "abc\n", {"abc"}},
+      {"LF LF is an empty line", "a\n\nb", {"a", "", "b"}},
+      {"LF CR is two line ends", "ab\n\rcd\r\n", {"ab", "", "cd"}},
+      {"LF after CR LF is an empty line", "abc\r\n\ndef\r\n", {"abc", "", "def"}},
+      {"mixed line ends", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
       {"NUL dropped", "a\0b\r\n"s, {"ab"}},
-      {"NUL between LF and CR", "a\n\0\rb\r\n"s, {"a\n", "b"}},
+      {"NUL between CR and LF", "a\r\0\nb"s, {"a", "", "b"}},
       {"NULs after the last line", "abc\r\n\0\0"s, {"abc", ""}},
       {"NUL held after CR", "a\r\0b"s, {"a", "b"}},
       {"Ctrl-Z ends the file",
@@ -110,7 +110,7 @@ TEST_F(LineReaderTest, SplitsLinesByTheLineRulesAtEveryBlockSize) {
        "cd\r\n",
        {"ab"}},
       {"Ctrl-Z after CR", "a\r\x1a\nb", {"a"}},
-      {"Ctrl-Z after LF", "a\n\x1a\r", {"a\n"}},
+      {"Ctrl-Z after LF", "a\n\x1a\r", {"a"}},
       {"blanks and tabs kept", " \tx \t\r\n", {" \tx \t"}},
       {"bytes above 127", "\x80\xff\r\n", {"\x80\xff"}},
       {"empty lines only", "\r\n\r\n", {"", ""}},
@@ -119,8 +119,8 @@ TEST_F(LineReaderTest, SplitsLinesByTheLineRulesAtEveryBlockSize) {
       {"ends around sixteen-byte steps",
        std::string(15, 'a') + "\r" + std::string(15, 'b') + "\r\n" + std::string(16, 'c') + "\n" +
            std::string(14, 'd') + std::string("\0e\x1a", 3),
-       {std::string(15, 'a'), std::string(15, 'b'),
-        std::string(16, 'c') + "\n" + std::string(14, 'd') + "e"}},
+       {std::string(15, 'a'), std::string(15, 'b'), std::string(16, 'c'),
+        std::string(14, 'd') + "e"}},
   };
   for (const LineCase& c : cases) {
     for (std::size_t blockSize : kBlockSizes) {
@@ -141,17 +141,16 @@ TEST_F(LineReaderTest, LimitsALineTo32766Bytes) {
     std::int16_t want;
     std::string wantLine;  // when no code is raised
   };
-  const std::string lfCrLine = atLimit.substr(2) + "\n\r";
   // Dropped NULs take no room in the line.
   const std::string withNuls =
       std::string(3, '\0') + atLimit.substr(1) + std::string(2, '\0') + "x";
   const LimitCase cases[] = {
       {"at the limit", atLimit + "\r\nz", 0, atLimit},
       {"at the limit, unterminated", atLimit, 0, atLimit},
-      {"at the limit with LF CR inside", lfCrLine + "\r\n", 0, lfCrLine},
+      {"at the limit, ended by an LF", atLimit + "\nz", 0, atLimit},
       {"at the limit with NULs inside", withNuls + "\r\n", 0, atLimit.substr(1) + "x"},
       {"one past", atLimit + "y\r\n", 5, ""},
-      {"one past by an LF", atLimit + "\n", 5, ""},
+      {"one past, ended by an LF", atLimit + "y\n", 5, ""},
   };
   for (const LimitCase& c : cases) {
     for (std::size_t blockSize : {std::size_t{7}, InputFile::kDefaultBlockSize}) {
