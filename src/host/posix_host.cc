@@ -228,6 +228,18 @@ int AskDisplayWidth() {
   return 80;
 }
 
+// A closed standard handle would be given to the first file the run opens,
+// and the console's reports would land in that file. Each closed one gets the
+// null device instead, read and write, as careful tools do; open hands out the
+// lowest free number, which is the closed handle itself, since those below it
+// are open by then. When even that open is refused the handle stays closed.
+void OpenClosedStandardHandles() {
+  for (int handle = STDIN_FILENO; handle <= STDERR_FILENO; ++handle) {
+    if (::fcntl(handle, F_GETFD) != -1 || errno != EBADF) continue;
+    RetryingInterrupted([] { return ::open("/dev/null", O_RDWR | O_NOCTTY); });
+  }
+}
+
 }  // namespace
 
 // The settings each terminal handle had before SetRawMode changed them.
@@ -246,6 +258,7 @@ struct PosixHost::TerminalModes {
 };
 
 PosixHost::PosixHost(int argc, char** argv) : terminals_(std::make_unique<TerminalModes>()) {
+  OpenClosedStandardHandles();
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
   for (int i = 1; i < argc; ++i) {

@@ -23,9 +23,12 @@ namespace tagmix {
 /// on another drive, or one that is not absolute, leads nowhere: an open
 /// fails with kPathNotFound.
 ///
-/// Building one ignores SIGPIPE and SIGXFSZ for the whole process, so that a
-/// broken pipe or the file-size limit shows up as a refused write instead of
-/// ending the process.
+/// Building one first opens the null device on each of the standard handles
+/// 0, 1 and 2 that is closed, before anything else is opened, so that no file
+/// of the run is ever given a standard handle's number: the run then sees a
+/// redirected console that discards its output. It also ignores SIGPIPE and
+/// SIGXFSZ for the whole process, so that a broken pipe or the file-size limit
+/// shows up as a refused write instead of ending the process.
 class PosixHost final : public Host {
  public:
   /// The memory the host offers for text. The system gives memory on demand,

@@ -45,6 +45,12 @@ std::string ReadToEnd(int fd) {
     FailInChild(report, "dup2");
   }
   if (chdir(options.workingDirectory.c_str()) != 0) FailInChild(report, "chdir");
+  if (!options.standardInputFile.empty()) {
+    int file = open(options.standardInputFile.c_str(), O_RDWR);
+    if (file < 0 || dup2(file, 0) < 0) FailInChild(report, "standard input file");
+    close(file);
+  }
+  for (int handle : options.closedHandles) close(handle);
   // The program must cope with these itself; start it with the defaults.
   signal(SIGPIPE, SIG_DFL);
   signal(SIGXFSZ, SIG_DFL);

@@ -21,6 +21,11 @@ struct ChildOptions {
   bool standardOutputClosedPipe = false;
   /// The bytes waiting on standard input, a pipe whose writing end is closed.
   std::string standardInput;
+  /// A file opened for reading and writing as standard input, in place of
+  /// the pipe (the shell's `0<>file`).
+  std::string standardInputFile;
+  /// Standard handles (0, 1, 2) the program starts without, as after `>&-`.
+  std::vector<int> closedHandles;
 };
 
 struct ChildResult {
