@@ -15,8 +15,8 @@ std::string_view HostOpName(HostOp op) {
       return "OpenDevice";
     case HostOp::kOpenForWriting:
       return "OpenForWriting";
-    case HostOp::kCreateFile:
-      return "CreateFile";
+    case HostOp::kCreateNewFile:
+      return "CreateNewFile";
     case HostOp::kTruncate:
       return "Truncate";
     case HostOp::kRead:
@@ -38,7 +38,7 @@ void MemoryHost::AddDrive(char drive, std::string currentDirectory) {
   directories_.insert(std::string(1, drive) + ":");
 }
 
-void MemoryHost::SetCurrentDirectory(char drive, const std::string& directory) {
+void MemoryHost::SetDriveDirectory(char drive, const std::string& directory) {
   drives_[drive] = directory;
   AddDirectory(std::string(1, drive) + ":" + directory);
 }
@@ -121,7 +121,7 @@ std::map<std::string, std::string> MemoryHost::AllFiles() const {
   return files;
 }
 
-void MemoryHost::WriteConsole(std::string_view bytes) {
+void MemoryHost::WriteToConsole(std::string_view bytes) {
   console_.append(bytes);
   consoleEvents_ += 'W';
 }
@@ -234,8 +234,8 @@ OpenResult MemoryHost::OpenForWriting(const std::string& fullPath) {
   return OpenExisting(HostOp::kOpenForWriting, fullPath, true);
 }
 
-OpenResult MemoryHost::CreateFile(const std::string& fullPath) {
-  if (Fault fault = Count(HostOp::kCreateFile); fault != Fault::kNone) return {kNoHandle, fault};
+OpenResult MemoryHost::CreateNewFile(const std::string& fullPath) {
+  if (Fault fault = Count(HostOp::kCreateNewFile); fault != Fault::kNone) return {kNoHandle, fault};
   std::string path = Normalise(fullPath);
   if (Fault fault = PathFault(path); fault != Fault::kNone) return {kNoHandle, fault};
   if (directories_.count(path) != 0 || names_.count(path) != 0) {

@@ -18,7 +18,7 @@ enum class HostOp : std::uint8_t {
   kOpenForReading,
   kOpenDevice,
   kOpenForWriting,
-  kCreateFile,
+  kCreateNewFile,
   kTruncate,
   kRead,
   kWrite,
@@ -48,7 +48,8 @@ class MemoryHost : public Host {
   // The file system.
   void AddDrive(char drive, std::string currentDirectory = "\\");
   void SetCurrentDrive(char drive) { currentDrive_ = drive; }
-  void SetCurrentDirectory(char drive, const std::string& directory);
+  /// Makes `directory` the current directory of the drive, adding both.
+  void SetDriveDirectory(char drive, const std::string& directory);
   /// Adds a directory and its parents.
   void AddDirectory(const std::string& fullPath);
   /// Adds or replaces a file; its directories are made as needed.
@@ -76,10 +77,10 @@ class MemoryHost : public Host {
   std::size_t openHandleCount() const { return handles_.size(); }
 
   // The process and the console.
-  void SetCommandTail(std::string tail) { commandTail_ = std::move(tail); }
-  void SetSystemVersion(DosVersion version) { version_ = version; }
-  void SetDataMemoryAvailable(bool available) { dataMemoryAvailable_ = available; }
-  void SetTextMemoryLimit(std::size_t bytes) { textMemoryLimit_ = bytes; }
+  void SetCommandTail(std::string tail) { facts_.commandTail = std::move(tail); }
+  void SetSystemVersion(DosVersion version) { facts_.systemVersion = version; }
+  void SetDataMemoryAvailable(bool available) { facts_.dataMemoryAvailable = available; }
+  void SetTextMemoryLimit(std::size_t bytes) { facts_.textMemoryLimit = bytes; }
   void SetDisplay(bool isDisplay) { isDisplay_ = isDisplay; }
   void SetDisplayWidth(int width) { width_ = width; }
   void SetStandardInputIsConsole(bool isConsole) { stdinIsConsole_ = isConsole; }
@@ -104,11 +105,8 @@ class MemoryHost : public Host {
   const std::vector<HostOp>& operations() const { return operations_; }
 
   // Host.
-  std::string CommandTail() override { return commandTail_; }
-  DosVersion SystemVersion() override { return version_; }
-  bool DataMemoryAvailable() override { return dataMemoryAvailable_; }
-  std::size_t TextMemoryLimit() override { return textMemoryLimit_; }
-  void WriteConsole(std::string_view bytes) override;
+  const HostFacts& Facts() const override { return facts_; }
+  void WriteToConsole(std::string_view bytes) override;
   bool StandardOutputIsDisplay() override { return isDisplay_; }
   int DisplayWidth() override { return width_; }
   bool StandardInputIsConsole() override { return stdinIsConsole_; }
@@ -120,7 +118,7 @@ class MemoryHost : public Host {
   OpenResult OpenForReading(const std::string& fullPath) override;
   OpenResult OpenDevice(std::string_view deviceName) override;
   OpenResult OpenForWriting(const std::string& fullPath) override;
-  OpenResult CreateFile(const std::string& fullPath) override;
+  OpenResult CreateNewFile(const std::string& fullPath) override;
   Fault Truncate(Handle handle) override;
   TransferResult Read(Handle handle, char* buffer, std::size_t capacity) override;
   TransferResult Write(Handle handle, const char* data, std::size_t size) override;
@@ -176,10 +174,8 @@ class MemoryHost : public Host {
   std::uint64_t nextInode_ = 1;
   std::vector<std::string> created_;
 
-  std::string commandTail_;
-  DosVersion version_{5, 0};
-  bool dataMemoryAvailable_ = true;
-  std::size_t textMemoryLimit_ = std::size_t{1} << 30;
+  HostFacts facts_{"", DosVersion{5, 0}, /*dataMemoryAvailable=*/true,
+                   /*textMemoryLimit=*/std::size_t{1} << 30};
   bool isDisplay_ = false;
   int width_ = 80;
   bool stdinIsConsole_ = false;

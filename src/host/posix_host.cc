@@ -25,7 +25,7 @@ constexpr char kDrive = 'C';
 
 // The one table of what the system's refusals mean in DOS terms. ENOENT is
 // taken as a missing last component here; FaultForPath tells a missing
-// directory apart. EEXIST only comes from CreateFile, where an entry in the
+// directory apart. EEXIST only comes from CreateNewFile, where an entry in the
 // way is what DOS refuses with access denied.
 Fault FaultForErrno(int error) {
   switch (error) {
@@ -262,19 +262,17 @@ PosixHost::PosixHost(int argc, char** argv) : terminals_(std::make_unique<Termin
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
   for (int i = 1; i < argc; ++i) {
-    if (i > 1) commandTail_ += ' ';
-    commandTail_ += argv[i];
+    if (i > 1) facts_.commandTail += ' ';
+    facts_.commandTail += argv[i];
   }
+  facts_.systemVersion = DosVersion{5, 0};
+  facts_.dataMemoryAvailable = true;
+  facts_.textMemoryLimit = kTextMemoryLimit;
 }
 
 PosixHost::~PosixHost() { terminals_->RestoreAll(); }
 
-std::string PosixHost::CommandTail() { return commandTail_; }
-DosVersion PosixHost::SystemVersion() { return DosVersion{5, 0}; }
-bool PosixHost::DataMemoryAvailable() { return true; }
-std::size_t PosixHost::TextMemoryLimit() { return kTextMemoryLimit; }
-
-void PosixHost::WriteConsole(std::string_view bytes) {
+void PosixHost::WriteToConsole(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
@@ -355,7 +353,7 @@ OpenResult PosixHost::OpenForWriting(const std::string& fullPath) {
   return OpenPath(fullPath, O_WRONLY, /*forWriting=*/true);
 }
 
-OpenResult PosixHost::CreateFile(const std::string& fullPath) {
+OpenResult PosixHost::CreateNewFile(const std::string& fullPath) {
   std::optional<std::string> hostPath = HostPathOf(fullPath);
   if (!hostPath) return Refused(Fault::kPathNotFound);
   int fd = OpenRetrying(hostPath->c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);

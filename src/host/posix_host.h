@@ -42,17 +42,13 @@ class PosixHost final : public Host {
   PosixHost(const PosixHost&) = delete;
   PosixHost& operator=(const PosixHost&) = delete;
 
-  /// The arguments after the program's name joined with one blank each.
-  std::string CommandTail() override;
-  /// Always DOS 5.0.
-  DosVersion SystemVersion() override;
-  /// Always true.
-  bool DataMemoryAvailable() override;
-  /// kTextMemoryLimit.
-  std::size_t TextMemoryLimit() override;
+  /// The command tail is the arguments after the program's name joined with
+  /// one blank each; the system version is always DOS 5.0, the data memory
+  /// always available, and the text memory kTextMemoryLimit.
+  const HostFacts& Facts() const override { return facts_; }
 
   /// Writes all bytes to standard output; a refused write is dropped.
-  void WriteConsole(std::string_view bytes) override;
+  void WriteToConsole(std::string_view bytes) override;
   /// Whether standard output is a terminal.
   bool StandardOutputIsDisplay() override;
   /// The columns of standard output if it is a terminal, else of the
@@ -87,7 +83,7 @@ class PosixHost final : public Host {
   /// Creates the file with mode 0666 less the umask. An entry of that name
   /// that is already there (a file, a directory, a dangling link) is never
   /// touched: kAccessDenied. No room for the entry: kDirectoryFull.
-  OpenResult CreateFile(const std::string& fullPath) override;
+  OpenResult CreateNewFile(const std::string& fullPath) override;
   /// Cuts a regular file to length 0 and puts the next write at its start.
   /// A handle that is no regular file (a device, a pipe) has nothing to cut.
   Fault Truncate(Handle handle) override;
@@ -111,7 +107,7 @@ class PosixHost final : public Host {
  private:
   struct TerminalModes;
 
-  std::string commandTail_;
+  HostFacts facts_;
   std::optional<int> displayWidth_;
   std::unique_ptr<TerminalModes> terminals_;
 };

@@ -34,16 +34,16 @@ bool IsSupported(DosVersion version) {
 
 // These checks come before the trap exists, so they write to the host
 // directly and print nothing but their one message.
-std::optional<int> FailedStartupCheck(Host& host) {
+std::optional<int> FailedStartupCheck(const HostFacts& facts, ConsoleHost& console) {
   std::string_view message;
-  if (!IsSupported(host.SystemVersion())) {
+  if (!IsSupported(facts.systemVersion)) {
     message = "\r\nRequires DOS 2.10 or later\r\n";
-  } else if (!host.DataMemoryAvailable()) {
+  } else if (!facts.dataMemoryAvailable) {
     message = "\r\nOut of memory\r\n";
   } else {
     return std::nullopt;
   }
-  host.WriteConsole(message);
+  console.WriteToConsole(message);
   return exit_status::kStartupCheckFailed;
 }
 
@@ -60,9 +60,9 @@ void WriteUsage(Console& console) {
 
 // The run sequence after the trap is armed. Any RunError raised in here
 // abandons the rest of it and goes to the trap in RunTagmix.
-int RunPhases(ErrorTrap& trap, TextIo& io) {
+int RunPhases(ErrorTrap& trap, TextIo& io, std::string_view commandTail) {
   WriteBanner(io.console);
-  std::optional<RunOptions> options = ParseCommandTail(DosCommandTail(io.host.CommandTail()));
+  std::optional<RunOptions> options = ParseCommandTail(DosCommandTail(commandTail));
   if (!options) {
     WriteUsage(io.console);
     return EndRun(trap, io, exit_status::kUsage);
@@ -79,12 +79,13 @@ int RunTagmix(Host& host) {
 }
 
 int RunTagmix(Host& host, std::size_t readBlockSize, std::size_t writeBlockSize) {
-  if (std::optional<int> status = FailedStartupCheck(host)) return *status;
+  const HostFacts& facts = host.Facts();
+  if (std::optional<int> status = FailedStartupCheck(facts, host)) return *status;
   TextIo io(host, readBlockSize, writeBlockSize);
   ErrorTrap trap;
   InstallErrorTrap(trap);
   try {
-    return RunPhases(trap, io);
+    return RunPhases(trap, io, facts.commandTail);
   } catch (const RunError& error) {
     return ReportRunError(error.code(), trap, io);
   }

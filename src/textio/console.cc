@@ -15,7 +15,7 @@ int NextTabStop(int column) { return (column / kTabStop + 1) * kTabStop; }
 
 }  // namespace
 
-Console::Console(Host& host)
+Console::Console(ConsoleHost& host)
     : host_(host),
       isDisplay_(host.StandardOutputIsDisplay()),
       width_(UsableWidth(host.DisplayWidth())) {}
@@ -25,7 +25,7 @@ void Console::WriteItem(std::string_view text) {
   AppendItem(bytes, text);
   // The whole item goes to the host at once: nothing is held back, and the
   // host sees one write per item rather than one per byte.
-  if (!bytes.empty()) host_.WriteConsole(bytes);
+  if (!bytes.empty()) host_.WriteToConsole(bytes);
 }
 
 void Console::WriteLine(std::string_view text) { WriteLine({text}); }
@@ -34,7 +34,7 @@ void Console::WriteLine(std::initializer_list<std::string_view> items) {
   std::string bytes;
   for (std::string_view item : items) AppendItem(bytes, item);
   AppendLineEnd(bytes);
-  host_.WriteConsole(bytes);
+  host_.WriteToConsole(bytes);
 }
 
 void Console::AppendItem(std::string& bytes, std::string_view text) {

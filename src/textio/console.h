@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/host.h"
+#include "host/console_host.h"
 
 namespace tagmix {
 
@@ -15,7 +15,7 @@ namespace tagmix {
 /// back, and never fails: the host ignores a write that does not go through.
 class Console {
  public:
-  explicit Console(Host& host);
+  explicit Console(ConsoleHost& host);
 
   /// Writes one item; the line stays open. If the column is not 0 and the
   /// item is longer than the width minus the column, a line end comes first.
@@ -42,7 +42,7 @@ class Console {
   void AppendRowFeed(std::string& bytes, char c);
   void AppendCharacter(std::string& bytes, char c);
 
-  Host& host_;
+  ConsoleHost& host_;
   bool isDisplay_;
   int width_;
   int column_ = 0;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "host/file_host.h"
 
 namespace tagmix {
 

@@ -155,7 +155,7 @@ FullPathResult BuildFullPath(std::string_view name, char currentDrive,
   return {path, 0};
 }
 
-std::string HostFullPath(std::string_view name, Host& host) {
+std::string HostFullPath(std::string_view name, FileHost& host) {
   FullPathResult built = BuildFullPath(
       name, host.CurrentDrive(), [&host](char drive) { return host.CurrentDirectory(drive); });
   if (built.code != 0) RaiseRunError(built.code);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/host.h"
+#include "host/file_host.h"
 
 namespace tagmix {
 
@@ -36,7 +36,7 @@ FullPathResult BuildFullPath(std::string_view name, char currentDrive,
 /// The full path of a file name on the host, from its current drive and
 /// directories, by BuildFullPath. Raises RunError with the code the name rules
 /// give the name (64 or 68) instead of returning it.
-std::string HostFullPath(std::string_view name, Host& host);
+std::string HostFullPath(std::string_view name, FileHost& host);
 
 /// The device name ("KYBD", "PIPE", ...) of a name of the device form: at
 /// least five characters, the fifth ":", the first four one of the DOS device

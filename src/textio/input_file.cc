@@ -35,7 +35,7 @@ constexpr std::array<bool, 256> kDeviceSpecial = SpecialBytes(true);
 
 }  // namespace
 
-std::unique_ptr<InputFile> InputFile::Make(Host& host, Handle handle, std::string fullPath,
+std::unique_ptr<InputFile> InputFile::Make(FileHost& host, Handle handle, std::string fullPath,
                                            std::size_t blockSize) {
   std::unique_ptr<char[]> block(new (std::nothrow) char[blockSize]);
   if (!block) return nullptr;
@@ -43,8 +43,8 @@ std::unique_ptr<InputFile> InputFile::Make(Host& host, Handle handle, std::strin
       new (std::nothrow) InputFile(host, handle, std::move(fullPath), std::move(block), blockSize));
 }
 
-InputFile::InputFile(Host& host, Handle handle, std::string fullPath, std::unique_ptr<char[]> block,
-                     std::size_t blockSize)
+InputFile::InputFile(FileHost& host, Handle handle, std::string fullPath,
+                     std::unique_ptr<char[]> block, std::size_t blockSize)
     : OpenFile(Kind::kReader),
       host_(host),
       handle_(handle),

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/host.h"
+#include "host/file_host.h"
 #include "textio/file_table.h"
 #include "textio/text_space.h"
 
@@ -23,7 +23,7 @@ class InputFile : public OpenFile {
 
   /// Takes over an open handle; it is closed when the file is closed or
   /// destroyed. None when there is no memory for the file's block.
-  static std::unique_ptr<InputFile> Make(Host& host, Handle handle, std::string fullPath,
+  static std::unique_ptr<InputFile> Make(FileHost& host, Handle handle, std::string fullPath,
                                          std::size_t blockSize);
   ~InputFile() override;
   InputFile(const InputFile&) = delete;
@@ -50,7 +50,7 @@ class InputFile : public OpenFile {
   void Close() override;
 
  private:
-  InputFile(Host& host, Handle handle, std::string fullPath, std::unique_ptr<char[]> block,
+  InputFile(FileHost& host, Handle handle, std::string fullPath, std::unique_ptr<char[]> block,
             std::size_t blockSize);
 
   /// Whether a byte can be delivered; it is then block_[position_].
@@ -62,7 +62,7 @@ class InputFile : public OpenFile {
   void Append(std::string& line, const char* bytes, std::size_t count,
               const TextSpace& textSpace) const;
 
-  Host& host_;
+  FileHost& host_;
   Handle handle_;
   std::string fullPath_;
   std::optional<FileIdentity> identity_;

@@ -7,7 +7,8 @@
 
 namespace tagmix {
 
-LineReader::LineReader(Host& host, FileTable& files, TextSpace& textSpace, std::size_t blockSize)
+LineReader::LineReader(FileHost& host, FileTable& files, TextSpace& textSpace,
+                       std::size_t blockSize)
     : host_(host), files_(files), textSpace_(textSpace), blockSize_(blockSize) {}
 
 std::string LineReader::InputPath(int number, const std::string& name,

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/host.h"
+#include "host/file_host.h"
 #include "textio/file_table.h"
 #include "textio/input_file.h"
 #include "textio/text_space.h"
@@ -21,7 +21,7 @@ class LineReader {
   static constexpr std::size_t kDefaultBlockSize = 64 * 1024;
   static constexpr std::size_t kMaxLineLength = InputFile::kMaxLineLength;
 
-  LineReader(Host& host, FileTable& files, TextSpace& textSpace,
+  LineReader(FileHost& host, FileTable& files, TextSpace& textSpace,
              std::size_t blockSize = kDefaultBlockSize);
 
   /// Opens the named file (or device) for reading under the number; the
@@ -64,7 +64,7 @@ class LineReader {
                         const std::optional<std::string>& device);
   InputFile& Reader(int number);
 
-  Host& host_;
+  FileHost& host_;
   FileTable& files_;
   TextSpace& textSpace_;
   std::size_t blockSize_;

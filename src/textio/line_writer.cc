@@ -7,7 +7,7 @@
 
 namespace tagmix {
 
-LineWriter::LineWriter(Host& host, FileTable& files, Console& console, std::size_t blockSize)
+LineWriter::LineWriter(FileHost& host, FileTable& files, Console& console, std::size_t blockSize)
     : host_(host), files_(files), console_(console), blockSize_(blockSize) {}
 
 std::string LineWriter::OutputPath(int number, const std::string& name) {
@@ -36,7 +36,7 @@ void LineWriter::OpenOutputFile(int number, const std::string& name) {
 
   OpenResult opened = host_.OpenForWriting(fullPath);
   bool existed = opened.fault != Fault::kFileNotFound;
-  if (!existed) opened = host_.CreateFile(fullPath);
+  if (!existed) opened = host_.CreateNewFile(fullPath);
   if (!opened.ok()) {
     RaiseRunError(CodeForFault(FileOperation::kOpenForWriting, opened.fault, false));
   }

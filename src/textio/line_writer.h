@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/host.h"
+#include "host/file_host.h"
 #include "textio/console.h"
 #include "textio/file_table.h"
 
@@ -24,7 +24,7 @@ class LineWriter {
  public:
   static constexpr std::size_t kDefaultBlockSize = 64 * 1024;
 
-  LineWriter(Host& host, FileTable& files, Console& console,
+  LineWriter(FileHost& host, FileTable& files, Console& console,
              std::size_t blockSize = kDefaultBlockSize);
 
   /// Opens the named file for writing under the number; it starts empty (an
@@ -55,7 +55,7 @@ class LineWriter {
   std::string OutputPath(int number, const std::string& name);
   OutputFile& Writer(int number);
 
-  Host& host_;
+  FileHost& host_;
   FileTable& files_;
   Console& console_;
   std::size_t blockSize_;

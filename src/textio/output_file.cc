@@ -9,7 +9,7 @@
 
 namespace tagmix {
 
-std::unique_ptr<OutputFile> OutputFile::Make(Host& host, std::string fullPath,
+std::unique_ptr<OutputFile> OutputFile::Make(FileHost& host, std::string fullPath,
                                              std::size_t blockSize) {
   std::unique_ptr<char[]> block(new (std::nothrow) char[blockSize]);
   if (!block) return nullptr;
@@ -17,7 +17,7 @@ std::unique_ptr<OutputFile> OutputFile::Make(Host& host, std::string fullPath,
       new (std::nothrow) OutputFile(host, std::move(fullPath), std::move(block), blockSize));
 }
 
-OutputFile::OutputFile(Host& host, std::string fullPath, std::unique_ptr<char[]> block,
+OutputFile::OutputFile(FileHost& host, std::string fullPath, std::unique_ptr<char[]> block,
                        std::size_t blockSize)
     : OpenFile(Kind::kWriter),
       host_(host),

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/host.h"
+#include "host/file_host.h"
 #include "textio/file_table.h"
 
 namespace tagmix {
@@ -20,7 +20,8 @@ class OutputFile : public OpenFile {
  public:
   /// A file with its block and no handle yet; none when there is no memory
   /// for it. Made before the file system is asked to open anything.
-  static std::unique_ptr<OutputFile> Make(Host& host, std::string fullPath, std::size_t blockSize);
+  static std::unique_ptr<OutputFile> Make(FileHost& host, std::string fullPath,
+                                          std::size_t blockSize);
   /// Takes over an open handle; it is closed when the file is closed or
   /// destroyed.
   void Attach(Handle handle);
@@ -46,7 +47,7 @@ class OutputFile : public OpenFile {
   std::optional<FileIdentity> identity() const override { return identity_; }
 
  private:
-  OutputFile(Host& host, std::string fullPath, std::unique_ptr<char[]> block,
+  OutputFile(FileHost& host, std::string fullPath, std::unique_ptr<char[]> block,
              std::size_t blockSize);
 
   void WriteSlowly(const char* data, std::size_t size);
@@ -56,7 +57,7 @@ class OutputFile : public OpenFile {
   /// Closes the handle; the code of a refused close, or 0.
   std::int16_t CloseHandle();
 
-  Host& host_;
+  FileHost& host_;
   Handle handle_ = kNoHandle;
   std::string fullPath_;
   std::optional<FileIdentity> identity_;

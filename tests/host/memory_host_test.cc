@@ -34,7 +34,7 @@ TEST(MemoryHostTest, FullDiskTakesWhatFitsAsAShortWrite) {
   MemoryHost host;
   host.AddFile("C:\\OTHER", "12345");
   host.SetCapacity('C', 8);
-  OpenResult created = host.CreateFile("C:\\OUT");
+  OpenResult created = host.CreateNewFile("C:\\OUT");
   ASSERT_TRUE(created.ok());
   TransferResult wrote = host.Write(created.handle, "abcdef", 6);
   EXPECT_EQ(3u, wrote.count);

@@ -129,7 +129,7 @@ TEST_F(PosixHostTest, RefusesByMeaning) {
     SCOPED_TRACE(c.name);
     OpenResult result = c.call == Call::kRead    ? host_.OpenForReading(c.path)
                         : c.call == Call::kWrite ? host_.OpenForWriting(c.path)
-                                                 : host_.CreateFile(c.path);
+                                                 : host_.CreateNewFile(c.path);
     EXPECT_EQ(FaultName(c.want), FaultName(result.fault));
     EXPECT_EQ(kNoHandle, result.handle);
   }
@@ -205,7 +205,7 @@ TEST_F(PosixHostTest, ReadOnlyFileIsNotWrittenEvenWhereTheSystemWouldAllowIt) {
   const fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read;
   fs::permissions(readOnly, kReadOnly);
   EXPECT_EQ(Fault::kAccessDenied, host_.OpenForWriting(InDir("\\$BBS$.CTL")).fault);
-  EXPECT_EQ(Fault::kAccessDenied, host_.CreateFile(InDir("\\$bbs$.ctl")).fault);
+  EXPECT_EQ(Fault::kAccessDenied, host_.CreateNewFile(InDir("\\$bbs$.ctl")).fault);
   EXPECT_EQ("old content", ReadWholeFile(readOnly));
   EXPECT_EQ(kReadOnly, fs::status(readOnly).permissions());
 }
@@ -228,9 +228,9 @@ TEST_F(PosixHostTest, OpenForWritingKeepsModeAndContentUntilTruncate) {
   EXPECT_EQ(kMode, fs::status(path).permissions());
 }
 
-TEST_F(PosixHostTest, CreateFileMakesTheNameAsGiven) {
+TEST_F(PosixHostTest, CreateNewFileMakesTheNameAsGiven) {
   WriteWholeFile(dir_ / "bbs.ctl", "control");
-  OpenResult created = host_.CreateFile(InDir("\\$BBS$.CTL"));
+  OpenResult created = host_.CreateNewFile(InDir("\\$BBS$.CTL"));
   ASSERT_EQ(Fault::kNone, created.fault);
   TransferResult written = host_.Write(created.handle, "AREA\r\n", 6);
   EXPECT_EQ(6u, written.count);
@@ -250,7 +250,7 @@ TEST(PosixHostChild, DISABLED_WritesPastTheFileSizeLimit) {
   const char* dir = std::getenv("TAGMIX_CHILD_DIR");
   ASSERT_NE(nullptr, dir);
   PosixHost host(0, nullptr);
-  OpenResult created = host.CreateFile(DosPath(dir) + "\\BIG.OUT");
+  OpenResult created = host.CreateNewFile(DosPath(dir) + "\\BIG.OUT");
   ASSERT_EQ(Fault::kNone, created.fault);
   std::string bytes = NumberedBytes(3000);
   TransferResult first = host.Write(created.handle, bytes.data(), bytes.size());
@@ -347,7 +347,7 @@ TEST(PosixHostCommandTailTest, JoinsTheArgumentsWithOneBlank) {
     for (std::string& argument : storage) argv.push_back(argument.data());
     argv.push_back(nullptr);
     PosixHost host(static_cast<int>(storage.size()), argv.data());
-    EXPECT_EQ(c.want, host.CommandTail());
+    EXPECT_EQ(c.want, host.Facts().commandTail);
   }
 }
 

@@ -131,7 +131,7 @@ FileRole RoleOf(const TracedOperation& operation) {
 
 bool IsOutputOpen(const TracedOperation& operation) {
   return RoleOf(operation) == FileRole::kOutput &&
-         (operation.op == HostOp::kOpenForWriting || operation.op == HostOp::kCreateFile ||
+         (operation.op == HostOp::kOpenForWriting || operation.op == HostOp::kCreateNewFile ||
           operation.op == HostOp::kTruncate);
 }
 

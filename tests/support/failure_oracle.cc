@@ -31,7 +31,7 @@ std::int16_t CriticalCodeOnDisk(Fault fault) {
 }
 
 bool IsOutputOpen(HostOp op) {
-  return op == HostOp::kOpenForWriting || op == HostOp::kCreateFile || op == HostOp::kTruncate;
+  return op == HostOp::kOpenForWriting || op == HostOp::kCreateNewFile || op == HostOp::kTruncate;
 }
 
 std::vector<Fault> RefusalsOf(HostOp op) {
@@ -45,7 +45,7 @@ std::vector<Fault> RefusalsOf(HostOp op) {
       // no failure, the writer creates the file then.
       return {F::kPathNotFound,     F::kTooManyOpenFiles, F::kAccessDenied,
               F::kSharingViolation, F::kLockViolation,    F::kOtherRefusal};
-    case HostOp::kCreateFile:
+    case HostOp::kCreateNewFile:
       return {F::kPathNotFound, F::kTooManyOpenFiles, F::kAccessDenied, F::kDirectoryFull,
               F::kOtherRefusal};
     case HostOp::kTruncate:

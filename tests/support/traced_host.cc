@@ -55,10 +55,10 @@ OpenResult TracedHost::OpenForWriting(const std::string& fullPath) {
   return Opened(MemoryHost::OpenForWriting(fullPath), path);
 }
 
-OpenResult TracedHost::CreateFile(const std::string& fullPath) {
+OpenResult TracedHost::CreateNewFile(const std::string& fullPath) {
   std::string path = Canonical(fullPath);
-  Begin(HostOp::kCreateFile, path);
-  return Opened(MemoryHost::CreateFile(fullPath), path);
+  Begin(HostOp::kCreateNewFile, path);
+  return Opened(MemoryHost::CreateNewFile(fullPath), path);
 }
 
 Fault TracedHost::Truncate(Handle handle) {

@@ -55,7 +55,7 @@ class TracedHost : public MemoryHost {
   OpenResult OpenForReading(const std::string& fullPath) override;
   OpenResult OpenDevice(std::string_view deviceName) override;
   OpenResult OpenForWriting(const std::string& fullPath) override;
-  OpenResult CreateFile(const std::string& fullPath) override;
+  OpenResult CreateNewFile(const std::string& fullPath) override;
   Fault Truncate(Handle handle) override;
   TransferResult Read(Handle handle, char* buffer, std::size_t capacity) override;
   TransferResult Write(Handle handle, const char* data, std::size_t size) override;

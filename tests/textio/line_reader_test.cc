@@ -211,7 +211,7 @@ TEST_F(LineReaderTest, AtEndConsumesNothingAndTheEndStaysReached) {
 
 TEST_F(LineReaderTest, ReadsADiskFileInBlocksAndFromTheStartAfterReopening) {
   host_.AddFile("C:\\BBS\\AREAS.BBS", "first\r\nsecond\r\n");
-  host_.SetCurrentDirectory('C', "\\BBS");
+  host_.SetDriveDirectory('C', "\\BBS");
   LineReader& reader = Reader();
   reader.Open(1, "areas.bbs");
   EXPECT_EQ("first", reader.ReadLine(1));

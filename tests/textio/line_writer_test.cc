@@ -216,9 +216,9 @@ TEST_F(LineWriterTest, OpenRaisesTheCodeOfEachFailureAndLeavesTheFileAlone) {
       {"read-only file", "READONLY.CTL", kNoOp, Fault::kNone, 75},
       {"a directory", "\\BBS", kNoOp, Fault::kNone, 75},
       {"held by another program", "HELD.CTL", kNoOp, Fault::kNone, 70},
-      {"directory full", "$BBS$.CTL", HostOp::kCreateFile, Fault::kDirectoryFull, 67},
-      {"no handle to create", "$BBS$.CTL", HostOp::kCreateFile, Fault::kTooManyOpenFiles, 67},
-      {"create refused", "$BBS$.CTL", HostOp::kCreateFile, Fault::kAccessDenied, 75},
+      {"directory full", "$BBS$.CTL", HostOp::kCreateNewFile, Fault::kDirectoryFull, 67},
+      {"no handle to create", "$BBS$.CTL", HostOp::kCreateNewFile, Fault::kTooManyOpenFiles, 67},
+      {"create refused", "$BBS$.CTL", HostOp::kCreateNewFile, Fault::kAccessDenied, 75},
       {"no handle to open", "OLD.CTL", HostOp::kOpenForWriting, Fault::kTooManyOpenFiles, 67},
       {"write-protected disk", "OLD.CTL", HostOp::kOpenForWriting, Fault::kWriteProtected, 70},
       {"drive not ready", "OLD.CTL", HostOp::kOpenForWriting, Fault::kNotReady, 71},
@@ -302,7 +302,7 @@ TEST_F(LineWriterTest, OpenChecksInTurnAndTheFirstFailureDecides) {
   for (const OrderCase& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(c.want, RaisedCode([&] { writer.OpenOutputFile(c.number, c.name); }));
-    EXPECT_EQ(0u, Count(HostOp::kOpenForWriting) + Count(HostOp::kCreateFile));
+    EXPECT_EQ(0u, Count(HostOp::kOpenForWriting) + Count(HostOp::kCreateNewFile));
     EXPECT_FALSE(files_.IsOpen(3));
     EXPECT_EQ(before, host_.AllFiles());
   }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string_view>
+
+namespace tagmix {
+
+/// The console of the host: standard output, the keyboard behind standard
+/// input, and the clock for a short wait. Output is never held back; a write
+/// that fails is ignored, so none of these calls can fail a run.
+class ConsoleHost {
+ public:
+  virtual ~ConsoleHost() = default;
+
+  /// Writes the bytes to standard output as they are.
+  virtual void WriteToConsole(std::string_view bytes) = 0;
+  /// Whether standard output is the display (true) or redirected (false).
+  virtual bool StandardOutputIsDisplay() = 0;
+  /// Text columns of the display; 80 where the host has none.
+  virtual int DisplayWidth() = 0;
+  /// Whether standard input is the console (not redirected).
+  virtual bool StandardInputIsConsole() = 0;
+  /// Throws away keys typed ahead on the console.
+  virtual void DiscardTypedKeys() = 0;
+  /// Waits for one key press from the console, without echo.
+  virtual void WaitForKey() = 0;
+  /// Waits for about that many milliseconds.
+  virtual void Pause(int milliseconds) = 0;
+};
+
+}  // namespace tagmix

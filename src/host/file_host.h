@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/fault.h"
+
+namespace tagmix {
+
+/// A file handle of the host; only the host gives them meaning.
+using Handle = int;
+inline constexpr Handle kNoHandle = -1;
+
+/// What an open or create call gave: a handle, or the fault that refused it.
+struct OpenResult {
+  Handle handle = kNoHandle;
+  Fault fault = Fault::kNone;
+  bool ok() const { return fault == Fault::kNone; }
+};
+
+/// What a read or write call moved. A read of 0 bytes without a fault is the
+/// end of the input; a write that moved fewer bytes than asked without a
+/// fault is a short write, which means the disk is full.
+struct TransferResult {
+  std::size_t count = 0;
+  Fault fault = Fault::kNone;
+};
+
+/// Names one file whatever path leads to it (device and inode on POSIX).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+/// The drives, files and devices of the host, in DOS terms. Paths given to
+/// it are full DOS paths as the name rules build them: a drive letter, ":",
+/// and components separated by "\" ("C:\BBS\AREAS.BBS"). Calls that can be
+/// refused return the Fault; none throws.
+class FileHost {
+ public:
+  virtual ~FileHost() = default;
+
+  // Drives and directories.
+
+  /// The current drive letter, a capital.
+  virtual char CurrentDrive() = 0;
+  /// The current directory of a drive, from its root: "\" or "\BBS\MAIL";
+  /// none when the host has no such drive.
+  virtual std::optional<std::string> CurrentDirectory(char drive) = 0;
+
+  // Files.
+
+  /// Opens an existing file for reading only, with no sharing mode.
+  virtual OpenResult OpenForReading(const std::string& fullPath) = 0;
+  /// Opens a device by its DOS device name ("KYBD", "CONS", "SCRN", "COM1",
+  /// "COM2", "LPT1", "LPT2", "LPT3") for reading.
+  virtual OpenResult OpenDevice(std::string_view deviceName) = 0;
+  /// Opens an existing file for writing without re-creating it; its
+  /// attributes stay. kFileNotFound when there is none.
+  virtual OpenResult OpenForWriting(const std::string& fullPath) = 0;
+  /// Creates a file that is not there yet, with normal attributes, and opens
+  /// it for writing. An entry of that name already there is refused.
+  virtual OpenResult CreateNewFile(const std::string& fullPath) = 0;
+  /// Cuts an open file off at its start.
+  virtual Fault Truncate(Handle handle) = 0;
+  virtual TransferResult Read(Handle handle, char* buffer, std::size_t capacity) = 0;
+  virtual TransferResult Write(Handle handle, const char* data, std::size_t size) = 0;
+  /// Closes the handle; it is free afterwards even when a fault is returned.
+  virtual Fault Close(Handle handle) = 0;
+  /// Whether the handle is a character device rather than a disk file.
+  virtual bool IsCharacterDevice(Handle handle) = 0;
+  /// Passes a device's bytes through unprocessed.
+  virtual Fault SetRawMode(Handle handle) = 0;
+  /// The file an open handle refers to.
+  virtual std::optional<FileIdentity> IdentifyHandle(Handle handle) = 0;
+  /// The file a path leads to, if it exists; follows links.
+  virtual std::optional<FileIdentity> IdentifyPath(const std::string& fullPath) = 0;
+};
+
+}  // namespace tagmix

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace tagmix {
+
+/// A DOS version number: major 2 and minor 10 is DOS 2.10.
+struct DosVersion {
+  int major = 0;
+  int minor = 0;
+};
+
+/// What the host tells about the process once, at the start: none of it
+/// changes while the program runs.
+struct HostFacts {
+  /// The text that followed the program's name on the command line, as the
+  /// host has it (on POSIX: the arguments joined with one blank each).
+  std::string commandTail;
+  /// The DOS version the host offers.
+  DosVersion systemVersion;
+  /// Whether the memory for the program's data can be had (start-up check).
+  bool dataMemoryAvailable = false;
+  /// Bytes available for text: stored lines, words and table entries.
+  std::size_t textMemoryLimit = 0;
+};
+
+}  // namespace tagmix
