@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <map>
 
@@ -215,6 +217,15 @@ std::optional<int> ColumnsOf(int fd) {
   return static_cast<int>(size.ws_col);
 }
 
+// The environment's locale is taken only for the question: the rest of the
+// run keeps the "C" locale it started in.
+bool AskLocaleIsUtf8() {
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
+  bool utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+  std::setlocale(LC_CTYPE, "C");
+  return utf8;
+}
+
 int AskDisplayWidth() {
   if (::isatty(STDOUT_FILENO)) {
     if (std::optional<int> columns = ColumnsOf(STDOUT_FILENO)) return *columns;
@@ -282,6 +293,11 @@ void PosixHost::WriteToConsole(std::string_view bytes) {
 }
 
 bool PosixHost::StandardOutputIsDisplay() { return ::isatty(STDOUT_FILENO) == 1; }
+
+bool PosixHost::DisplayTakesUtf8() {
+  if (!displayTakesUtf8_) displayTakesUtf8_ = AskLocaleIsUtf8();
+  return *displayTakesUtf8_;
+}
 
 int PosixHost::DisplayWidth() {
   if (!displayWidth_) displayWidth_ = AskDisplayWidth();

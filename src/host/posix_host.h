@@ -51,6 +51,10 @@ class PosixHost final : public Host {
   void WriteToConsole(std::string_view bytes) override;
   /// Whether standard output is a terminal.
   bool StandardOutputIsDisplay() override;
+  /// Whether the character set of the locale the environment names
+  /// (LC_ALL, LC_CTYPE, LANG) is UTF-8. Asked once; the program's own locale
+  /// stays "C".
+  bool DisplayTakesUtf8() override;
   /// The columns of standard output if it is a terminal, else of the
   /// controlling terminal, else 80. Asked once; later calls repeat the answer.
   int DisplayWidth() override;
@@ -109,6 +113,7 @@ class PosixHost final : public Host {
 
   HostFacts facts_;
   std::optional<int> displayWidth_;
+  std::optional<bool> displayTakesUtf8_;
   std::unique_ptr<TerminalModes> terminals_;
 };
 

@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,8 +42,33 @@ std::string ReadToEnd(int fd) {
   _exit(127);
 }
 
-[[noreturn]] void StartChild(const std::string& program, const ChildOptions& options, int input,
-                             int output, int error, int report) {
+// The parent's environment with the options' variables in place of any of
+// the same name; made before the fork, where allocating is still safe.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& settings) {
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    std::string_view entry = *variable;
+    bool replaced = false;
+    for (const std::string& setting : settings) {
+      replaced = replaced || entry.substr(0, entry.find('=') + 1) ==
+                                 std::string_view(setting).substr(0, setting.find('=') + 1);
+    }
+    if (!replaced) variables.emplace_back(entry);
+  }
+  variables.insert(variables.end(), settings.begin(), settings.end());
+  return variables;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& text : strings) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+[[noreturn]] void StartChild(const std::string& program, const ChildOptions& options,
+                             char* const* argv, char* const* envp, int input, int output, int error,
+                             int report) {
   if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(error, 2) < 0) {
     FailInChild(report, "dup2");
   }
@@ -66,14 +94,8 @@ std::string ReadToEnd(int fd) {
     if (setgid(group) != 0) FailInChild(report, "setgid");
     if (setuid(static_cast<uid_t>(*options.userId)) != 0) FailInChild(report, "setuid");
   }
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& argument : options.arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
-  execv(program.c_str(), argv.data());
-  FailInChild(report, "execv");
+  execve(program.c_str(), argv, envp);
+  FailInChild(report, "execve");
 }
 
 struct Pipe {
@@ -92,11 +114,33 @@ void CloseEnd(int& fd) {
   fd = -1;
 }
 
+// A pseudo-terminal of 80 columns whose output processing is off, so that the
+// test sees the program's bytes as they were written (no LF to CR LF).
+Pipe MakeTerminal() {
+  int controller = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (controller < 0 || grantpt(controller) != 0 || unlockpt(controller) != 0) {
+    throw std::runtime_error("no pseudo-terminal");
+  }
+  int terminal = open(ptsname(controller), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios modes;
+  if (terminal < 0 || tcgetattr(terminal, &modes) != 0) {
+    throw std::runtime_error("cannot open the pseudo-terminal");
+  }
+  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = 80;
+  if (tcsetattr(terminal, TCSANOW, &modes) != 0 || ioctl(terminal, TIOCSWINSZ, &size) != 0) {
+    throw std::runtime_error("cannot set up the pseudo-terminal");
+  }
+  return {controller, terminal};
+}
+
 }  // namespace
 
 ChildResult RunChild(const std::string& program, const ChildOptions& options) {
   Pipe input = MakePipe();
-  Pipe output = MakePipe();
+  Pipe output = options.standardOutputTerminal ? MakeTerminal() : MakePipe();
   Pipe report = MakePipe();
   char errorName[] = "/tmp/tagmix-stderr-XXXXXX";
   int error = mkostemp(errorName, O_CLOEXEC);
@@ -112,9 +156,18 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
   CloseEnd(input.write);
   if (options.standardOutputClosedPipe) CloseEnd(output.read);
 
+  std::vector<std::string> arguments = options.arguments;
+  arguments.insert(arguments.begin(), program);
+  std::vector<char*> argv = Pointers(arguments);
+  std::vector<std::string> environment = ChildEnvironment(options.environment);
+  std::vector<char*> envp = Pointers(environment);
+
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) StartChild(program, options, input.read, output.write, error, report.write);
+  if (child == 0) {
+    StartChild(program, options, argv.data(), envp.data(), input.read, output.write, error,
+               report.write);
+  }
 
   CloseEnd(output.write);
   CloseEnd(report.write);

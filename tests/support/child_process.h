@@ -26,6 +26,12 @@ struct ChildOptions {
   std::string standardInputFile;
   /// Standard handles (0, 1, 2) the program starts without, as after `>&-`.
   std::vector<int> closedHandles;
+  /// Standard output an 80-column terminal (a pseudo-terminal that passes
+  /// the bytes unchanged) rather than a pipe; standardOutput is what it got.
+  bool standardOutputTerminal = false;
+  /// Variables set in the program's environment ("LC_ALL=C.UTF-8"), in
+  /// place of any of the same name.
+  std::vector<std::string> environment;
 };
 
 struct ChildResult {
