@@ -74,18 +74,30 @@ class PosixHost final : public Host {
   /// drive, and none when the working directory cannot be had (removed).
   std::optional<std::string> CurrentDirectory(char drive) override;
 
-  /// A directory of that name is refused with kAccessDenied.
+  /// Never waits: a FIFO without a writer is an input that ends at once, one
+  /// with a writer is read as it comes. Never locks. A directory of that name
+  /// is refused with kAccessDenied; a regular file that another program
+  /// holds under a write lock (a classic or an open-file-description fcntl
+  /// lock) with kLockViolation.
   OpenResult OpenForReading(const std::string& fullPath) override;
   /// KYBD and CONS read standard input; SCRN, COM1, COM2, LPT1 to LPT3 read
   /// an input that ends at once. Any other name: kUnknownUnit.
   OpenResult OpenDevice(std::string_view deviceName) override;
-  /// Neither re-creates nor cuts the file: its mode and owner stay. A regular
-  /// file with none of its write permission bits set counts as read-only and
-  /// is refused with kAccessDenied even where the system would allow the
-  /// write (as for root); so is a directory.
+  /// Neither re-creates nor cuts the file: its mode and owner stay. Refused
+  /// with kAccessDenied before anything is opened: a regular file with none
+  /// of its write permission bits set, which counts as read-only even where
+  /// the system would allow the write (as for root); a directory; and, itself
+  /// or at the end of its links, anything that is neither a regular file nor
+  /// a character device (a FIFO, a socket, a block device). A regular file is
+  /// then locked for this handle alone, exclusively and without waiting
+  /// (an open-file-description lock, which classic fcntl locks meet); held by
+  /// another program, it is refused with kLockViolation and left as it was.
+  /// On a file system without locks it is written unlocked.
   OpenResult OpenForWriting(const std::string& fullPath) override;
-  /// Creates the file with mode 0666 less the umask. An entry of that name
-  /// that is already there (a file, a directory, a dangling link) is never
+  /// Creates the file with mode 0666 less the umask, locked as above. When a
+  /// file of that name has been created since it was found missing (another
+  /// run racing this one), it is opened as OpenForWriting opens it and cut
+  /// off. Anything else already there (a directory, a dangling link) is never
   /// touched: kAccessDenied. No room for the entry: kDirectoryFull.
   OpenResult CreateNewFile(const std::string& fullPath) override;
   /// Cuts a regular file to length 0 and puts the next write at its start.

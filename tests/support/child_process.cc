@@ -73,6 +73,8 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     FailInChild(report, "dup2");
   }
   if (chdir(options.workingDirectory.c_str()) != 0) FailInChild(report, "chdir");
+  // Kept across exec: a program that hangs is ended rather than the suite.
+  alarm(options.timeLimitSeconds);
   if (!options.standardInputFile.empty()) {
     int file = open(options.standardInputFile.c_str(), O_RDWR);
     if (file < 0 || dup2(file, 0) < 0) FailInChild(report, "standard input file");
@@ -138,13 +140,13 @@ Pipe MakeTerminal() {
 
 }  // namespace
 
-ChildResult RunChild(const std::string& program, const ChildOptions& options) {
+StartedChild::StartedChild(const std::string& program, const ChildOptions& options) {
   Pipe input = MakePipe();
   Pipe output = options.standardOutputTerminal ? MakeTerminal() : MakePipe();
   Pipe report = MakePipe();
   char errorName[] = "/tmp/tagmix-stderr-XXXXXX";
-  int error = mkostemp(errorName, O_CLOEXEC);
-  if (error < 0) throw std::runtime_error("mkostemp failed");
+  error_ = mkostemp(errorName, O_CLOEXEC);
+  if (error_ < 0) throw std::runtime_error("mkostemp failed");
   unlink(errorName);
 
   // The bytes wait in the pipe; a pipe holds far more than a test gives it.
@@ -153,7 +155,7 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
           static_cast<ssize_t>(options.standardInput.size())) {
     throw std::runtime_error("could not fill standard input");
   }
-  CloseEnd(input.write);
+  if (!options.standardInputHeldOpen) CloseEnd(input.write);
   if (options.standardOutputClosedPipe) CloseEnd(output.read);
 
   std::vector<std::string> arguments = options.arguments;
@@ -162,34 +164,162 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
   std::vector<std::string> environment = ChildEnvironment(options.environment);
   std::vector<char*> envp = Pointers(environment);
 
-  pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    StartChild(program, options, argv.data(), envp.data(), input.read, output.write, error,
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    StartChild(program, options, argv.data(), envp.data(), input.read, output.write, error_,
                report.write);
   }
-
   CloseEnd(output.write);
   CloseEnd(report.write);
-  ChildResult result;
-  result.setupFailure = ReadToEnd(report.read);
+  setupFailure_ = ReadToEnd(report.read);
   CloseEnd(report.read);
-  if (output.read >= 0) result.standardOutput = ReadToEnd(output.read);
-  CloseEnd(output.read);
+  inputRead_ = input.read;
+  inputWrite_ = input.write;
+  output_ = output.read;
+}
+
+StartedChild::~StartedChild() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    Finish();
+  }
+}
+
+ChildResult StartedChild::Finish(const std::string& input) {
+  if (inputWrite_ >= 0 && !input.empty() &&
+      write(inputWrite_, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+    throw std::runtime_error("could not hand over standard input");
+  }
+  CloseEnd(inputWrite_);
+  ChildResult result;
+  result.setupFailure = setupFailure_;
+  if (output_ >= 0) result.standardOutput = ReadToEnd(output_);
+  CloseEnd(output_);
 
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
+  while (waitpid(pid_, &status, 0) < 0) {
     if (errno != EINTR) throw std::runtime_error("waitpid failed");
   }
+  pid_ = -1;
   result.exited = WIFEXITED(status);
   result.exitStatus = result.exited ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  result.unreadInput = ReadToEnd(input.read);
-  CloseEnd(input.read);
-  lseek(error, 0, SEEK_SET);
-  result.standardError = ReadToEnd(error);
-  close(error);
+  result.unreadInput = ReadToEnd(inputRead_);
+  CloseEnd(inputRead_);
+  lseek(error_, 0, SEEK_SET);
+  result.standardError = ReadToEnd(error_);
+  CloseEnd(error_);
   return result;
+}
+
+ChildResult RunChild(const std::string& program, const ChildOptions& options) {
+  return StartedChild(program, options).Finish();
+}
+
+HeldLock::HeldLock(const std::string& path, Kind kind) {
+  Pipe ready = MakePipe();
+  Pipe release = MakePipe();
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    // A classic lock, as other programs take them, held until the test lets go.
+    close(ready.read);
+    close(release.write);
+    int fd = open(path.c_str(), kind == Kind::kWrite ? O_RDWR : O_RDONLY);
+    struct flock lock {};
+    lock.l_type = kind == Kind::kWrite ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    if (fd < 0 || fcntl(fd, F_SETLKW, &lock) != 0) _exit(1);
+    (void)!write(ready.write, "L", 1);
+    close(ready.write);
+    char ignored;
+    while (read(release.read, &ignored, 1) > 0) {
+    }
+    _exit(0);
+  }
+  CloseEnd(ready.write);
+  CloseEnd(release.read);
+  release_ = release.write;
+  bool locked = ReadToEnd(ready.read) == "L";
+  CloseEnd(ready.read);
+  if (!locked) throw std::runtime_error("the helper could not lock " + path);
+}
+
+HeldLock::~HeldLock() {
+  CloseEnd(release_);
+  int status;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+bool WaitForWriteLock(const std::string& path, unsigned seconds) {
+  for (unsigned tries = 0; tries < seconds * 100; ++tries) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      struct flock lock {};
+      lock.l_type = F_RDLCK;
+      lock.l_whence = SEEK_SET;
+      bool held = fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+      close(fd);
+      if (held) return true;
+    }
+    usleep(10000);
+  }
+  return false;
+}
+
+void MakeFifo(const std::string& path) {
+  if (mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed: " + path);
+}
+
+FifoWriter::FifoWriter(const std::string& path, const std::string& bytes) {
+  fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd_ < 0 || write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    throw std::runtime_error("cannot fill the FIFO " + path);
+  }
+}
+
+bool FifoWriter::CloseWhenRead(unsigned seconds) {
+  bool read = false;
+  for (unsigned tries = 0; tries < seconds * 100 && !read; ++tries) {
+    int waiting = 0;
+    read = ioctl(fd_, FIONREAD, &waiting) == 0 && waiting == 0;
+    if (!read) usleep(10000);
+  }
+  CloseEnd(fd_);
+  return read;
+}
+
+FifoWriter::~FifoWriter() { CloseEnd(fd_); }
+
+LoopDevice AttachLoopDevice(const std::string& image) {
+  if (!IsSuperuser()) return {"", "only the superuser attaches loop devices"};
+  for (const char* losetup : {"/usr/sbin/losetup", "/sbin/losetup"}) {
+    if (access(losetup, X_OK) != 0) continue;
+    ChildOptions options;
+    options.workingDirectory = "/";
+    options.arguments = {"--find", "--show", image};
+    ChildResult attached = RunChild(losetup, options);
+    std::string device = attached.standardOutput.substr(0, attached.standardOutput.find('\n'));
+    if (attached.exited && attached.exitStatus == 0 && device.rfind("/dev/loop", 0) == 0) {
+      return {device, ""};
+    }
+    return {"", "losetup refused: " + attached.standardError};
+  }
+  return {"", "no losetup"};
+}
+
+void DetachLoopDevice(const LoopDevice& loop) {
+  if (loop.device.empty()) return;
+  for (const char* losetup : {"/usr/sbin/losetup", "/sbin/losetup"}) {
+    if (access(losetup, X_OK) != 0) continue;
+    ChildOptions options;
+    options.workingDirectory = "/";
+    options.arguments = {"-d", loop.device};
+    RunChild(losetup, options);
+    return;
+  }
 }
 
 bool IsSuperuser() { return geteuid() == 0; }

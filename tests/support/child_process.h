@@ -32,6 +32,11 @@ struct ChildOptions {
   /// Variables set in the program's environment ("LC_ALL=C.UTF-8"), in
   /// place of any of the same name.
   std::vector<std::string> environment;
+  /// Standard input a pipe that stays open until Finish (StartedChild only).
+  bool standardInputHeldOpen = false;
+  /// Seconds after which the program is ended by SIGALRM, so that a run that
+  /// hangs fails its test instead of stopping the suite.
+  unsigned timeLimitSeconds = 20;
 };
 
 struct ChildResult {
@@ -48,6 +53,76 @@ struct ChildResult {
 
 /// Runs the program to its end with the options.
 ChildResult RunChild(const std::string& program, const ChildOptions& options);
+
+/// The program started and still running, for tests that run two at once.
+class StartedChild {
+ public:
+  StartedChild(const std::string& program, const ChildOptions& options);
+  /// Ends a program that was never finished.
+  ~StartedChild();
+  StartedChild(const StartedChild&) = delete;
+  StartedChild& operator=(const StartedChild&) = delete;
+
+  /// Hands the program the rest of its standard input (when it was held
+  /// open), closes it, and waits for the program to end.
+  ChildResult Finish(const std::string& input = "");
+
+ private:
+  int pid_ = -1;
+  int inputRead_ = -1;
+  int inputWrite_ = -1;
+  int output_ = -1;
+  int error_ = -1;
+  std::string setupFailure_;
+};
+
+/// A classic fcntl lock over a whole file, held by a helper process (so that
+/// it belongs to another program) until the object goes.
+class HeldLock {
+ public:
+  enum class Kind { kRead, kWrite };
+  HeldLock(const std::string& path, Kind kind);
+  ~HeldLock();
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  int pid_ = -1;
+  int release_ = -1;
+};
+
+/// Whether some process other than this one holds a write lock on part of
+/// the file; waits up to `seconds` for one to appear.
+bool WaitForWriteLock(const std::string& path, unsigned seconds);
+
+/// Makes a FIFO of that name.
+void MakeFifo(const std::string& path);
+
+/// A FIFO's writer: opens it for reading and writing (so the open does not
+/// wait), puts the bytes in, and closes its end once a reader has taken them
+/// all, so that the reader then meets the end of its input.
+class FifoWriter {
+ public:
+  FifoWriter(const std::string& path, const std::string& bytes);
+  /// Waits until the bytes have been read, at most `seconds`, then closes
+  /// the end. False when they were not all read in time.
+  bool CloseWhenRead(unsigned seconds);
+  ~FifoWriter();
+  FifoWriter(const FifoWriter&) = delete;
+  FifoWriter& operator=(const FifoWriter&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+/// A loop device over a scratch image, for the one test that needs a block
+/// device; attached with losetup where the system allows it.
+struct LoopDevice {
+  std::string device;  ///< "/dev/loopN"; empty when none could be attached.
+  std::string whyNot;  ///< Why not, when `device` is empty.
+};
+LoopDevice AttachLoopDevice(const std::string& image);
+void DetachLoopDevice(const LoopDevice& loop);
 
 /// Whether the tests run as the superuser, who may take another user's id.
 bool IsSuperuser();
