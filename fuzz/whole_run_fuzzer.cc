@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "host/fault_injecting_host.h"
 #include "host/memory_host.h"
 #include "run/run.h"
 
@@ -64,11 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Naming& naming =
       (setting & 0x80) ? kNamings[(setting & 0x0F) % std::size(kNamings)] : kNamings[0];
   tagmix::MemoryHost host;
+  tagmix::FaultInjectingHost faults(host);
   host.SetCommandTail(naming.tail);
   if (setting & 0x10) {
     int call = input.ConsumeIntegralInRange<int>(1, 64);
-    host.FailAtCall(call,
-                    kFaults[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kFaults) - 1)]);
+    faults.FailAtCall(
+        call, kFaults[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kFaults) - 1)]);
   }
   std::size_t room = (setting & 0x20) ? input.ConsumeIntegralInRange<std::size_t>(0, 512) : 0;
   host.SetDisplay((setting & 0x40) != 0);
@@ -82,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::map<std::string, std::string> inputs = host.AllFiles();
-  int status = tagmix::RunTagmix(host);
+  int status = tagmix::RunTagmix(faults);
   std::map<std::string, std::string> after = host.AllFiles();
 
   for (const auto& [path, bytes] : inputs) {

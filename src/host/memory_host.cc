@@ -7,30 +7,6 @@
 
 namespace tagmix {
 
-std::string_view HostOpName(HostOp op) {
-  switch (op) {
-    case HostOp::kOpenForReading:
-      return "OpenForReading";
-    case HostOp::kOpenDevice:
-      return "OpenDevice";
-    case HostOp::kOpenForWriting:
-      return "OpenForWriting";
-    case HostOp::kCreateNewFile:
-      return "CreateNewFile";
-    case HostOp::kTruncate:
-      return "Truncate";
-    case HostOp::kRead:
-      return "Read";
-    case HostOp::kWrite:
-      return "Write";
-    case HostOp::kClose:
-      return "Close";
-    case HostOp::kSetRawMode:
-      return "SetRawMode";
-  }
-  return "?";
-}
-
 MemoryHost::MemoryHost() { AddDrive('C'); }
 
 void MemoryHost::AddDrive(char drive, std::string currentDirectory) {
@@ -147,32 +123,6 @@ std::optional<std::string> MemoryHost::CurrentDirectory(char drive) {
   return found->second;
 }
 
-Fault MemoryHost::Count(HostOp op) {
-  operations_.push_back(op);
-  int nth = ++callsOf_[static_cast<std::size_t>(op)];
-  int k = static_cast<int>(operations_.size());
-  for (const auto& [call, fault] : callFaults_) {
-    if (call == k) {
-      ++faultsFired_;
-      return fault;
-    }
-  }
-  for (const Injection& injection : injections_) {
-    if (injection.op != op) continue;
-    if (nth == injection.nth || (injection.mode == FaultMode::kPersistent && nth > injection.nth)) {
-      ++faultsFired_;
-      return injection.fault;
-    }
-  }
-  return Fault::kNone;
-}
-
-void MemoryHost::FailOn(HostOp op, int nth, Fault fault, FaultMode mode) {
-  injections_.push_back(Injection{op, nth, fault, mode});
-}
-
-void MemoryHost::FailAtCall(int k, Fault fault) { callFaults_.emplace_back(k, fault); }
-
 Fault MemoryHost::DriveFault(char drive) const {
   auto found = driveFaults_.find(drive);
   return found == driveFaults_.end() ? Fault::kNone : found->second;
@@ -206,8 +156,7 @@ Handle MemoryHost::NewHandle(const OpenHandle& open) {
   return handle;
 }
 
-OpenResult MemoryHost::OpenExisting(HostOp op, const std::string& fullPath, bool forWriting) {
-  if (Fault fault = Count(op); fault != Fault::kNone) return {kNoHandle, fault};
+OpenResult MemoryHost::OpenExisting(const std::string& fullPath, bool forWriting) {
   std::string path = Normalise(fullPath);
   if (Fault fault = PathFault(path); fault != Fault::kNone) return {kNoHandle, fault};
   if (directories_.count(path) != 0) return {kNoHandle, Fault::kAccessDenied};
@@ -218,11 +167,10 @@ OpenResult MemoryHost::OpenExisting(HostOp op, const std::string& fullPath, bool
 }
 
 OpenResult MemoryHost::OpenForReading(const std::string& fullPath) {
-  return OpenExisting(HostOp::kOpenForReading, fullPath, false);
+  return OpenExisting(fullPath, /*forWriting=*/false);
 }
 
 OpenResult MemoryHost::OpenDevice(std::string_view deviceName) {
-  if (Fault fault = Count(HostOp::kOpenDevice); fault != Fault::kNone) return {kNoHandle, fault};
   // The keyboard and the console read standard input; the other devices
   // deliver nothing.
   std::string bytes = (deviceName == "KYBD" || deviceName == "CONS") ? standardInput_ : "";
@@ -231,11 +179,10 @@ OpenResult MemoryHost::OpenDevice(std::string_view deviceName) {
 }
 
 OpenResult MemoryHost::OpenForWriting(const std::string& fullPath) {
-  return OpenExisting(HostOp::kOpenForWriting, fullPath, true);
+  return OpenExisting(fullPath, /*forWriting=*/true);
 }
 
 OpenResult MemoryHost::CreateNewFile(const std::string& fullPath) {
-  if (Fault fault = Count(HostOp::kCreateNewFile); fault != Fault::kNone) return {kNoHandle, fault};
   std::string path = Normalise(fullPath);
   if (Fault fault = PathFault(path); fault != Fault::kNone) return {kNoHandle, fault};
   if (directories_.count(path) != 0 || names_.count(path) != 0) {
@@ -248,7 +195,6 @@ OpenResult MemoryHost::CreateNewFile(const std::string& fullPath) {
 }
 
 Fault MemoryHost::Truncate(Handle handle) {
-  if (Fault fault = Count(HostOp::kTruncate); fault != Fault::kNone) return fault;
   auto found = handles_.find(handle);
   if (found == handles_.end() || !found->second.forWriting) return Fault::kAccessDenied;
   NodeOf(found->second.inode)->bytes.clear();
@@ -257,7 +203,6 @@ Fault MemoryHost::Truncate(Handle handle) {
 }
 
 TransferResult MemoryHost::Read(Handle handle, char* buffer, std::size_t capacity) {
-  if (Fault fault = Count(HostOp::kRead); fault != Fault::kNone) return {0, fault};
   auto found = handles_.find(handle);
   if (found == handles_.end() || found->second.forWriting) return {0, Fault::kAccessDenied};
   if (Fault fault = DriveFault(found->second.drive); fault != Fault::kNone) return {0, fault};
@@ -282,7 +227,6 @@ std::size_t MemoryHost::DriveUsage(char drive) const {
 }
 
 TransferResult MemoryHost::Write(Handle handle, const char* data, std::size_t size) {
-  if (Fault fault = Count(HostOp::kWrite); fault != Fault::kNone) return {0, fault};
   auto found = handles_.find(handle);
   if (found == handles_.end() || !found->second.forWriting) return {0, Fault::kAccessDenied};
   OpenHandle& open = found->second;
@@ -304,9 +248,8 @@ TransferResult MemoryHost::Write(Handle handle, const char* data, std::size_t si
 }
 
 Fault MemoryHost::Close(Handle handle) {
-  Fault fault = Count(HostOp::kClose);
   handles_.erase(handle);
-  return fault;
+  return Fault::kNone;
 }
 
 bool MemoryHost::IsCharacterDevice(Handle handle) {
@@ -314,7 +257,8 @@ bool MemoryHost::IsCharacterDevice(Handle handle) {
   return found != handles_.end() && NodeOf(found->second.inode)->isDevice;
 }
 
-Fault MemoryHost::SetRawMode(Handle) { return Count(HostOp::kSetRawMode); }
+// Devices in memory deliver their bytes as they are in any mode.
+Fault MemoryHost::SetRawMode(Handle) { return Fault::kNone; }
 
 std::optional<FileIdentity> MemoryHost::IdentifyHandle(Handle handle) {
   auto found = handles_.find(handle);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -13,32 +12,11 @@
 
 namespace tagmix {
 
-/// The host operations that can be refused, for counting and fault injection.
-enum class HostOp : std::uint8_t {
-  kOpenForReading,
-  kOpenDevice,
-  kOpenForWriting,
-  kCreateNewFile,
-  kTruncate,
-  kRead,
-  kWrite,
-  kClose,
-  kSetRawMode,
-};
-inline constexpr std::size_t kHostOpCount = 9;
-/// The operation's name, for test output.
-std::string_view HostOpName(HostOp op);
-
-enum class FaultMode : std::uint8_t {
-  kOnce,        ///< Only the chosen call fails.
-  kPersistent,  ///< The chosen call and every later one of the same kind fail.
-};
-
 /// A host in memory for tests: drives with current directories, directories,
-/// files and character devices, a scripted console, and faults on demand.
-/// Paths are full DOS paths; letter case does not matter, as on DOS. Every
-/// counted operation (HostOp) is logged, so a test can count the operations
-/// of a run and fail any one of them.
+/// files and character devices, a disk that fills, and a scripted console.
+/// Paths are full DOS paths; letter case does not matter, as on DOS. Faults
+/// on demand, counts and the log of operations come from wrapping it in a
+/// FaultInjectingHost.
 class MemoryHost : public Host {
  public:
   /// Starts with drive C, its root as current directory, and the current
@@ -95,16 +73,6 @@ class MemoryHost : public Host {
   /// The order of console events: "W" for a write, "D" discard, "P" pause, "K" key wait.
   const std::string& consoleEvents() const { return consoleEvents_; }
 
-  // Faults.
-  /// The nth call (1-based) of the operation fails with the fault.
-  void FailOn(HostOp op, int nth, Fault fault, FaultMode mode = FaultMode::kOnce);
-  /// The kth counted operation of any kind (1-based) fails with the fault.
-  void FailAtCall(int k, Fault fault);
-  /// How often an injected fault fired.
-  int faultsFired() const { return faultsFired_; }
-  /// Every counted operation so far, in order.
-  const std::vector<HostOp>& operations() const { return operations_; }
-
   // Host.
   const HostFacts& Facts() const override { return facts_; }
   void WriteToConsole(std::string_view bytes) override;
@@ -142,17 +110,9 @@ class MemoryHost : public Host {
     bool forWriting = false;
     std::size_t position = 0;
   };
-  struct Injection {
-    HostOp op;
-    int nth;
-    Fault fault;
-    FaultMode mode;
-  };
 
   static std::string Normalise(const std::string& fullPath);
   static std::string Parent(const std::string& normalised);
-  /// Counts the operation; the fault it must fail with, if any.
-  Fault Count(HostOp op);
   /// The fault every file operation on the drive meets, or kNone.
   Fault DriveFault(char drive) const;
   Fault PathFault(const std::string& normalised) const;
@@ -161,7 +121,7 @@ class MemoryHost : public Host {
   std::uint64_t NewNode(std::string bytes, bool isDevice);
   std::size_t DriveUsage(char drive) const;
   Handle NewHandle(const OpenHandle& open);
-  OpenResult OpenExisting(HostOp op, const std::string& fullPath, bool forWriting);
+  OpenResult OpenExisting(const std::string& fullPath, bool forWriting);
 
   std::map<char, std::string> drives_;  // drive -> current directory
   char currentDrive_ = 'C';
@@ -188,12 +148,6 @@ class MemoryHost : public Host {
   int keyWaits_ = 0;
   int keyDiscards_ = 0;
   int pauses_ = 0;
-
-  std::vector<Injection> injections_;
-  std::vector<std::pair<int, Fault>> callFaults_;
-  std::array<int, kHostOpCount> callsOf_{};
-  std::vector<HostOp> operations_;
-  int faultsFired_ = 0;
 };
 
 }  // namespace tagmix

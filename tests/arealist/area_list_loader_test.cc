@@ -8,7 +8,7 @@
 #include "base/run_error.h"
 #include "host/memory_host.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 const std::string kAreaListName = "AREAS.BBS";
@@ -190,4 +190,4 @@ TEST(AreaListLoaderTest, AreasAddedBetweenThePassesStopTheRunInsteadOfOverrunnin
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

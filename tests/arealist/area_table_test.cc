@@ -8,7 +8,7 @@
 #include "base/run_error.h"
 #include "support/raised_code.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 int LinearSearch(const AreaTable& table, std::string_view tag) {
@@ -97,4 +97,4 @@ TEST(AreaTableTest, SetStoresEveryField) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

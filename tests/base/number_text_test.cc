@@ -15,7 +15,7 @@
 #include "base/run_error.h"
 #include "support/raised_code.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 // The code of the RunError that TextToNumber raised for the text, 0 for none.
@@ -430,4 +430,4 @@ TEST(TextToNumberPropertyTest, MatchesTheLibraryOnRandomDecimals) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

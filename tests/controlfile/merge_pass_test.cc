@@ -10,11 +10,12 @@
 
 #include "arealist/area_list_loader.h"
 #include "base/run_error.h"
+#include "host/fault_injecting_host.h"
 #include "host/memory_host.h"
 #include "support/new_area_block.h"
 #include "support/text_lines.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 // The two names of a run, as the command line gives them.
@@ -393,9 +394,11 @@ const std::string kSweepAreaList =
 const std::string kSweepControl = Lines({"PROLOGUE", "MESSAGE AREAS", "AREA 12", "\tECHOMAIL FOO",
                                          "\tSCAN OLD", "END AREA", "END MESSAGE SECTION", "TAIL"});
 
-std::int16_t RunOnSmallBlocks(MemoryHost& host) {
-  host.AddFile("C:\\AREAS.BBS", kSweepAreaList);
-  host.AddFile("C:\\BBS.CTL", kSweepControl);
+// The inputs go on `disk`; the run goes through `host`, the disk itself or a
+// fault layer over it.
+std::int16_t RunOnSmallBlocks(MemoryHost& disk, Host& host) {
+  disk.AddFile("C:\\AREAS.BBS", kSweepAreaList);
+  disk.AddFile("C:\\BBS.CTL", kSweepControl);
   std::int16_t code = 0;
   TextIo io(host, 5, 7);
   try {
@@ -422,16 +425,18 @@ std::int16_t RunOnSmallBlocks(MemoryHost& host) {
 // output, or no file when it was never created.
 TEST(MergePassTest, AFailureAtAnyHostCallLeavesTheInputsAndABeginningOfTheOutput) {
   MemoryHost good;
-  ASSERT_EQ(0, RunOnSmallBlocks(good));
+  FaultInjectingHost counted(good);
+  ASSERT_EQ(0, RunOnSmallBlocks(good, counted));
   const std::string whole = good.FileContents("C:\\$BBS$.CTL").value_or("");
-  const std::size_t calls = good.operations().size();
+  const std::size_t calls = counted.calls().size();
   for (Fault fault : {Fault::kAccessDenied, Fault::kNotReady}) {
     for (std::size_t k = 1; k <= calls; ++k) {
       SCOPED_TRACE(std::string(FaultName(fault)) + " at call " + std::to_string(k));
       MemoryHost host;
-      host.FailAtCall(static_cast<int>(k), fault);
-      std::int16_t code = RunOnSmallBlocks(host);
-      ASSERT_EQ(1, host.faultsFired());
+      FaultInjectingHost faults(host);
+      faults.FailAtCall(static_cast<int>(k), fault);
+      std::int16_t code = RunOnSmallBlocks(host, faults);
+      ASSERT_EQ(1, faults.faultsFired());
       EXPECT_EQ(fault == Fault::kNotReady ? code::kDiskNotReady : code::kPathFileAccessError, code);
       EXPECT_EQ(kSweepAreaList, host.FileContents("C:\\AREAS.BBS"));
       EXPECT_EQ(kSweepControl, host.FileContents("C:\\BBS.CTL"));
@@ -448,13 +453,13 @@ TEST(MergePassTest, AFailureAtAnyHostCallLeavesTheInputsAndABeginningOfTheOutput
 // keeps exactly the bytes that fit, and the run stops with "Disk full".
 TEST(MergePassTest, AFullDiskAtAnyPointKeepsExactlyWhatFit) {
   MemoryHost good;
-  ASSERT_EQ(0, RunOnSmallBlocks(good));
+  ASSERT_EQ(0, RunOnSmallBlocks(good, good));
   const std::string whole = good.FileContents("C:\\$BBS$.CTL").value_or("");
   for (std::size_t room = 0; room <= whole.size(); ++room) {
     SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
     MemoryHost host;
     host.SetCapacity('C', kSweepAreaList.size() + kSweepControl.size() + room);
-    std::int16_t code = RunOnSmallBlocks(host);
+    std::int16_t code = RunOnSmallBlocks(host, host);
     EXPECT_EQ(room < whole.size() ? code::kDiskFull : 0, code);
     EXPECT_EQ(whole.substr(0, room), host.FileContents("C:\\$BBS$.CTL"));
     EXPECT_EQ(0u, host.openHandleCount());
@@ -494,4 +499,4 @@ TEST(MergePassTest, AnOldNewControlFileIsReplacedWhole) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

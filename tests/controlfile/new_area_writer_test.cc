@@ -6,7 +6,7 @@
 
 #include "host/memory_host.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 TEST(NewAreaWriterTest, AreaNumberTextIsFilledToFourAndNeverShortened) {
@@ -116,4 +116,4 @@ TEST(NewAreaWriterTest, ReportPartsMoveWholeToTheNextConsoleLine) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

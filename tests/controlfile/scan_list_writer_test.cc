@@ -7,7 +7,7 @@
 #include "host/memory_host.h"
 #include "textio/text_io.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 // The file bytes of the scan lines for `nodes`, followed by the line "NEXT",
@@ -65,4 +65,4 @@ TEST(ScanListWriterTest, NoNodesGiveNoScanLine) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

@@ -8,7 +8,7 @@
 
 #include "support/scratch_run.h"
 
-namespace tagmix::testing {
+namespace tagmix::test {
 namespace {
 
 using ConcurrentRunsTest = ScratchRunTest;
@@ -79,4 +79,4 @@ TEST_F(ConcurrentRunsTest, ASecondRunMeetsTheFirstRunsLockAndLeavesItsOutputAlon
 }
 
 }  // namespace
-}  // namespace tagmix::testing
+}  // namespace tagmix::test

@@ -9,7 +9,7 @@
 #include "support/banner.h"
 #include "support/scratch_run.h"
 
-namespace tagmix::testing {
+namespace tagmix::test {
 namespace {
 
 using DisplayTest = ScratchRunTest;
@@ -54,4 +54,4 @@ TEST_F(DisplayTest, ATagShowsByTheLocaleOnATerminalAndRawWhenRedirected) {
 }
 
 }  // namespace
-}  // namespace tagmix::testing
+}  // namespace tagmix::test

@@ -6,7 +6,7 @@
 #include "support/child_process.h"
 #include "support/scoped_temp_dir.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,10 +23,10 @@ TEST(ExampleEndToEndTest, BundledExampleGivesTheCommittedOutput) {
   fs::copy_file(examples / "AREAS.BBS", work / "areas.bbs");
   fs::copy_file(examples / "BBS.CTL", work / "bbs.ctl");
 
-  testing::ChildOptions options;
+  ChildOptions options;
   options.workingDirectory = work.string();
   options.arguments = {"-aareas.bbs", "-bbbs.ctl"};
-  const testing::ChildResult run = testing::RunChild(TAGMIX_BINARY, options);
+  const ChildResult run = RunChild(TAGMIX_BINARY, options);
   ASSERT_EQ("", run.setupFailure);
   ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
 
@@ -38,4 +38,4 @@ TEST(ExampleEndToEndTest, BundledExampleGivesTheCommittedOutput) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

@@ -13,7 +13,7 @@
 #include "support/failure_oracle.h"
 #include "support/scratch_run.h"
 
-namespace tagmix::testing {
+namespace tagmix::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -106,4 +106,4 @@ TEST_F(RealFaultsTest, AFailureWhileEndingWithoutATerminalNeitherPromptsNorWaits
 }
 
 }  // namespace
-}  // namespace tagmix::testing
+}  // namespace tagmix::test

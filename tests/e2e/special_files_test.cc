@@ -9,7 +9,7 @@
 
 #include "support/scratch_run.h"
 
-namespace tagmix::testing {
+namespace tagmix::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -107,4 +107,4 @@ TEST_F(SpecialFilesTest, AnOutputLinkToABlockDeviceIsRefusedAndTheDeviceIsNotWri
 }
 
 }  // namespace
-}  // namespace tagmix::testing
+}  // namespace tagmix::test

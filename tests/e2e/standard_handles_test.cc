@@ -8,7 +8,7 @@
 
 #include "support/scratch_run.h"
 
-namespace tagmix::testing {
+namespace tagmix::test {
 namespace {
 
 using StandardHandlesTest = ScratchRunTest;
@@ -43,4 +43,4 @@ TEST_F(StandardHandlesTest, AClosedStandardOutputNeverWritesIntoAnInputOnStandar
 }
 
 }  // namespace
-}  // namespace tagmix::testing
+}  // namespace tagmix::test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 std::string ReadAll(MemoryHost& host, Handle handle) {
@@ -43,25 +43,6 @@ TEST(MemoryHostTest, FullDiskTakesWhatFitsAsAShortWrite) {
   EXPECT_EQ(std::vector<std::string>{"C:\\OUT"}, host.created());
 }
 
-TEST(MemoryHostTest, InjectedFaultsFireOnTheChosenCall) {
-  MemoryHost host;
-  host.AddFile("C:\\A", "x");
-  host.FailOn(HostOp::kOpenForReading, 2, Fault::kSharingViolation);
-  host.FailAtCall(4, Fault::kNotReady);
-  OpenResult first = host.OpenForReading("C:\\A");  // call 1
-  EXPECT_TRUE(first.ok());
-  EXPECT_EQ(Fault::kSharingViolation, host.OpenForReading("C:\\A").fault);  // call 2
-  char byte;
-  EXPECT_EQ(1u, host.Read(first.handle, &byte, 1).count);                // call 3
-  EXPECT_EQ(Fault::kNotReady, host.Read(first.handle, &byte, 1).fault);  // call 4
-  EXPECT_EQ(2, host.faultsFired());
-  EXPECT_EQ(4u, host.operations().size());
-
-  host.FailOn(HostOp::kClose, 1, Fault::kHardwareError, FaultMode::kPersistent);
-  EXPECT_EQ(Fault::kHardwareError, host.Close(first.handle));
-  EXPECT_EQ(0u, host.openHandleCount());
-}
-
 TEST(MemoryHostTest, ReadOnlyHeldAndLinkedFiles) {
   MemoryHost host;
   host.AddFile("C:\\RO", "keep");
@@ -78,4 +59,4 @@ TEST(MemoryHostTest, ReadOnlyHeldAndLinkedFiles) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

@@ -3,34 +3,27 @@
 // code, leave its inputs alone, keep "$BBS$.CTL" as far as it got, and leave
 // no handle open.
 
+#include "support/fault_sweep.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/ascii_case.h"
 #include "run/run.h"
+#include "support/expected_texts.h"
 #include "support/failure_oracle.h"
 #include "support/run_scenarios.h"
-#include "support/traced_host.h"
+#include "support/scoped_temp_dir.h"
 
-namespace tagmix::testing {
+namespace tagmix::test {
 namespace {
 
 // Mismatches listed per sweep before it gives up; one is enough to act on.
 constexpr int kMismatchesShown = 8;
-
-struct RunSetting {
-  const char* name = "default blocks";
-  std::size_t readBlock = 64 * 1024;
-  std::size_t writeBlock = 64 * 1024;
-  std::size_t readChunk = 0;  // the most a host read delivers; 0 for no cap
-  bool display = false;
-  bool standardInputIsConsole = false;
-};
 
 // Short host reads under whole blocks, and small blocks, make every file
 // cost many operations, so that a failure lands between any two lines, across
@@ -39,259 +32,6 @@ const RunSetting kBlockSettings[] = {
     {"default blocks, host reads of 7 bytes", 64 * 1024, 64 * 1024, 7},
     {"blocks of 5 bytes read and 16 written", 5, 16, 0},
 };
-
-struct RunResult {
-  int status = -1;
-  std::string console;
-  std::string consoleEvents;
-  std::optional<std::string> output;
-  std::map<std::string, std::string> files;
-  std::vector<TracedOperation> trace;
-  std::size_t openHandles = 0;
-  int faultsFired = 0;
-  int keyWaits = 0;
-  std::string thrown;  // what escaped the run, if anything did
-};
-
-struct Injection {
-  int call = 0;  // 1-based; 0 for none
-  Fault fault = Fault::kNone;
-  std::optional<std::size_t> capacity;  // bytes free on drive C for the output
-  // When set, `call` counts only operations of this kind, and the fault
-  // stays for every later one of them.
-  std::optional<HostOp> fromThenOn;
-};
-
-Injection AtCall(std::size_t call, Fault fault) {
-  Injection injection;
-  injection.call = static_cast<int>(call);
-  injection.fault = fault;
-  return injection;
-}
-
-Injection FromThenOn(HostOp op, int nth, Fault fault) {
-  Injection injection;
-  injection.call = nth;
-  injection.fault = fault;
-  injection.fromThenOn = op;
-  return injection;
-}
-
-Injection WithRoom(std::size_t bytes) {
-  Injection injection;
-  injection.capacity = bytes;
-  return injection;
-}
-
-std::size_t BytesOf(const std::map<std::string, std::string>& files) {
-  std::size_t total = 0;
-  for (const auto& [path, bytes] : files) total += bytes.size();
-  return total;
-}
-
-RunResult RunWith(const RunScenario& scenario, const RunSetting& setting,
-                  const Injection& injection = {}) {
-  TracedHost host(kOutputPath, /*watchContents=*/injection.call == 0 && !injection.capacity);
-  Install(host, scenario);
-  host.SetReadChunk(setting.readChunk);
-  host.SetDisplay(setting.display);
-  host.SetStandardInputIsConsole(setting.standardInputIsConsole);
-  if (injection.fromThenOn) {
-    host.FailOn(*injection.fromThenOn, injection.call, injection.fault, FaultMode::kPersistent);
-  } else if (injection.call != 0) {
-    host.FailAtCall(injection.call, injection.fault);
-  }
-  if (injection.capacity) host.SetCapacity('C', BytesOf(scenario.files) + *injection.capacity);
-  RunResult result;
-  try {
-    result.status = RunTagmix(host, setting.readBlock, setting.writeBlock);
-  } catch (const std::exception& escaped) {
-    result.thrown = escaped.what();
-  }
-  result.console = host.console();
-  result.consoleEvents = host.consoleEvents();
-  result.output = host.FileContents(kOutputPath);
-  result.files = host.AllFiles();
-  result.trace = host.trace();
-  result.openHandles = host.openHandleCount();
-  result.faultsFired = host.faultsFired();
-  result.keyWaits = host.keyWaits();
-  return result;
-}
-
-std::map<std::string, std::string> WithoutOutput(std::map<std::string, std::string> files) {
-  files.erase(TracedHost::Canonical(kOutputPath));
-  return files;
-}
-
-FileRole RoleOf(const TracedOperation& operation) {
-  return operation.path == TracedHost::Canonical(kOutputPath) ? FileRole::kOutput
-                                                              : FileRole::kInput;
-}
-
-bool IsOutputOpen(const TracedOperation& operation) {
-  return RoleOf(operation) == FileRole::kOutput &&
-         (operation.op == HostOp::kOpenForWriting || operation.op == HostOp::kCreateNewFile ||
-          operation.op == HostOp::kTruncate);
-}
-
-bool IsPrefix(std::string_view prefix, std::string_view of) {
-  return prefix.size() <= of.size() && of.substr(0, prefix.size()) == prefix;
-}
-
-// What a good run tells about the moment of each of its operations.
-class Reference {
- public:
-  Reference(const RunScenario& scenario, const RunSetting& setting)
-      : scenario_(scenario), setting_(setting), good_(RunWith(scenario, setting)) {
-    for (std::size_t i = 0; i < good_.trace.size(); ++i) {
-      const TracedOperation& at = good_.trace[i];
-      if (RoleOf(at) == FileRole::kOutput && !firstOutputOperation_) firstOutputOperation_ = i;
-      if (firstOutputOperation_ && at.op == HostOp::kRead && at.transferred != 0)
-        lastInputData_ = i;
-    }
-  }
-
-  const RunResult& good() const { return good_; }
-  const RunScenario& scenario() const { return scenario_; }
-  const RunSetting& setting() const { return setting_; }
-
-  // A run that had failed by its trap already is ending when its console
-  // holds everything it will ever print.
-  bool IsWhileEnding(std::size_t index) const {
-    return good_.status != exit_status::kSuccess &&
-           good_.trace[index].consoleBefore == good_.console.size();
-  }
-
-  /// Describes how a run whose operation `index` failed with `code` differs
-  /// from what it must be; empty when it does not. `exactOutput` replaces
-  /// the output the rules expect, for the capacity sweep.
-  std::string Mismatch(const RunResult& got, std::size_t index, std::int16_t code,
-                       const std::optional<std::string>& exactOutput = std::nullopt) const {
-    std::ostringstream why;
-    if (!got.thrown.empty()) why << "the run threw: " << got.thrown << "; ";
-    if (got.status != code) why << "status " << got.status << ", want " << code << "; ";
-    std::string consoleWhy = ConsoleMismatch(got.console, index, code);
-    if (!consoleWhy.empty()) why << consoleWhy << "; ";
-    if (WithoutOutput(got.files) != WithoutOutput(good_.files)) {
-      why << "a file other than the output changed; ";
-    }
-    std::string outputWhy =
-        exactOutput ? ExactOutputMismatch(got.output, exactOutput) : OutputMismatch(got, index);
-    if (!outputWhy.empty()) why << outputWhy << "; ";
-    if (got.openHandles != 0) why << got.openHandles << " handle(s) left open; ";
-    return why.str();
-  }
-
-  /// As Mismatch, for a fault that stays once it has come: the first
-  /// failure is reported as always, and a failure while the run ends may
-  /// follow it in the general report, whose code is then the status. The
-  /// output is only known to be a prefix.
-  std::string MismatchFromThenOn(const RunResult& got, std::size_t index, std::int16_t code) const {
-    std::ostringstream why;
-    if (!got.thrown.empty()) why << "the run threw: " << got.thrown << "; ";
-    std::string consoleWhy = ConsoleMismatchFromThenOn(got, index, code);
-    if (!consoleWhy.empty()) why << consoleWhy << "; ";
-    if (WithoutOutput(got.files) != WithoutOutput(good_.files)) {
-      why << "a file other than the output changed; ";
-    }
-    const TracedOperation& at = good_.trace[index];
-    if (!firstOutputOperation_ || index < *firstOutputOperation_ || IsOutputOpen(at)) {
-      std::string outputWhy = ExactOutputMismatch(got.output, OutputBefore());
-      if (!outputWhy.empty()) why << outputWhy << "; ";
-    } else if (!got.output || !good_.output || !IsPrefix(*got.output, *good_.output)) {
-      why << "output " << ::testing::PrintToString(got.output) << " is not a prefix; ";
-    }
-    if (got.openHandles != 0) why << got.openHandles << " handle(s) left open; ";
-    return why.str();
-  }
-
- private:
-  std::optional<std::string> OutputBefore() const {
-    auto old = scenario_.files.find(kOutputPath);
-    if (old == scenario_.files.end()) return std::nullopt;
-    return old->second;
-  }
-
-  std::string ConsoleMismatchFromThenOn(const RunResult& got, std::size_t index,
-                                        std::int16_t code) const {
-    std::string before =
-        IsWhileEnding(index)
-            ? good_.console
-            : good_.console.substr(0, good_.trace[index].consoleBefore) + TrapLine(code);
-    if (IsWhileEnding(index) || got.console != before) {
-      // The failure went to the general report, as the first one while
-      // ending or as a second one after the trap's line.
-      std::int16_t reported = IsWhileEnding(index) ? code : static_cast<std::int16_t>(got.status);
-      std::string why;
-      if (!IsGeneralReport(got.console, before, reported, why)) {
-        return why + ", console " + ::testing::PrintToString(got.console);
-      }
-      if (got.status != reported) return "status " + std::to_string(got.status);
-      return "";
-    }
-    if (got.status != code) return "status " + std::to_string(got.status);
-    return "";
-  }
-
-  std::string ConsoleMismatch(const std::string& console, std::size_t index,
-                              std::int16_t code) const {
-    if (IsWhileEnding(index)) {
-      std::string why;
-      if (IsGeneralReport(console, good_.console, code, why)) return "";
-      return why + ", console " + ::testing::PrintToString(console);
-    }
-    std::string want = good_.console.substr(0, good_.trace[index].consoleBefore) + TrapLine(code);
-    if (console == want) return "";
-    return "console " + ::testing::PrintToString(console) + ", want " +
-           ::testing::PrintToString(want);
-  }
-
-  static std::string ExactOutputMismatch(const std::optional<std::string>& got,
-                                         const std::optional<std::string>& want) {
-    if (got == want) return "";
-    return "output " + ::testing::PrintToString(got) + ", want " + ::testing::PrintToString(want);
-  }
-
-  std::string OutputMismatch(const RunResult& got, std::size_t index) const {
-    const TracedOperation& at = good_.trace[index];
-    std::optional<std::string> before = OutputBefore();
-    // A failure before the output is opened, or while it is, leaves it as
-    // it was: not there, or the old file untouched.
-    if (!firstOutputOperation_ || index < *firstOutputOperation_ || IsOutputOpen(at)) {
-      return ExactOutputMismatch(got.output, before);
-    }
-    // A failing write loses only its own bytes, a failing close nothing.
-    if (RoleOf(at) == FileRole::kOutput) return ExactOutputMismatch(got.output, at.watchedBefore);
-    // After the last input byte was read, everything was written already.
-    if (!lastInputData_ || index > *lastInputData_) {
-      return ExactOutputMismatch(got.output, good_.output);
-    }
-    if (!got.output || !good_.output || !IsPrefix(*got.output, *good_.output)) {
-      return "output " + ::testing::PrintToString(got.output) + " is not a prefix of " +
-             ::testing::PrintToString(good_.output);
-    }
-    std::size_t reached = at.watchedBefore && IsPrefix(*at.watchedBefore, *good_.output)
-                              ? at.watchedBefore->size()
-                              : 0;
-    if (got.output->size() < reached) return "output lost bytes the host had already taken";
-    return "";
-  }
-
-  RunScenario scenario_;
-  RunSetting setting_;
-  RunResult good_;
-  std::optional<std::size_t> firstOutputOperation_;
-  std::optional<std::size_t> lastInputData_;
-};
-
-std::string Describe(const Reference& reference, std::size_t index, const std::string& fault) {
-  const TracedOperation& at = reference.good().trace[index];
-  std::ostringstream out;
-  out << reference.scenario().name << ", " << reference.setting().name << ": operation "
-      << index + 1 << " (" << HostOpName(at.op) << " " << at.path << ") " << fault << ": ";
-  return out.str();
-}
 
 struct SweepCase {
   RunScenario (*scenario)();
@@ -330,10 +70,8 @@ std::vector<SweepCase> Cases(std::initializer_list<RunScenario (*)()> scenarios)
 class FaultSweepTest : public ::testing::TestWithParam<SweepCase> {};
 class CapacitySweepTest : public ::testing::TestWithParam<SweepCase> {};
 
-TEST_P(FaultSweepTest, EveryOperationFailingWithEveryFaultEndsThroughTheTrap) {
-  const RunScenario scenario = GetParam().scenario();
-  const RunSetting& setting = *GetParam().setting;
-  Reference reference(scenario, setting);
+// Fails each operation of the good run in turn with every fault it can meet.
+void SweepEveryOperation(const Reference& reference) {
   const RunResult& good = reference.good();
   ASSERT_TRUE(good.thrown.empty()) << good.thrown;
   ASSERT_FALSE(good.trace.empty());
@@ -343,18 +81,22 @@ TEST_P(FaultSweepTest, EveryOperationFailingWithEveryFaultEndsThroughTheTrap) {
     std::vector<Fault> faults = FaultsOperationCanMeet(at.op);
     ASSERT_FALSE(faults.empty()) << HostOpName(at.op);
     for (Fault fault : faults) {
-      RunResult got = RunWith(scenario, setting, AtCall(index + 1, fault));
+      RunResult got = reference.Rerun(AtCall(index + 1, fault));
       std::string why;
       if (got.faultsFired != 1 || got.trace.size() <= index || got.trace[index].op != at.op) {
         why = "the fault did not fire on the same operation as in the good run; ";
       } else {
-        why = reference.Mismatch(got, index, ExpectedCode(at.op, RoleOf(at), fault));
+        why = reference.Mismatch(got, index, ExpectedCode(at.op, at.role, fault));
       }
       if (!why.empty() && ++mismatches <= kMismatchesShown) {
         ADD_FAILURE() << Describe(reference, index, std::string(FaultName(fault))) << why;
       }
     }
   }
+}
+
+TEST_P(FaultSweepTest, EveryOperationFailingWithEveryFaultEndsThroughTheTrap) {
+  SweepEveryOperation(Reference(GetParam().scenario(), *GetParam().setting));
 }
 
 // The same with the fault staying for every later operation of its kind:
@@ -377,7 +119,7 @@ TEST_P(FaultSweepTest, AFaultThatStaysStillEndsTheRunCleanly) {
       }
       RunResult got = RunWith(scenario, setting, FromThenOn(at.op, nth, fault));
       std::string why =
-          reference.MismatchFromThenOn(got, index, ExpectedCode(at.op, RoleOf(at), fault));
+          reference.MismatchFromThenOn(got, index, ExpectedCode(at.op, at.role, fault));
       if (!why.empty() && ++mismatches <= kMismatchesShown) {
         ADD_FAILURE() << Describe(reference, index, std::string(FaultName(fault)) + " from then on")
                       << why;
@@ -391,13 +133,33 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, FaultSweepTest,
                                                     EmptyAreaList, ControlFileEndsEarly})),
                          CaseName);
 
+// The same sweep on real files: the POSIX host under the fault layer, in a
+// scratch directory, over an old output so that the output is opened, cut and
+// rewritten on a real disk. The blocks are small enough that output blocks
+// reach the disk in the middle of the run.
+TEST(RealFileFaultSweepTest, EveryOperationFailingWithEveryFaultEndsThroughTheTrap) {
+  ScopedTempDir directory;
+  const RunScenario scenario = TypicalRunOverOldOutput();
+  const RunSetting setting{"real files, blocks of 64 bytes read and 128 written", 64, 128, 0};
+  Reference reference(scenario, setting, [&](const Injection& injection) {
+    return RunOnRealFiles(scenario, setting, directory.path(), injection);
+  });
+  // The same good run as in memory, so the sweep measures against the same.
+  RunResult inMemory = RunWith(scenario, setting);
+  ASSERT_EQ(inMemory.status, reference.good().status);
+  ASSERT_EQ(inMemory.console, reference.good().console);
+  ASSERT_EQ(inMemory.output, reference.good().output);
+  ASSERT_EQ(inMemory.trace.size(), reference.good().trace.size());
+  SweepEveryOperation(reference);
+}
+
 // The index of the write of the good run that took the output past `room`
 // bytes, or the trace's size when none did.
 std::size_t WritePassing(const RunResult& good, std::size_t room) {
   std::size_t index = 0;
   for (; index < good.trace.size(); ++index) {
     const TracedOperation& at = good.trace[index];
-    if (at.op == HostOp::kWrite && RoleOf(at) == FileRole::kOutput &&
+    if (at.op == HostOp::kWrite && at.role == FileRole::kOutput &&
         at.watchedBefore.value_or("").size() + at.transferred > room) {
       break;
     }
@@ -449,7 +211,7 @@ TEST(FailureWhileEndingTest, PromptsForAKeyOnlyOnAnInteractiveConsole) {
       {"input redirected", true, false, false},
       {"both the console", true, true, true},
   };
-  const std::string kPrompt = "\r\nHit any key to return to system\r\n";
+  const std::string kPrompt = "\r\n" + std::string(kKeyPrompt) + "\r\n";
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     RunSetting setting;
@@ -460,7 +222,7 @@ TEST(FailureWhileEndingTest, PromptsForAKeyOnlyOnAnInteractiveConsole) {
     ASSERT_EQ(62, good.status);
     std::size_t write = 0;
     while (write < good.trace.size() && !(good.trace[write].op == HostOp::kWrite &&
-                                          RoleOf(good.trace[write]) == FileRole::kOutput)) {
+                                          good.trace[write].role == FileRole::kOutput)) {
       ++write;
     }
     ASSERT_LT(write, good.trace.size()) << "the end of the run wrote nothing out";
@@ -491,4 +253,4 @@ TEST(FailureWhileEndingTest, PromptsForAKeyOnlyOnAnInteractiveConsole) {
 }
 
 }  // namespace
-}  // namespace tagmix::testing
+}  // namespace tagmix::test

@@ -6,12 +6,13 @@
 
 #include "base/run_error.h"
 #include "host/memory_host.h"
+#include "support/expected_texts.h"
 #include "textio/text_io.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
-const std::string kUnknown = "** ERROR - Unknown Error.  ('Beta' write some new code...)";
+const std::string kUnknown(kUnknownErrorMessage);
 
 class ErrorTrapTest : public ::testing::Test {
  protected:
@@ -28,10 +29,10 @@ TEST_F(ErrorTrapTest, PrintsOneMessageLineChosenByTheCode) {
     std::string message;
   };
   const Case cases[] = {
-      {code::kBadFileName, "** ERROR - Invalid file name"},
-      {code::kDiskNotReady, "** ERROR - Disk drive not ready"},
-      {code::kFileNotFound, "** ERROR - File or path not found"},
-      {code::kPathNotFound, "** ERROR - File or path not found"},
+      {code::kBadFileName, std::string(kInvalidFileNameMessage)},
+      {code::kDiskNotReady, std::string(kDriveNotReadyMessage)},
+      {code::kFileNotFound, std::string(kFileOrPathNotFoundMessage)},
+      {code::kPathNotFound, std::string(kFileOrPathNotFoundMessage)},
       {code::kInputPastEndOfFile, kUnknown},
       {code::kDiskFull, kUnknown},
       {code::kBadFileNameOrNumber, kUnknown},
@@ -98,7 +99,7 @@ TEST_F(ErrorTrapTest, AFailureWhileEndingGoesToTheGeneralReport) {
     EXPECT_EQ(code::kDiskFull, ReportRunError(code::kInputPastEndOfFile, trap, io));
     std::string want = "TOTAL ECHOS =  1 \r\n" + kUnknown +
                        "\r\n\r\nDisk full in module TAGMIX   at address 0007:0002\r\n";
-    if (c.prompts) want += "\r\nHit any key to return to system\r\n";
+    if (c.prompts) want += "\r\n" + std::string(kKeyPrompt) + "\r\n";
     EXPECT_EQ(want, host.console());
     EXPECT_EQ(c.prompts ? "WWWWWWPDKW" : "WWWW", host.consoleEvents());
     EXPECT_EQ(c.prompts ? 1 : 0, host.keyWaits());
@@ -125,4 +126,4 @@ TEST(LocationTextTest, NamesTheStepAndTheFileInHexadecimal) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

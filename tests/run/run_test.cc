@@ -5,17 +5,19 @@
 #include <string>
 
 #include "base/run_error.h"
+#include "host/fault_injecting_host.h"
 #include "host/memory_host.h"
 #include "support/banner.h"
+#include "support/expected_texts.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 const std::string kUsage =
     "Error on Command Line...\r\n\r\nCommand line is as follows...\r\n\r\n"
     "TAGMIX -aAREAS.BBS -bBBS.CTL\r\n";
-const std::string kUnknown = "** ERROR - Unknown Error.  ('Beta' write some new code...)\r\n";
-const std::string kNotFound = "** ERROR - File or path not found\r\n";
+const std::string kUnknown = std::string(kUnknownErrorMessage) + "\r\n";
+const std::string kNotFound = std::string(kFileOrPathNotFoundMessage) + "\r\n";
 
 const std::string kOneAreaList = "Origin line, ignored\r\nC:\\MSG\\ECHO1 ECHO1 1:2/3\r\n";
 
@@ -39,10 +41,11 @@ TEST(RunTest, AMalformedCommandLinePrintsTheUsageAndTouchesNoFile) {
   for (const char* tail : tails) {
     SCOPED_TRACE(tail);
     MemoryHost host;
+    FaultInjectingHost counted(host);
     host.SetCommandTail(tail);
-    EXPECT_EQ(exit_status::kUsage, RunTagmix(host));
+    EXPECT_EQ(exit_status::kUsage, RunTagmix(counted));
     EXPECT_EQ(kBanner + kUsage, host.console());
-    EXPECT_TRUE(host.operations().empty());
+    EXPECT_TRUE(counted.calls().empty());
     EXPECT_TRUE(host.created().empty());
   }
 }
@@ -90,9 +93,9 @@ TEST(RunTest, ATrappedFailurePrintsOneLineAfterWhatCameBefore) {
       {"missing area list", "", nullptr, kBanner + kNotFound, code::kFileNotFound},
       {"missing directory", "-aC:\\NODIR\\AREAS.BBS", nullptr, kBanner + kNotFound,
        code::kPathNotFound},
-      {"wildcard in the name", "-aAREAS.*", nullptr, kBanner + "** ERROR - Invalid file name\r\n",
-       code::kBadFileName},
-      {"drive not ready", "-aA:\\X", nullptr, kBanner + "** ERROR - Disk drive not ready\r\n",
+      {"wildcard in the name", "-aAREAS.*", nullptr,
+       kBanner + std::string(kInvalidFileNameMessage) + "\r\n", code::kBadFileName},
+      {"drive not ready", "-aA:\\X", nullptr, kBanner + std::string(kDriveNotReadyMessage) + "\r\n",
        code::kDiskNotReady},
       {"empty area list", "", "", kBanner + kUnknown, code::kInputPastEndOfFile},
       {"missing control file", "", kOneAreaList.c_str(),
@@ -119,7 +122,7 @@ TEST(RunTest, AFullDiskWhileEndingAfterAShortControlFileGivesTheGeneralReport) {
     std::string prompt;
   };
   const Case cases[] = {
-      {"console on both sides", true, "\r\nHit any key to return to system\r\n"},
+      {"console on both sides", true, "\r\n" + std::string(kKeyPrompt) + "\r\n"},
       {"redirected", false, ""},
   };
   for (const Case& c : cases) {
@@ -144,4 +147,4 @@ TEST(RunTest, AFullDiskWhileEndingAfterAShortControlFileGivesTheGeneralReport) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

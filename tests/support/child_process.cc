@@ -14,9 +14,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
-namespace tagmix::testing {
+namespace tagmix::test {
 
 namespace {
 
@@ -66,9 +68,8 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return pointers;
 }
 
-[[noreturn]] void StartChild(const std::string& program, const ChildOptions& options,
-                             char* const* argv, char* const* envp, int input, int output, int error,
-                             int report) {
+// Everything the options ask of the child but the program it runs.
+void PrepareChild(const ChildOptions& options, int input, int output, int error, int report) {
   if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(error, 2) < 0) {
     FailInChild(report, "dup2");
   }
@@ -96,6 +97,12 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     if (setgid(group) != 0) FailInChild(report, "setgid");
     if (setuid(static_cast<uid_t>(*options.userId)) != 0) FailInChild(report, "setuid");
   }
+}
+
+[[noreturn]] void StartChild(const std::string& program, const ChildOptions& options,
+                             char* const* argv, char* const* envp, int input, int output, int error,
+                             int report) {
+  PrepareChild(options, input, output, error, report);
   execve(program.c_str(), argv, envp);
   FailInChild(report, "execve");
 }
@@ -138,9 +145,59 @@ Pipe MakeTerminal() {
   return {controller, terminal};
 }
 
+using ChildStart = std::function<void(int input, int output, int error, int report)>;
+
+// What the child runs to start the program; its arguments and environment
+// are made here, before the fork, where allocating is still safe.
+ChildStart ProgramStart(const std::string& program, const ChildOptions& options) {
+  struct Prepared {
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+  };
+  auto prepared = std::make_shared<Prepared>();
+  prepared->arguments = options.arguments;
+  prepared->arguments.insert(prepared->arguments.begin(), program);
+  prepared->environment = ChildEnvironment(options.environment);
+  prepared->argv = Pointers(prepared->arguments);
+  prepared->envp = Pointers(prepared->environment);
+  return [prepared, &options](int input, int output, int error, int report) {
+    StartChild(prepared->arguments.front(), options, prepared->argv.data(), prepared->envp.data(),
+               input, output, error, report);
+  };
+}
+
+// The forked copy of this process runs the body instead of a program. The
+// report pipe closes once the setup is done, as an exec would close it, so
+// that the parent goes on to read the output.
+[[noreturn]] void RunBody(const std::function<std::string()>& body, const ChildOptions& options,
+                          int input, int output, int error, int report) {
+  PrepareChild(options, input, output, error, report);
+  close(report);
+  int status = 0;
+  try {
+    std::string text = body();
+    std::size_t written = 0;
+    while (written < text.size()) {
+      ssize_t got = write(1, text.data() + written, text.size() - written);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) _exit(126);
+      written += static_cast<std::size_t>(got);
+    }
+  } catch (...) {
+    status = 1;
+  }
+  // No exit handlers: they belong to the parent's test run.
+  _exit(status);
+}
+
 }  // namespace
 
-StartedChild::StartedChild(const std::string& program, const ChildOptions& options) {
+StartedChild::StartedChild(const std::string& program, const ChildOptions& options)
+    : StartedChild(options, ProgramStart(program, options)) {}
+
+StartedChild::StartedChild(const ChildOptions& options, const ChildStart& start) {
   Pipe input = MakePipe();
   Pipe output = options.standardOutputTerminal ? MakeTerminal() : MakePipe();
   Pipe report = MakePipe();
@@ -158,17 +215,11 @@ StartedChild::StartedChild(const std::string& program, const ChildOptions& optio
   if (!options.standardInputHeldOpen) CloseEnd(input.write);
   if (options.standardOutputClosedPipe) CloseEnd(output.read);
 
-  std::vector<std::string> arguments = options.arguments;
-  arguments.insert(arguments.begin(), program);
-  std::vector<char*> argv = Pointers(arguments);
-  std::vector<std::string> environment = ChildEnvironment(options.environment);
-  std::vector<char*> envp = Pointers(environment);
-
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
-    StartChild(program, options, argv.data(), envp.data(), input.read, output.write, error_,
-               report.write);
+    start(input.read, output.write, error_, report.write);
+    _exit(127);
   }
   CloseEnd(output.write);
   CloseEnd(report.write);
@@ -215,6 +266,14 @@ ChildResult StartedChild::Finish(const std::string& input) {
 
 ChildResult RunChild(const std::string& program, const ChildOptions& options) {
   return StartedChild(program, options).Finish();
+}
+
+ChildResult RunInChild(const ChildOptions& options, const std::function<std::string()>& body) {
+  return StartedChild(options,
+                      [&](int input, int output, int error, int report) {
+                        RunBody(body, options, input, output, error, report);
+                      })
+      .Finish();
 }
 
 HeldLock::HeldLock(const std::string& path, Kind kind) {
@@ -331,4 +390,4 @@ std::string MakeScratchDirectory() {
   return name;
 }
 
-}  // namespace tagmix::testing
+}  // namespace tagmix::test

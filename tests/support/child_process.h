@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace tagmix::testing {
+namespace tagmix::test {
 
 /// How to start a program for an end-to-end test. The one place where the
 /// tests start processes; it keeps the system calls out of the tests.
@@ -54,6 +55,13 @@ struct ChildResult {
 /// Runs the program to its end with the options.
 ChildResult RunChild(const std::string& program, const ChildOptions& options);
 
+/// Runs `body` in a forked copy of this process, under the options (their
+/// arguments aside), to its end. What the body returns becomes the child's
+/// standard output, and its exit status is 0; a body that throws ends it with
+/// status 1. The body's assertions do not reach the test: it reports through
+/// the text it returns.
+ChildResult RunInChild(const ChildOptions& options, const std::function<std::string()>& body);
+
 /// The program started and still running, for tests that run two at once.
 class StartedChild {
  public:
@@ -68,6 +76,11 @@ class StartedChild {
   ChildResult Finish(const std::string& input = "");
 
  private:
+  friend ChildResult RunInChild(const ChildOptions&, const std::function<std::string()>&);
+  /// Forks a child in which `start` runs with its standard input, output
+  /// and error and the pipe that reports a failed setup.
+  StartedChild(const ChildOptions& options, const std::function<void(int, int, int, int)>& start);
+
   int pid_ = -1;
   int inputRead_ = -1;
   int inputWrite_ = -1;
@@ -130,4 +143,4 @@ bool IsSuperuser();
 /// A new directory under /tmp that every user may enter and read.
 std::string MakeScratchDirectory();
 
-}  // namespace tagmix::testing
+}  // namespace tagmix::test

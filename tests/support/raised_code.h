@@ -4,7 +4,7 @@
 
 #include "base/run_error.h"
 
-namespace tagmix {
+namespace tagmix::test {
 
 /// The code of the RunError that the call raises; 0 when it raises none.
 template <typename Call>
@@ -17,4 +17,4 @@ std::int16_t RaisedCode(Call&& call) {
   return 0;
 }
 
-}  // namespace tagmix
+}  // namespace tagmix::test

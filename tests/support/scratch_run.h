@@ -12,7 +12,7 @@
 #include "support/run_scenarios.h"
 #include "support/scoped_temp_dir.h"
 
-namespace tagmix::testing {
+namespace tagmix::test {
 
 /// What a scenario gives on the in-memory host: the twin of a real run.
 struct InMemoryRun {
@@ -91,4 +91,4 @@ class ScratchRunTest : public ::testing::Test {
   std::string directory_;
 };
 
-}  // namespace tagmix::testing
+}  // namespace tagmix::test

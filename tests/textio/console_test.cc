@@ -7,7 +7,7 @@
 
 #include "host/memory_host.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 // A display that shows only ASCII, or one that takes UTF-8.
@@ -303,4 +303,4 @@ TEST(ConsoleTest, ReadsWidthAndDisplayOnceWithAFallbackWidth) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 using Op = FileOperation;
@@ -69,4 +69,4 @@ TEST(CodeForFaultTest, MapsEachOperationsFaults) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

@@ -6,7 +6,7 @@
 
 #include "support/raised_code.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 // A file that notes its close in a shared log and may refuse it.
@@ -73,4 +73,4 @@ TEST(FileTableTest, RemembersProtectedFiles) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 // C is current, at \BBS; A at its root; D at a long, lower-case directory
@@ -121,4 +121,4 @@ TEST(DeviceFormNameTest, RecognisesTheDeviceNamesInAnyCase) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

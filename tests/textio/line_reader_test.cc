@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "host/fault_injecting_host.h"
 #include "host/memory_host.h"
 #include "support/raised_code.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -23,7 +23,7 @@ constexpr Form kForms[] = {Form::kString, Form::kView};
 class LineReaderTest : public ::testing::Test {
  protected:
   LineReader& Reader(std::size_t blockSize = LineReader::kDefaultBlockSize) {
-    reader_.emplace(host_, files_, space_, blockSize);
+    reader_.emplace(*faults_, files_, space_, blockSize);
     return *reader_;
   }
 
@@ -43,17 +43,22 @@ class LineReaderTest : public ::testing::Test {
   }
 
   std::size_t ReadCalls() const {
-    const std::vector<HostOp>& ops = host_.operations();
-    return static_cast<std::size_t>(std::count(ops.begin(), ops.end(), HostOp::kRead));
+    return static_cast<std::size_t>(faults_->callsOf(HostOp::kRead));
   }
 
   std::size_t OpenCalls() const {
-    const std::vector<HostOp>& ops = host_.operations();
-    return static_cast<std::size_t>(std::count(ops.begin(), ops.end(), HostOp::kOpenForReading) +
-                                    std::count(ops.begin(), ops.end(), HostOp::kOpenDevice));
+    return static_cast<std::size_t>(faults_->callsOf(HostOp::kOpenForReading) +
+                                    faults_->callsOf(HostOp::kOpenDevice));
+  }
+
+  /// A fresh disk, and a fresh fault layer over it, for the next case.
+  void Fresh() {
+    host_ = MemoryHost();
+    faults_.emplace(host_);
   }
 
   MemoryHost host_;
+  std::optional<FaultInjectingHost> faults_{std::in_place, host_};
   FileTable files_;
   TextSpace space_{std::size_t{1} << 20};
   std::optional<LineReader> reader_;
@@ -244,8 +249,7 @@ TEST_F(LineReaderTest, ReadsADeviceOneBytePerRequestWithCtrlZOrdinary) {
   EXPECT_EQ("typed", reader.ReadLine(2));
   EXPECT_EQ("\x1a", reader.ReadLine(2));
   EXPECT_TRUE(reader.AtEnd(2));
-  const std::vector<HostOp>& ops = host_.operations();
-  EXPECT_EQ(2, std::count(ops.begin(), ops.end(), HostOp::kSetRawMode));
+  EXPECT_EQ(2, faults_->callsOf(HostOp::kSetRawMode));
   reader.CloseAllFiles();
 }
 
@@ -281,7 +285,7 @@ TEST_F(LineReaderTest, OpenRaisesTheCodeOfEachFailureAndLeavesNothingOpen) {
       {"drive not ready", "A:\\AREAS.BBS", 1, 71},
       {"raw mode refused", "C:\\RAWLESS", 1, 57},
   };
-  host_.FailOn(HostOp::kSetRawMode, 1, Fault::kOtherRefusal);
+  faults_->FailOn(HostOp::kSetRawMode, 1, Fault::kOtherRefusal);
   LineReader& reader = Reader();
   host_.AddFile("C:\\OTHER", "");
   reader.Open(9, "C:\\OTHER");
@@ -349,7 +353,7 @@ TEST_F(LineReaderTest, RefusedReadsAndClosesRaiseTheMappedCode) {
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.label);
-    host_ = MemoryHost();
+    Fresh();
     if (c.device) {
       host_.AddDevice("C:\\IN", "a\r\n");
     } else {
@@ -357,7 +361,7 @@ TEST_F(LineReaderTest, RefusedReadsAndClosesRaiseTheMappedCode) {
     }
     LineReader& reader = Reader();
     reader.Open(1, "IN");
-    host_.FailOn(c.op, 1, c.fault);
+    faults_->FailOn(c.op, 1, c.fault);
     if (c.op == HostOp::kRead) {
       EXPECT_EQ(c.want, RaisedCode([&] { reader.AtEnd(1); }));
       EXPECT_TRUE(files_.IsOpen(1));
@@ -377,4 +381,4 @@ TEST_F(LineReaderTest, ReadingNeedsANumberOpenForReading) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

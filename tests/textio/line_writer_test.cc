@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "host/fault_injecting_host.h"
 #include "host/memory_host.h"
 #include "support/raised_code.h"
 #include "textio/line_reader.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 constexpr const char* kOut = "C:\\$BBS$.CTL";
@@ -19,20 +19,24 @@ constexpr const char* kOut = "C:\\$BBS$.CTL";
 class LineWriterTest : public ::testing::Test {
  protected:
   LineWriter& Writer(std::size_t blockSize = LineWriter::kDefaultBlockSize) {
-    writer_.emplace(host_, files_, console_, blockSize);
+    writer_.emplace(*faults_, files_, console_, blockSize);
     return *writer_;
   }
 
-  std::size_t Count(HostOp op) const {
-    const std::vector<HostOp>& ops = host_.operations();
-    return static_cast<std::size_t>(std::count(ops.begin(), ops.end(), op));
+  std::size_t Count(HostOp op) const { return static_cast<std::size_t>(faults_->callsOf(op)); }
+
+  /// A fresh disk, and a fresh fault layer over it, for the next case.
+  void Fresh() {
+    host_ = MemoryHost();
+    faults_.emplace(host_);
   }
 
   MemoryHost host_;
+  std::optional<FaultInjectingHost> faults_{std::in_place, host_};
   FileTable files_;
   TextSpace space_{std::size_t{1} << 20};
-  Console console_{host_};
-  LineReader reader_{host_, files_, space_};
+  Console console_{*faults_};
+  LineReader reader_{*faults_, files_, space_};
   std::optional<LineWriter> writer_;
 };
 
@@ -126,7 +130,7 @@ TEST_F(LineWriterTest, AFullDiskKeepsWhatFitClosesTheFileAndWritesNoMore) {
   };
   for (const FullCase& c : cases) {
     SCOPED_TRACE(c.name);
-    host_ = MemoryHost();
+    Fresh();
     host_.SetCapacity('C', 5);
     LineWriter& writer = Writer(c.blockSize);
     writer.OpenOutputFile(2, "$BBS$.CTL");
@@ -160,8 +164,8 @@ TEST_F(LineWriterTest, OtherWriteFailuresLoseTheBlockAndLeaveTheFileOpen) {
   };
   for (const WriteFaultCase& c : cases) {
     SCOPED_TRACE(FaultName(c.fault));
-    host_ = MemoryHost();
-    host_.FailOn(HostOp::kWrite, 1, c.fault);
+    Fresh();
+    faults_->FailOn(HostOp::kWrite, 1, c.fault);
     LineWriter& writer = Writer(4);
     writer.OpenOutputFile(2, "$BBS$.CTL");
     writer.WriteItem(2, "abcd");
@@ -188,11 +192,11 @@ TEST_F(LineWriterTest, AFailingCloseClosesTheFileFirst) {
   };
   for (const CloseCase& c : cases) {
     SCOPED_TRACE(c.name);
-    host_ = MemoryHost();
+    Fresh();
     LineWriter& writer = Writer();
     writer.OpenOutputFile(2, "$BBS$.CTL");
     writer.WriteLine(2, "abc");
-    host_.FailOn(c.op, 1, c.fault);
+    faults_->FailOn(c.op, 1, c.fault);
     EXPECT_EQ(c.want, RaisedCode([&] { reader_.Close(2); }));
     EXPECT_FALSE(files_.IsOpen(2));
     EXPECT_EQ(0u, host_.openHandleCount());
@@ -226,14 +230,14 @@ TEST_F(LineWriterTest, OpenRaisesTheCodeOfEachFailureAndLeavesTheFileAlone) {
   };
   for (const OpenCase& c : cases) {
     SCOPED_TRACE(c.label);
-    host_ = MemoryHost();
+    Fresh();
     host_.AddDirectory("C:\\BBS");
     host_.AddFile("C:\\READONLY.CTL", "keep");
     host_.SetReadOnly("C:\\READONLY.CTL");
     host_.AddFile("C:\\HELD.CTL", "keep");
     host_.HoldFile("C:\\HELD.CTL");
     host_.AddFile("C:\\OLD.CTL", "keep");
-    if (c.fault != Fault::kNone) host_.FailOn(c.failingOp, 1, c.fault);
+    if (c.fault != Fault::kNone) faults_->FailOn(c.failingOp, 1, c.fault);
     std::map<std::string, std::string> before = host_.AllFiles();
     LineWriter& writer = Writer();
     EXPECT_EQ(c.want, RaisedCode([&] { writer.OpenOutputFile(2, c.name); }));
@@ -259,16 +263,16 @@ TEST_F(LineWriterTest, RefusesAFileThatIsOpenOrWasReadWithoutTouchingIt) {
   };
   for (const SameFileCase& c : cases) {
     SCOPED_TRACE(c.label);
-    host_ = MemoryHost();
+    Fresh();
     files_ = FileTable();
     host_.AddFile(kOut, "control file\r\n");
     host_.AddLink("C:\\BBS\\ALIAS.CTL", kOut);
     reader_.Open(1, c.readName);
     if (c.closeReader) reader_.Close(1);
-    std::size_t operations = host_.operations().size();
+    std::size_t operations = faults_->calls().size();
     LineWriter& writer = Writer();
     EXPECT_EQ(55, RaisedCode([&] { writer.OpenOutputFile(2, c.writeName); }));
-    EXPECT_EQ(operations, host_.operations().size());
+    EXPECT_EQ(operations, faults_->calls().size());
     EXPECT_EQ("control file\r\n", host_.FileContents(kOut));
     reader_.CloseAllFiles();
   }
@@ -345,4 +349,4 @@ TEST_F(LineWriterTest, TargetZeroIsTheConsole) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test
