@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,7 @@ class ShortReadHost : public tagmix::MemoryHost {
 };
 
 [[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "LineReader: %s\n", what);
+  std::fprintf(stderr, "line reader: %s\n", what);
   std::abort();
 }
 
@@ -100,23 +101,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ShortReadHost host(chunk);
   host.AddFile("C:\\IN.TXT", bytes);
   tagmix::TextIo io(host, blockSize);
-  io.reader.Open(1, "IN.TXT");
+  tagmix::InputFile& input = io.files.OpenInput(1, "IN.TXT");
+  std::string read;
 
   ReferenceSplit want = Split(bytes);
   std::string rejoined;
   for (const ReferenceLine& line : want.lines) {
-    if (io.reader.AtEnd(1)) Fail("at the end before the reference");
-    if (io.reader.ReadLine(1) != line.line) Fail("a line differs from the reference");
+    if (input.AtEnd()) Fail("at the end before the reference");
+    input.ReadLine(read, io.textSpace);
+    if (read != line.line) Fail("a line differs from the reference");
     rejoined += line.raw;
   }
   if (rejoined != bytes.substr(0, rejoined.size()) ||
       (!want.tooLong && rejoined != bytes.substr(0, bytes.find(kCtrlZ)))) {
     Fail("the reference lost bytes");
   }
-  std::int16_t code = 0;
-  if (!want.tooLong && !io.reader.AtEnd(1)) Fail("not at the end after the last line");
+  std::optional<tagmix::ErrorCode> code;
+  if (!want.tooLong && !input.AtEnd()) Fail("not at the end after the last line");
   try {
-    io.reader.ReadLine(1);
+    input.ReadLine(read, io.textSpace);
   } catch (const tagmix::RunError& error) {
     code = error.code();
   }
@@ -124,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (want.tooLong ? tagmix::code::kIllegalFunctionCall : tagmix::code::kInputPastEndOfFile)) {
     Fail("the read after the last line did not fail as it must");
   }
-  io.reader.CloseAllFiles();
+  io.files.CloseAll();
   if (host.openHandleCount() != 0) Fail("a handle was left open");
   return 0;
 }

@@ -7,7 +7,6 @@
 #include "base/run_error.h"
 #include "base/single_number.h"
 #include "base/words.h"
-#include "textio/line_writer.h"
 
 namespace tagmix {
 namespace {
@@ -24,13 +23,13 @@ bool IsAreaLine(std::string_view line) {
 // line held in `line`, whose storage both passes share.
 template <typename OnArea>
 void ForEachAreaLine(const std::string& path, TextIo& io, std::string& line, OnArea onArea) {
-  io.reader.Open(kAreaListFile, path);
-  io.reader.ReadLine(kAreaListFile, line);
-  while (!io.reader.AtEnd(kAreaListFile)) {
-    io.reader.ReadLine(kAreaListFile, line);
+  InputFile& areaList = io.files.OpenInput(kAreaListFile, path);
+  areaList.ReadLine(line, io.textSpace);
+  while (!areaList.AtEnd()) {
+    areaList.ReadLine(line, io.textSpace);
     if (IsAreaLine(line)) onArea(line);
   }
-  io.reader.Close(kAreaListFile);
+  io.files.Close(kAreaListFile);
 }
 
 float CountAreas(const std::string& path, TextIo& io, std::string& line) {
@@ -70,7 +69,7 @@ AreaTable LoadAreaList(const std::string& areaListPath, TextIo& io) {
   // The 16-bit conversion raises 6 above 32,767; the table refuses more than
   // its limit with 9. Both come before the count line.
   AreaTable table(ToInteger16(count));
-  io.writer.WriteLine(kConsoleTarget, {"TOTAL ECHOS = ", ConsoleNumberText(count)});
+  io.console.WriteLine({"TOTAL ECHOS = ", ConsoleNumberText(count)});
   LoadEntries(areaListPath, io, line, table);
   return table;
 }

@@ -6,7 +6,6 @@
 #include "base/single_number.h"
 #include "base/words.h"
 #include "controlfile/scan_list_writer.h"
-#include "textio/line_writer.h"
 
 namespace tagmix {
 namespace {
@@ -15,38 +14,36 @@ constexpr std::size_t kAreaNumberWidth = 4;
 
 // Each part is an item of its own, so the console's width rule may move a
 // part that does not fit to the next line, but never breaks one.
-void ReportAddedArea(std::string_view controlFilePath, const AreaEntry& entry, LineWriter& writer) {
-  writer.WriteLine(kConsoleTarget,
-                   {"Echo ", entry.tag, " not in ", controlFilePath, " - Adding area"});
+void ReportAddedArea(std::string_view controlFilePath, const AreaEntry& entry, Console& console) {
+  console.WriteLine({"Echo ", entry.tag, " not in ", controlFilePath, " - Adding area"});
 }
 
-void WritePathLines(AreaEntry& entry, TextIo& io, int target) {
-  io.writer.WriteItem(target, "\tPATH\t");
+void WritePathLines(AreaEntry& entry, TextSpace& textSpace, OutputFile& output) {
+  output.Write("\tPATH\t");
   const bool passThrough = !entry.path.empty() && entry.path.front() == '#';
   if (passThrough) {
     entry.path.erase(0, 1);
-    io.textSpace.Release(1);
+    textSpace.Release(1);
   }
-  io.writer.WriteLine(target, entry.path);
-  if (passThrough) io.writer.WriteLine(target, "\tPASSTHROUGH");
+  output.WriteLine(entry.path);
+  if (passThrough) output.WriteLine("\tPASSTHROUGH");
 }
 
-void WriteAreaBlock(AreaEntry& entry, float number, TextIo& io, int target) {
-  LineWriter& writer = io.writer;
-  writer.WriteItem(target, "AREA\t");
-  writer.WriteItem(target, AreaNumberText(number));
-  writer.WriteItem(target, "\t");
-  writer.WriteLine(target, entry.tag);
-  writer.WriteLine(target, "%");
-  writer.WriteItem(target, "\tECHOMAIL\t");
-  writer.WriteLine(target, entry.tag);
-  writer.WriteLine(target, "\tACCESS PRIV\tSysop");
-  writer.WriteLine(target, "\tEDIT PRIV\tSysop");
-  writer.WriteLine(target, "\tPEEK PRIV\tSysop");
-  WritePathLines(entry, io, target);
-  writer.WriteLine(target, "%");
-  WriteScanList(entry, writer, target);
-  for (std::string_view closing : {"%", "END AREA", "%", "%"}) writer.WriteLine(target, closing);
+void WriteAreaBlock(AreaEntry& entry, float number, TextSpace& textSpace, OutputFile& output) {
+  output.Write("AREA\t");
+  output.Write(AreaNumberText(number));
+  output.Write("\t");
+  output.WriteLine(entry.tag);
+  output.WriteLine("%");
+  output.Write("\tECHOMAIL\t");
+  output.WriteLine(entry.tag);
+  output.WriteLine("\tACCESS PRIV\tSysop");
+  output.WriteLine("\tEDIT PRIV\tSysop");
+  output.WriteLine("\tPEEK PRIV\tSysop");
+  WritePathLines(entry, textSpace, output);
+  output.WriteLine("%");
+  WriteScanList(entry, output);
+  for (std::string_view closing : {"%", "END AREA", "%", "%"}) output.WriteLine(closing);
 }
 
 }  // namespace
@@ -59,12 +56,12 @@ std::string AreaNumberText(float number) {
 }
 
 float AppendNewAreas(std::string_view controlFilePath, AreaTable& table, float highestArea,
-                     TextIo& io, int target) {
+                     TextIo& io, OutputFile& output) {
   for (int number = 1; number <= table.count(); ++number) {
     AreaEntry& entry = table.entry(number);
     if (entry.seen == 1) continue;
-    ReportAddedArea(controlFilePath, entry, io.writer);
-    WriteAreaBlock(entry, highestArea, io, target);
+    ReportAddedArea(controlFilePath, entry, io.console);
+    WriteAreaBlock(entry, highestArea, io.textSpace, output);
     highestArea = StoreSingle(Wide{highestArea} + 1);
   }
   return highestArea;

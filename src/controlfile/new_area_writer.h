@@ -8,14 +8,14 @@
 
 namespace tagmix {
 
-/// Appends a new area block to the file `target` for every entry not seen,
+/// Appends a new area block to `output` for every entry not seen,
 /// in table order, numbered from `highestArea` up, and reports each on the
 /// console as "Echo <tag> not in <control file> - Adding area". A leading "#"
 /// of an entry's path marks a pass-through area: it is dropped from the entry
 /// and the block gets a "PASSTHROUGH" line. Returns the number after the last
-/// one used. Raises the writer's RunErrors, and 6 if a number overflows.
+/// one used. Raises the output file's RunErrors, and 6 if a number overflows.
 float AppendNewAreas(std::string_view controlFilePath, AreaTable& table, float highestArea,
-                     TextIo& io, int target);
+                     TextIo& io, OutputFile& output);
 
 /// The number of a new area as its block writes it: the number's text without
 /// its sign position, filled with "0" in front to four characters and never

@@ -13,9 +13,9 @@ constexpr std::string_view kScanOpening = "\tSCAN";
 
 }  // namespace
 
-// The lines are put together first and handed to the writer as one item:
+// The lines are put together first and handed to the file in one write:
 // the same bytes as writing each tab and node on its own, for one call.
-void WriteScanList(const AreaEntry& entry, LineWriter& writer, int target) {
+void WriteScanList(const AreaEntry& entry, OutputFile& output) {
   std::string_view rest = TrimmedLeading(entry.nodes);
   // Opening a scan line with no node to follow would leave it open, and the
   // next line would be joined to it.
@@ -36,7 +36,7 @@ void WriteScanList(const AreaEntry& entry, LineWriter& writer, int target) {
     }
   }
   if (onLine != 0) lines += kLineEnd;
-  writer.WriteItem(target, lines);
+  output.Write(lines);
 }
 
 }  // namespace tagmix

@@ -23,6 +23,10 @@ struct HostFacts {
   bool dataMemoryAvailable = false;
   /// Bytes available for text: stored lines, words and table entries.
   std::size_t textMemoryLimit = 0;
+  /// Whether the run can say on which drive the working directory is. When
+  /// not (the drive map names the host's own drive letter, yet none of the
+  /// mapped drives holds the working directory), the run stops at start.
+  bool currentDirectoryOnDrive = true;
 };
 
 }  // namespace tagmix

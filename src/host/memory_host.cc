@@ -117,7 +117,62 @@ void MemoryHost::Pause(int) {
   consoleEvents_ += 'P';
 }
 
+void MemoryHost::MapDrive(char letter, std::string directory) {
+  mapped_[letter] = Normalise(directory);
+}
+
+namespace {
+
+HostDirectory ComponentsOf(const std::string& normalised) {
+  HostDirectory components;
+  std::size_t start = 0;
+  while (start < normalised.size()) {
+    std::size_t end = std::min(normalised.find('\\', start), normalised.size());
+    if (end > start) components.push_back(normalised.substr(start, end - start));
+    start = end + 1;
+  }
+  return components;
+}
+
+}  // namespace
+
+// The own drives stand for the host's directories: "E:\EMU" is {"E:", "EMU"}.
+DriveTable MemoryHost::Drives() const {
+  std::vector<MappedDrive> drives;
+  for (const auto& [letter, directory] : mapped_) {
+    std::optional<HostDirectory> root;
+    if (directories_.count(directory) != 0) root = ComponentsOf(directory);
+    drives.push_back(MappedDrive{letter, root});
+  }
+  std::optional<HostDirectory> working;
+  if (auto own = drives_.find(currentDrive_); own != drives_.end()) {
+    working = ComponentsOf(Normalise(std::string(1, currentDrive_) + ":" + own->second));
+  }
+  return DriveTable(drives, working, currentDrive_);
+}
+
+Fault MemoryHost::Unmapped(const std::string& fullPath, std::string& ownPath) const {
+  ownPath = fullPath;
+  if (fullPath.size() < 2 || fullPath[1] != ':') return Fault::kNone;
+  auto mapped = mapped_.find(AsciiCapital(fullPath[0]));
+  if (mapped == mapped_.end()) return Fault::kNone;
+  if (directories_.count(mapped->second) == 0) return Fault::kNotReady;
+  ownPath = mapped->second + fullPath.substr(2);
+  return Fault::kNone;
+}
+
+const HostFacts& MemoryHost::Facts() const {
+  facts_.currentDirectoryOnDrive = Drives().CurrentDrive().has_value();
+  return facts_;
+}
+
+char MemoryHost::CurrentDrive() {
+  if (mapped_.empty()) return currentDrive_;
+  return Drives().CurrentDrive().value_or(currentDrive_);
+}
+
 std::optional<std::string> MemoryHost::CurrentDirectory(char drive) {
+  if (mapped_.count(drive) != 0) return Drives().CurrentDirectory(drive);
   auto found = drives_.find(drive);
   if (found == drives_.end()) return std::nullopt;
   return found->second;
@@ -157,7 +212,9 @@ Handle MemoryHost::NewHandle(const OpenHandle& open) {
 }
 
 OpenResult MemoryHost::OpenExisting(const std::string& fullPath, bool forWriting) {
-  std::string path = Normalise(fullPath);
+  std::string ownPath;
+  if (Fault fault = Unmapped(fullPath, ownPath); fault != Fault::kNone) return {kNoHandle, fault};
+  std::string path = Normalise(ownPath);
   if (Fault fault = PathFault(path); fault != Fault::kNone) return {kNoHandle, fault};
   if (directories_.count(path) != 0) return {kNoHandle, Fault::kAccessDenied};
   auto found = names_.find(path);
@@ -183,7 +240,9 @@ OpenResult MemoryHost::OpenForWriting(const std::string& fullPath) {
 }
 
 OpenResult MemoryHost::CreateNewFile(const std::string& fullPath) {
-  std::string path = Normalise(fullPath);
+  std::string ownPath;
+  if (Fault fault = Unmapped(fullPath, ownPath); fault != Fault::kNone) return {kNoHandle, fault};
+  std::string path = Normalise(ownPath);
   if (Fault fault = PathFault(path); fault != Fault::kNone) return {kNoHandle, fault};
   if (directories_.count(path) != 0 || names_.count(path) != 0) {
     return {kNoHandle, Fault::kAccessDenied};
@@ -267,7 +326,9 @@ std::optional<FileIdentity> MemoryHost::IdentifyHandle(Handle handle) {
 }
 
 std::optional<FileIdentity> MemoryHost::IdentifyPath(const std::string& fullPath) {
-  auto found = names_.find(Normalise(fullPath));
+  std::string ownPath;
+  if (Unmapped(fullPath, ownPath) != Fault::kNone) return std::nullopt;
+  auto found = names_.find(Normalise(ownPath));
   if (found == names_.end()) return std::nullopt;
   return FileIdentity{1, found->second};
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/drive_table.h"
 #include "host/host.h"
 
 namespace tagmix {
@@ -44,6 +45,13 @@ class MemoryHost : public Host {
   void SetCapacity(char drive, std::size_t bytes);
   /// Makes an alias path lead to the same file as the target (a link).
   void AddLink(const std::string& aliasPath, const std::string& targetPath);
+  /// Maps a drive as the drive map does: the letter stands for `directory`, a
+  /// full path on the host's own drives ("E:\EMU"), and hides any own drive
+  /// of that letter. A directory that is not there is a drive not ready. The
+  /// DriveTable decides the current drive from the map and the own current
+  /// drive and directory, anew at each call, so a test may set them in any
+  /// order before the run.
+  void MapDrive(char letter, std::string directory);
 
   bool Exists(const std::string& fullPath) const;
   std::optional<std::string> FileContents(const std::string& fullPath) const;
@@ -74,7 +82,7 @@ class MemoryHost : public Host {
   const std::string& consoleEvents() const { return consoleEvents_; }
 
   // Host.
-  const HostFacts& Facts() const override { return facts_; }
+  const HostFacts& Facts() const override;
   void WriteToConsole(std::string_view bytes) override;
   bool StandardOutputIsDisplay() override { return isDisplay_; }
   bool DisplayTakesUtf8() override { return displayTakesUtf8_; }
@@ -83,7 +91,7 @@ class MemoryHost : public Host {
   void DiscardTypedKeys() override;
   void WaitForKey() override;
   void Pause(int milliseconds) override;
-  char CurrentDrive() override { return currentDrive_; }
+  char CurrentDrive() override;
   std::optional<std::string> CurrentDirectory(char drive) override;
   OpenResult OpenForReading(const std::string& fullPath) override;
   OpenResult OpenDevice(std::string_view deviceName) override;
@@ -112,6 +120,10 @@ class MemoryHost : public Host {
   };
 
   static std::string Normalise(const std::string& fullPath);
+  DriveTable Drives() const;
+  /// The own path a full path leads to through the drive map; the fault
+  /// when it leads to a drive not ready.
+  Fault Unmapped(const std::string& fullPath, std::string& ownPath) const;
   static std::string Parent(const std::string& normalised);
   /// The fault every file operation on the drive meets, or kNone.
   Fault DriveFault(char drive) const;
@@ -124,6 +136,7 @@ class MemoryHost : public Host {
   OpenResult OpenExisting(const std::string& fullPath, bool forWriting);
 
   std::map<char, std::string> drives_;  // drive -> current directory
+  std::map<char, std::string> mapped_;  // drive -> own directory, normalised
   char currentDrive_ = 'C';
   std::set<std::string> directories_;
   std::map<std::string, std::uint64_t> names_;  // normalised path -> inode
@@ -136,8 +149,9 @@ class MemoryHost : public Host {
   std::uint64_t nextInode_ = 1;
   std::vector<std::string> created_;
 
-  HostFacts facts_{"", DosVersion{5, 0}, /*dataMemoryAvailable=*/true,
-                   /*textMemoryLimit=*/std::size_t{1} << 30};
+  // Whether there is a current drive follows from the drive map when asked.
+  mutable HostFacts facts_{"", DosVersion{5, 0}, /*dataMemoryAvailable=*/true,
+                           /*textMemoryLimit=*/std::size_t{1} << 30};
   bool isDisplay_ = false;
   int width_ = 80;
   bool displayTakesUtf8_ = false;

@@ -14,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -123,15 +124,29 @@ std::string EntryNameFor(const std::string& directory, const std::string& compon
   return best.value_or(component);
 }
 
-// The host path a full path of drive C: leads to; none for another drive, a
-// path that is not absolute, or one holding a NUL (which the system would
-// take for its end).
-std::optional<std::string> HostPathOf(std::string_view fullPath) {
-  if (fullPath.size() < 3 || AsciiCapital(fullPath[0]) != kDrive || fullPath[1] != ':' ||
-      !IsSeparator(fullPath[2]) || fullPath.find('\0') != std::string_view::npos) {
-    return std::nullopt;
+// Where a full DOS path leads on the host: the host path, or the fault an
+// open of it meets. A mapped drive leads below its directory, and one whose
+// directory was missing at start is not ready; the host's own C: is its
+// root. A path on any other drive, one that is not absolute, or one holding
+// a NUL (which the system would take for its end) leads nowhere.
+struct HostLocation {
+  std::string hostPath;
+  Fault fault = Fault::kNone;
+};
+
+HostLocation Locate(const DriveTable& drives, std::string_view fullPath) {
+  if (fullPath.size() < 3 || fullPath[1] != ':' || !IsSeparator(fullPath[2]) ||
+      fullPath.find('\0') != std::string_view::npos) {
+    return {"", Fault::kPathNotFound};
   }
+  char drive = AsciiCapital(fullPath[0]);
   std::string hostPath = "/";
+  if (const MappedDrive* mapped = drives.Find(drive)) {
+    if (!mapped->root) return {"", Fault::kNotReady};
+    for (const std::string& component : *mapped->root) hostPath = JoinHostPath(hostPath, component);
+  } else if (drive != kDrive) {
+    return {"", Fault::kPathNotFound};
+  }
   std::size_t start = 3;
   while (start < fullPath.size()) {
     std::size_t end = start;
@@ -142,7 +157,7 @@ std::optional<std::string> HostPathOf(std::string_view fullPath) {
     }
     start = end + 1;
   }
-  return hostPath;
+  return {hostPath, Fault::kNone};
 }
 
 // Makes the system call again for as long as a signal interrupts it; the
@@ -250,17 +265,18 @@ OpenResult Opened(int fd, bool forWriting) {
   return Refused(fault);
 }
 
-OpenResult OpenPath(const std::string& fullPath, int flags, bool forWriting) {
-  std::optional<std::string> hostPath = HostPathOf(fullPath);
-  if (!hostPath) return Refused(Fault::kPathNotFound);
+OpenResult OpenPath(const DriveTable& drives, const std::string& fullPath, int flags,
+                    bool forWriting) {
+  HostLocation location = Locate(drives, fullPath);
+  if (location.fault != Fault::kNone) return Refused(location.fault);
   // A file unfit for writing is refused before any open, which on a FIFO or
   // a device could wait or act; a missing one is left to the open to report.
   struct stat status;
-  if (forWriting && ::stat(hostPath->c_str(), &status) == 0) {
+  if (forWriting && ::stat(location.hostPath.c_str(), &status) == 0) {
     if (Fault fault = FaultOfType(status, forWriting); fault != Fault::kNone) return Refused(fault);
   }
-  int fd = OpenWithoutWaiting(*hostPath, flags);
-  if (fd < 0) return Refused(FaultForPath(*hostPath, errno));
+  int fd = OpenWithoutWaiting(location.hostPath, flags);
+  if (fd < 0) return Refused(FaultForPath(location.hostPath, errno));
   return Opened(fd, forWriting);
 }
 
@@ -325,6 +341,61 @@ void OpenClosedStandardHandles() {
   }
 }
 
+// The working directory as the system gives it ("/home/sysop/dos"); none
+// when it cannot be had (removed, or outside the process's root).
+std::optional<std::string> WorkingDirectory() {
+  std::string directory(256, '\0');
+  while (::getcwd(directory.data(), directory.size()) == nullptr) {
+    if (errno != ERANGE) return std::nullopt;
+    directory.resize(directory.size() * 2);
+  }
+  directory.resize(std::strlen(directory.c_str()));
+  // Older systems mark a directory outside the process's root this way.
+  if (directory.empty() || directory[0] != '/') return std::nullopt;
+  return directory;
+}
+
+HostDirectory ComponentsOf(std::string_view hostPath) {
+  HostDirectory components;
+  std::size_t start = 0;
+  while (start < hostPath.size()) {
+    std::size_t end = hostPath.find('/', start);
+    if (end == std::string_view::npos) end = hostPath.size();
+    if (end > start) components.emplace_back(hostPath.substr(start, end - start));
+    start = end + 1;
+  }
+  return components;
+}
+
+// The directory a drive variable names, links followed and a relative name
+// taken from the working directory; none when it is missing or no directory,
+// which makes the drive one that is not ready.
+std::optional<HostDirectory> ResolvedDirectory(const std::string& directory) {
+  if (directory.find('\0') != std::string::npos) return std::nullopt;
+  std::unique_ptr<char, void (*)(void*)> resolved(::realpath(directory.c_str(), nullptr),
+                                                  &std::free);
+  if (resolved == nullptr || !IsDirectory(resolved.get())) return std::nullopt;
+  return ComponentsOf(resolved.get());
+}
+
+DriveTable MakeDriveTable(const std::vector<DriveVariable>& driveMap) {
+  std::vector<MappedDrive> drives;
+  for (const DriveVariable& variable : driveMap) {
+    drives.push_back(MappedDrive{variable.letter, ResolvedDirectory(variable.directory)});
+  }
+  std::optional<std::string> working = WorkingDirectory();
+  std::optional<HostDirectory> workingDirectory;
+  if (working) workingDirectory = ComponentsOf(*working);
+  return DriveTable(drives, workingDirectory, kDrive);
+}
+
+// Variable names are matched as the system keeps them, letter case included.
+std::optional<std::string> EnvironmentVariable(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
 }  // namespace
 
 // The settings each terminal handle had before SetRawMode changed them.
@@ -342,7 +413,11 @@ struct PosixHost::TerminalModes {
   }
 };
 
-PosixHost::PosixHost(int argc, char** argv) : terminals_(std::make_unique<TerminalModes>()) {
+PosixHost::PosixHost(int argc, char** argv)
+    : PosixHost(argc, argv, ReadDriveVariables(EnvironmentVariable)) {}
+
+PosixHost::PosixHost(int argc, char** argv, const std::vector<DriveVariable>& driveMap)
+    : drives_(MakeDriveTable(driveMap)), terminals_(std::make_unique<TerminalModes>()) {
   OpenClosedStandardHandles();
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
@@ -353,6 +428,7 @@ PosixHost::PosixHost(int argc, char** argv) : terminals_(std::make_unique<Termin
   facts_.systemVersion = DosVersion{5, 0};
   facts_.dataMemoryAvailable = true;
   facts_.textMemoryLimit = kTextMemoryLimit;
+  facts_.currentDirectoryOnDrive = drives_.CurrentDrive().has_value();
 }
 
 PosixHost::~PosixHost() { terminals_->RestoreAll(); }
@@ -405,24 +481,19 @@ void PosixHost::Pause(int milliseconds) {
   RetryingInterrupted([&] { return ::nanosleep(&rest, &rest); });
 }
 
-char PosixHost::CurrentDrive() { return kDrive; }
+char PosixHost::CurrentDrive() { return drives_.CurrentDrive().value_or(kDrive); }
 
 std::optional<std::string> PosixHost::CurrentDirectory(char drive) {
-  if (AsciiCapital(drive) != kDrive) return std::nullopt;
-  std::string directory(256, '\0');
-  while (::getcwd(directory.data(), directory.size()) == nullptr) {
-    if (errno != ERANGE) return std::nullopt;
-    directory.resize(directory.size() * 2);
-  }
-  directory.resize(std::strlen(directory.c_str()));
-  // Older systems mark a directory outside the process's root this way.
-  if (directory.empty() || directory[0] != '/') return std::nullopt;
-  std::replace(directory.begin(), directory.end(), '/', '\\');
+  drive = AsciiCapital(drive);
+  if (drives_.Find(drive) != nullptr) return drives_.CurrentDirectory(drive);
+  if (drive != kDrive) return std::nullopt;
+  std::optional<std::string> directory = WorkingDirectory();
+  if (directory) std::replace(directory->begin(), directory->end(), '/', '\\');
   return directory;
 }
 
 OpenResult PosixHost::OpenForReading(const std::string& fullPath) {
-  return OpenPath(fullPath, O_RDONLY, /*forWriting=*/false);
+  return OpenPath(drives_, fullPath, O_RDONLY, /*forWriting=*/false);
 }
 
 OpenResult PosixHost::OpenDevice(std::string_view deviceName) {
@@ -440,13 +511,13 @@ OpenResult PosixHost::OpenDevice(std::string_view deviceName) {
 }
 
 OpenResult PosixHost::OpenForWriting(const std::string& fullPath) {
-  return OpenPath(fullPath, O_WRONLY, /*forWriting=*/true);
+  return OpenPath(drives_, fullPath, O_WRONLY, /*forWriting=*/true);
 }
 
 OpenResult PosixHost::CreateNewFile(const std::string& fullPath) {
-  std::optional<std::string> hostPath = HostPathOf(fullPath);
-  if (!hostPath) return Refused(Fault::kPathNotFound);
-  int fd = OpenRetrying(hostPath->c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  HostLocation location = Locate(drives_, fullPath);
+  if (location.fault != Fault::kNone) return Refused(location.fault);
+  int fd = OpenRetrying(location.hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
   if (fd < 0 && errno == EEXIST) {
     // Another run may have created the file since it was found missing: it is
     // then opened as the existing file it is now, meets that run's lock, and
@@ -463,7 +534,7 @@ OpenResult PosixHost::CreateNewFile(const std::string& fullPath) {
   }
   if (fd < 0) {
     // Lack of room while creating is lack of room for the directory entry.
-    Fault fault = FaultForPath(*hostPath, errno);
+    Fault fault = FaultForPath(location.hostPath, errno);
     return Refused(fault == Fault::kDiskFull ? Fault::kDirectoryFull : fault);
   }
   // The new file is this run's own, whatever the umask made of its mode; only
@@ -538,9 +609,11 @@ std::optional<FileIdentity> PosixHost::IdentifyHandle(Handle handle) {
 }
 
 std::optional<FileIdentity> PosixHost::IdentifyPath(const std::string& fullPath) {
-  std::optional<std::string> hostPath = HostPathOf(fullPath);
+  HostLocation location = Locate(drives_, fullPath);
   struct stat status;
-  if (!hostPath || ::stat(hostPath->c_str(), &status) != 0) return std::nullopt;
+  if (location.fault != Fault::kNone || ::stat(location.hostPath.c_str(), &status) != 0) {
+    return std::nullopt;
+  }
   return IdentityOf(status);
 }
 

@@ -5,15 +5,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "host/drive_table.h"
+#include "host/drive_variables.h"
 #include "host/host.h"
 
 namespace tagmix {
 
-/// The host on a POSIX system. The DOS view it gives has one drive, C:, the
-/// current drive, whose root is the host's root directory and whose current
-/// directory is the process's working directory. Any other drive letter is a
-/// drive the host does not have.
+/// The host on a POSIX system. The DOS view it gives has its own drive, C:,
+/// whose root is the host's root directory and whose current directory is
+/// the process's working directory, and the drives of the drive map
+/// (TAGMIX_DRIVE_X=DIR), each the host directory DIR; a mapped C: replaces
+/// the host's own. Which drive is current is decided once, at start, by the
+/// DriveTable. A mapped drive whose directory was missing or no directory at
+/// start is not ready: every open on it fails with kNotReady. Any other drive
+/// letter is a drive the host does not have.
 ///
 /// Full paths ("C:\BBS\AREAS.BBS", "\" or "/" between components) are matched
 /// component by component against the host's directories without regard to
@@ -35,8 +42,12 @@ class PosixHost final : public Host {
   /// so this only bounds what a run may keep: 1 GiB.
   static constexpr std::size_t kTextMemoryLimit = std::size_t{1} << 30;
 
-  /// Takes the process's arguments; argv[0] is the program's name.
+  /// Takes the process's arguments, argv[0] the program's name, and reads
+  /// the drive map from the environment.
   PosixHost(int argc, char** argv);
+  /// The same with the drive map given. Its directories are resolved, and
+  /// the working directory taken, once, here.
+  PosixHost(int argc, char** argv, const std::vector<DriveVariable>& driveMap);
   /// Gives every terminal put into raw mode its old settings back.
   ~PosixHost() override;
   PosixHost(const PosixHost&) = delete;
@@ -67,11 +78,13 @@ class PosixHost final : public Host {
   void WaitForKey() override;
   void Pause(int milliseconds) override;
 
-  /// Always 'C'.
+  /// The drive the DriveTable made current; 'C' when there is none (the run
+  /// then stops at start).
   char CurrentDrive() override;
-  /// For C: the working directory's components exactly as the host has them,
-  /// "\" separated from the root ("\home\sysop\My BBS"). None for any other
-  /// drive, and none when the working directory cannot be had (removed).
+  /// For a mapped drive, what the DriveTable says. For the host's own C:,
+  /// the working directory's components exactly as the host has them, "\"
+  /// separated from the root ("\home\sysop\My BBS"), or none when the working
+  /// directory cannot be had (removed). None for any other drive.
   std::optional<std::string> CurrentDirectory(char drive) override;
 
   /// Never waits: a FIFO without a writer is an input that ends at once, one
@@ -123,6 +136,7 @@ class PosixHost final : public Host {
  private:
   struct TerminalModes;
 
+  DriveTable drives_;
   HostFacts facts_;
   std::optional<int> displayWidth_;
   std::optional<bool> displayTakesUtf8_;

@@ -40,6 +40,9 @@ std::optional<int> FailedStartupCheck(const HostFacts& facts, ConsoleHost& conso
     message = "\r\nRequires DOS 2.10 or later\r\n";
   } else if (!facts.dataMemoryAvailable) {
     message = "\r\nOut of memory\r\n";
+  } else if (!facts.currentDirectoryOnDrive) {
+    // Without a current drive the run cannot say where $BBS$.CTL belongs.
+    message = "\r\nCurrent directory is on no drive\r\n";
   } else {
     return std::nullopt;
   }
@@ -75,7 +78,7 @@ int RunPhases(ErrorTrap& trap, TextIo& io, std::string_view commandTail) {
 }  // namespace
 
 int RunTagmix(Host& host) {
-  return RunTagmix(host, LineReader::kDefaultBlockSize, LineWriter::kDefaultBlockSize);
+  return RunTagmix(host, InputFile::kDefaultBlockSize, OutputFile::kDefaultBlockSize);
 }
 
 int RunTagmix(Host& host, std::size_t readBlockSize, std::size_t writeBlockSize) {

@@ -7,6 +7,7 @@
 
 #include "base/run_error.h"
 #include "host/memory_host.h"
+#include "support/raised_code.h"
 
 namespace tagmix::test {
 namespace {
@@ -33,7 +34,7 @@ std::string AreaLines(int count) {
 
 struct Loaded {
   std::optional<AreaTable> table;
-  std::int16_t code = 0;
+  std::optional<ErrorCode> code;
   std::string console;
   std::size_t openHandles = 0;
 };
@@ -89,7 +90,7 @@ TEST(AreaListLoaderTest, LineRules) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Loaded loaded = Load(c.file);
-    ASSERT_EQ(0, loaded.code);
+    ASSERT_EQ(std::nullopt, loaded.code);
     EXPECT_EQ(c.want, Describe(*loaded.table));
     EXPECT_EQ(0u, loaded.openHandles);
   }
@@ -97,7 +98,7 @@ TEST(AreaListLoaderTest, LineRules) {
 
 TEST(AreaListLoaderTest, DuplicateTagsFindTheFirst) {
   Loaded loaded = Load("hdr\r\nP1 A\r\nP2 T\r\nP3 T\r\n");
-  ASSERT_EQ(0, loaded.code);
+  ASSERT_EQ(std::nullopt, loaded.code);
   EXPECT_EQ(2, loaded.table->FindTag("T"));
   EXPECT_EQ(0, loaded.table->FindTag("t"));
 }
@@ -106,12 +107,12 @@ TEST(AreaListLoaderTest, CountLineAndLimits) {
   struct Case {
     const char* name;
     int areas;
-    std::int16_t code;
+    std::optional<ErrorCode> code;
     const char* console;
   } const kCases[] = {
-      {"none", 0, 0, "TOTAL ECHOS =  0 \r\n"},
-      {"twelve", 12, 0, "TOTAL ECHOS =  12 \r\n"},
-      {"the most the table holds", 16382, 0, "TOTAL ECHOS =  16382 \r\n"},
+      {"none", 0, std::nullopt, "TOTAL ECHOS =  0 \r\n"},
+      {"twelve", 12, std::nullopt, "TOTAL ECHOS =  12 \r\n"},
+      {"the most the table holds", 16382, std::nullopt, "TOTAL ECHOS =  16382 \r\n"},
       {"one more than the table holds", 16383, code::kSubscriptOutOfRange, ""},
       {"the largest 16-bit count", 32767, code::kSubscriptOutOfRange, ""},
       {"beyond 16 bits", 32768, code::kOverflow, ""},
@@ -122,7 +123,7 @@ TEST(AreaListLoaderTest, CountLineAndLimits) {
     EXPECT_EQ(c.code, loaded.code);
     EXPECT_EQ(c.console, loaded.console);
     EXPECT_EQ(0u, loaded.openHandles);
-    if (c.code == 0) {
+    if (!c.code) {
       ASSERT_EQ(c.areas, loaded.table->count());
       if (c.areas > 0) {
         EXPECT_EQ("T1", loaded.table->entry(1).tag);
@@ -136,7 +137,7 @@ TEST(AreaListLoaderTest, FailuresOfTheFile) {
   struct Case {
     const char* name;
     std::optional<std::string> file;  // none: no such file
-    std::int16_t code;
+    std::optional<ErrorCode> code;
   } const kCases[] = {
       {"empty file", std::string(), code::kInputPastEndOfFile},
       {"Ctrl-Z first",

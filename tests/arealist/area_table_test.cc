@@ -18,7 +18,7 @@ int LinearSearch(const AreaTable& table, std::string_view tag) {
   return 0;
 }
 
-std::int16_t CodeOfMaking(int count) {
+Raised CodeOfMaking(int count) {
   return RaisedCode([&] { AreaTable table(count); });
 }
 

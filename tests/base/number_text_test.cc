@@ -19,7 +19,7 @@ namespace tagmix::test {
 namespace {
 
 // The code of the RunError that TextToNumber raised for the text, 0 for none.
-std::int16_t CodeOfReading(std::string_view text) {
+Raised CodeOfReading(std::string_view text) {
   return RaisedCode([&] { TextToNumber(text); });
 }
 

@@ -17,7 +17,7 @@ TEST(RunErrorTest, CarriesItsCodeAndStandardText) {
   }
   EXPECT_EQ(ExpectedStandardText(code::kPathFileAccessError),
             StandardText(code::kPathFileAccessError));
-  EXPECT_EQ("", StandardText(200));
+  EXPECT_EQ("", StandardText(ErrorCode{200}));
 }
 
 // The general report prints these texts as they stand, byte for byte; every
@@ -27,7 +27,7 @@ TEST(RunErrorTest, EveryCodeHasItsStandardText) {
   for (int code = 0; code <= 255; ++code) {
     SCOPED_TRACE(code);
     EXPECT_EQ(ExpectedStandardText(static_cast<std::int16_t>(code)),
-              StandardText(static_cast<std::int16_t>(code)));
+              StandardText(ErrorCode{static_cast<std::int16_t>(code)}));
   }
 }
 

@@ -13,6 +13,7 @@
 #include "host/fault_injecting_host.h"
 #include "host/memory_host.h"
 #include "support/new_area_block.h"
+#include "support/raised_code.h"
 #include "support/text_lines.h"
 
 namespace tagmix::test {
@@ -40,7 +41,7 @@ std::string Missing(std::string_view tag) {
 }
 
 struct Merged {
-  std::int16_t code = 0;
+  std::optional<ErrorCode> code;
   std::string console;
   std::optional<std::string> output;
   std::size_t openHandles = 0;
@@ -114,7 +115,7 @@ TEST(MergePassTest, TypicalRun) {
                                        "  tail line  ",
                                    }));
   Merged merged = Merge(host, Names{"C:\\FD\\AREAS.BBS", "C:\\BBS\\BBS.CTL"});
-  EXPECT_EQ(0, merged.code);
+  EXPECT_EQ(std::nullopt, merged.code);
   EXPECT_EQ(
       "TOTAL ECHOS =  5 \r\n"
       "Echo GONE not in C:\\FD\\AREAS.BBS\r\n"
@@ -247,7 +248,7 @@ TEST(MergePassTest, SectionCases) {
     SCOPED_TRACE(c.name);
     Merged merged = Merge("header\r\n" + c.areaLines,
                           Lines({"MESSAGE AREAS"}) + c.section + Lines({"END MESSAGE SECTION"}));
-    EXPECT_EQ(0, merged.code);
+    EXPECT_EQ(std::nullopt, merged.code);
     EXPECT_EQ(Lines({"MESSAGE AREAS"}) + c.wantSection + Lines({"END MESSAGE SECTION"}),
               merged.output);
     EXPECT_EQ("TOTAL ECHOS =  " + std::to_string(c.areaCount) + " \r\n" + c.wantReports,
@@ -259,24 +260,24 @@ TEST(MergePassTest, SectionCases) {
 TEST(MergePassTest, AreaHeaderNumbers) {
   struct Case {
     const char* header;
-    std::int16_t code;
+    std::optional<ErrorCode> code;
     const char* firstNew;  // number text of the appended block
   } const kCases[] = {
-      {"AREA 0 x", 0, "0020"},
-      {"AREA 7 x", 0, "0020"},
-      {"AREA 10 x", 0, "0030"},
-      {"AREA 0012 x", 0, "0030"},
-      {"AREA 12abc x", 0, "0030"},
-      {"AREA 12% x", 0, "0030"},
-      {"AREA 23 x", 0, "0040"},
-      {"AREA\t\t99\tx", 0, "0110"},
-      {"AREA 100", 0, "0120"},
-      {"AREA abc x", 0, "0020"},  // no number: 0
-      {"AREA", 0, "0020"},        // no second word: 0
-      {"AREA -5", 0, "0020"},     // below the highest so far
-      {"AREA -1E39", 0, "0020"},  // beyond the single range, but never stored
-      {"AREA 9999985", 0, "1E+07"},
-      {"AREA 3.4E38", 0, "3.4E+38"},
+      {"AREA 0 x", std::nullopt, "0020"},
+      {"AREA 7 x", std::nullopt, "0020"},
+      {"AREA 10 x", std::nullopt, "0030"},
+      {"AREA 0012 x", std::nullopt, "0030"},
+      {"AREA 12abc x", std::nullopt, "0030"},
+      {"AREA 12% x", std::nullopt, "0030"},
+      {"AREA 23 x", std::nullopt, "0040"},
+      {"AREA\t\t99\tx", std::nullopt, "0110"},
+      {"AREA 100", std::nullopt, "0120"},
+      {"AREA abc x", std::nullopt, "0020"},  // no number: 0
+      {"AREA", std::nullopt, "0020"},        // no second word: 0
+      {"AREA -5", std::nullopt, "0020"},     // below the highest so far
+      {"AREA -1E39", std::nullopt, "0020"},  // beyond the single range, but never stored
+      {"AREA 9999985", std::nullopt, "1E+07"},
+      {"AREA 3.4E38", std::nullopt, "3.4E+38"},
       {"AREA 1E39", code::kOverflow, ""},  // beyond the single range when stored
       {"AREA 1E400", code::kOverflow, ""},
       {"AREA 12.5%", code::kTypeMismatch, ""},
@@ -286,7 +287,7 @@ TEST(MergePassTest, AreaHeaderNumbers) {
     Merged merged = Merge(Lines({"header", "C:\\NEW NEW"}),
                           Lines({"MESSAGE AREAS", c.header, "END MESSAGE SECTION", "TAIL"}));
     EXPECT_EQ(c.code, merged.code);
-    if (c.code == 0) {
+    if (!c.code) {
       EXPECT_EQ(Lines({"MESSAGE AREAS", c.header}) +
                     NewAreaBlock(c.firstNew, "NEW", "C:\\NEW", "") +
                     Lines({"END MESSAGE SECTION", "TAIL"}),
@@ -307,26 +308,26 @@ TEST(MergePassTest, WholeFiles) {
   struct Case {
     const char* name;
     std::string control;
-    std::int16_t code;
+    std::optional<ErrorCode> code;
     std::string want;
     std::string wantReports;
   } const kCases[] = {
       {"indented section start, closing line with more on it, all seen",
        Lines({"PROLOGUE", "MESSAGE AREA", " \tMESSAGE AREAS here", "AREA 1", "ECHOMAIL FOO",
               "SCAN OLD", "END AREA", "END MESSAGE SECTION and more", "TAIL", "", "END"}),
-       0,
+       std::nullopt,
        Lines({"PROLOGUE", "MESSAGE AREA", " \tMESSAGE AREAS here", "AREA 1", "ECHOMAIL FOO",
               "\tSCAN\tN1", "END AREA", "END MESSAGE SECTION", "TAIL", "", "END"}),
        ""},
       {"CR alone and no end on the last line still give CR LF lines",
-       "MESSAGE AREAS\rAREA 1\rECHOMAIL FOO\r\nEND AREA\rEND MESSAGE SECTION\rTAIL", 0,
+       "MESSAGE AREAS\rAREA 1\rECHOMAIL FOO\r\nEND AREA\rEND MESSAGE SECTION\rTAIL", std::nullopt,
        Lines(
            {"MESSAGE AREAS", "AREA 1", "ECHOMAIL FOO", "END AREA", "END MESSAGE SECTION", "TAIL"}),
        ""},
       {"a Ctrl-Z ends the control file and is not copied",
        "MESSAGE AREAS\r\nEND MESSAGE SECTION\r\nTAIL\r\n\x1a"
        "AFTER\r\n",
-       0,
+       std::nullopt,
        Lines({"MESSAGE AREAS"}) + NewAreaBlock("0020", "FOO", "C:\\FOO", Lines({"\tSCAN\tN1"})) +
            Lines({"END MESSAGE SECTION", "TAIL"}),
        Added("FOO")},
@@ -382,7 +383,7 @@ TEST(MergePassTest, TheControlFileIsNotBoundByTextMemory) {
   want += Lines({"END MESSAGE SECTION"});
   host.AddFile("C:\\BBS.CTL", control);
   Merged merged = Merge(host);
-  EXPECT_EQ(0, merged.code);
+  EXPECT_EQ(std::nullopt, merged.code);
   EXPECT_EQ(want, merged.output);
   EXPECT_EQ("TOTAL ECHOS =  1 \r\n", merged.console);
 }
@@ -396,10 +397,10 @@ const std::string kSweepControl = Lines({"PROLOGUE", "MESSAGE AREAS", "AREA 12",
 
 // The inputs go on `disk`; the run goes through `host`, the disk itself or a
 // fault layer over it.
-std::int16_t RunOnSmallBlocks(MemoryHost& disk, Host& host) {
+std::optional<ErrorCode> RunOnSmallBlocks(MemoryHost& disk, Host& host) {
   disk.AddFile("C:\\AREAS.BBS", kSweepAreaList);
   disk.AddFile("C:\\BBS.CTL", kSweepControl);
-  std::int16_t code = 0;
+  std::optional<ErrorCode> code;
   TextIo io(host, 5, 7);
   try {
     LoadAndMerge(kOptions, io);
@@ -413,7 +414,7 @@ std::int16_t RunOnSmallBlocks(MemoryHost& disk, Host& host) {
       io.files.CloseAll();
       break;
     } catch (const RunError& error) {
-      if (code == 0) code = error.code();
+      if (!code) code = error.code();
     }
   }
   return code;
@@ -426,7 +427,7 @@ std::int16_t RunOnSmallBlocks(MemoryHost& disk, Host& host) {
 TEST(MergePassTest, AFailureAtAnyHostCallLeavesTheInputsAndABeginningOfTheOutput) {
   MemoryHost good;
   FaultInjectingHost counted(good);
-  ASSERT_EQ(0, RunOnSmallBlocks(good, counted));
+  ASSERT_EQ(std::nullopt, RunOnSmallBlocks(good, counted));
   const std::string whole = good.FileContents("C:\\$BBS$.CTL").value_or("");
   const std::size_t calls = counted.calls().size();
   for (Fault fault : {Fault::kAccessDenied, Fault::kNotReady}) {
@@ -435,7 +436,7 @@ TEST(MergePassTest, AFailureAtAnyHostCallLeavesTheInputsAndABeginningOfTheOutput
       MemoryHost host;
       FaultInjectingHost faults(host);
       faults.FailAtCall(static_cast<int>(k), fault);
-      std::int16_t code = RunOnSmallBlocks(host, faults);
+      std::optional<ErrorCode> code = RunOnSmallBlocks(host, faults);
       ASSERT_EQ(1, faults.faultsFired());
       EXPECT_EQ(fault == Fault::kNotReady ? code::kDiskNotReady : code::kPathFileAccessError, code);
       EXPECT_EQ(kSweepAreaList, host.FileContents("C:\\AREAS.BBS"));
@@ -453,14 +454,14 @@ TEST(MergePassTest, AFailureAtAnyHostCallLeavesTheInputsAndABeginningOfTheOutput
 // keeps exactly the bytes that fit, and the run stops with "Disk full".
 TEST(MergePassTest, AFullDiskAtAnyPointKeepsExactlyWhatFit) {
   MemoryHost good;
-  ASSERT_EQ(0, RunOnSmallBlocks(good, good));
+  ASSERT_EQ(std::nullopt, RunOnSmallBlocks(good, good));
   const std::string whole = good.FileContents("C:\\$BBS$.CTL").value_or("");
   for (std::size_t room = 0; room <= whole.size(); ++room) {
     SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
     MemoryHost host;
     host.SetCapacity('C', kSweepAreaList.size() + kSweepControl.size() + room);
-    std::int16_t code = RunOnSmallBlocks(host, host);
-    EXPECT_EQ(room < whole.size() ? code::kDiskFull : 0, code);
+    std::optional<ErrorCode> code = RunOnSmallBlocks(host, host);
+    EXPECT_EQ(room < whole.size() ? std::optional(code::kDiskFull) : std::nullopt, code);
     EXPECT_EQ(whole.substr(0, room), host.FileContents("C:\\$BBS$.CTL"));
     EXPECT_EQ(0u, host.openHandleCount());
   }
@@ -493,7 +494,7 @@ TEST(MergePassTest, AnOldNewControlFileIsReplacedWhole) {
   host.AddFile("C:\\BBS.CTL", Lines({"MESSAGE AREAS", "END MESSAGE SECTION"}));
   host.AddFile("C:\\$BBS$.CTL", std::string(500, 'x'));
   Merged merged = Merge(host);
-  EXPECT_EQ(0, merged.code);
+  EXPECT_EQ(std::nullopt, merged.code);
   EXPECT_EQ(Lines({"MESSAGE AREAS", "END MESSAGE SECTION"}), merged.output);
   EXPECT_EQ("TOTAL ECHOS =  0 \r\n", merged.console);
 }

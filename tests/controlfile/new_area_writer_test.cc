@@ -32,8 +32,8 @@ TEST(NewAreaWriterTest, BlocksForUnseenEntriesInTableOrder) {
   table.Set(2, AreaEntry{"C:\\ECHO\\SEEN", "SEEN", "1:1/3", 1});
   table.Set(3, AreaEntry{"#C:\\ECHO\\FOO", "FOO", "N1 N2 N3 N4 N5", 0});
   table.Set(4, AreaEntry{"C:\\ECHO\\BARE", "BARE", "  ", 0});
-  io.writer.OpenOutputFile(2, "OUT.CTL");
-  float next = AppendNewAreas("C:\\BBS\\BBS.CTL", table, 40, io, 2);
+  OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
+  float next = AppendNewAreas("C:\\BBS\\BBS.CTL", table, 40, io, output);
   io.files.Close(2);
 
   EXPECT_EQ(43, next);
@@ -92,8 +92,8 @@ TEST(NewAreaWriterTest, AllSeenAddsNothing) {
   TextIo io(host);
   AreaTable table(1);
   table.Set(1, AreaEntry{"#C:\\P", "T", "N", 1});
-  io.writer.OpenOutputFile(2, "OUT.CTL");
-  EXPECT_EQ(20, AppendNewAreas("BBS.CTL", table, 20, io, 2));
+  OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
+  EXPECT_EQ(20, AppendNewAreas("BBS.CTL", table, 20, io, output));
   io.files.Close(2);
   EXPECT_EQ("", host.FileContents("C:\\OUT.CTL"));
   EXPECT_EQ("", host.console());
@@ -107,8 +107,8 @@ TEST(NewAreaWriterTest, ReportPartsMoveWholeToTheNextConsoleLine) {
   TextIo io(host);
   AreaTable table(1);
   table.Set(1, AreaEntry{"P", std::string(40, 'T'), "", 0});
-  io.writer.OpenOutputFile(2, "OUT.CTL");
-  AppendNewAreas("C:\\BBS\\CONTROL\\BBS.CTL", table, 20, io, 2);
+  OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
+  AppendNewAreas("C:\\BBS\\CONTROL\\BBS.CTL", table, 20, io, output);
   io.files.Close(2);
   EXPECT_EQ(
       "Echo " + std::string(40, 'T') + " not in C:\\BBS\\CONTROL\\BBS.CTL\r\n - Adding area\r\n",

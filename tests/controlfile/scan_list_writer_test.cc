@@ -15,9 +15,9 @@ namespace {
 std::string ScanLinesFor(const std::string& nodes) {
   MemoryHost host;
   TextIo io(host);
-  io.writer.OpenOutputFile(2, "OUT.CTL");
-  WriteScanList(AreaEntry{"C:\\P", "TAG", nodes, 0}, io.writer, 2);
-  io.writer.WriteLine(2, "NEXT");
+  OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
+  WriteScanList(AreaEntry{"C:\\P", "TAG", nodes, 0}, output);
+  output.WriteLine("NEXT");
   io.files.Close(2);
   return host.FileContents("C:\\OUT.CTL").value_or("<no file>");
 }

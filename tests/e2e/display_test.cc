@@ -35,10 +35,10 @@ TEST_F(DisplayTest, ATagShowsByTheLocaleOnATerminalAndRawWhenRedirected) {
     std::string want;
   };
   const Case kCases[] = {
-      {"utf-8 terminal: code page 437 glyphs", true, "LC_ALL=C.UTF-8",
+      {"utf-8 terminal: code page 437 glyphs", true, "C.UTF-8",
        ConsoleShowing("EVIL\u2190[2J\u2190]0;x\u2022")},
-      {"other terminal: question marks", true, "LC_ALL=C", ConsoleShowing("EVIL?[2J?]0;x?")},
-      {"redirected: the bytes unchanged", false, "LC_ALL=C.UTF-8",
+      {"other terminal: question marks", true, "C", ConsoleShowing("EVIL?[2J?]0;x?")},
+      {"redirected: the bytes unchanged", false, "C.UTF-8",
        ConsoleShowing("EVIL\x1b[2J\x1b]0;x\x07")},
   };
   Place(kHostileTag);
@@ -46,7 +46,7 @@ TEST_F(DisplayTest, ATagShowsByTheLocaleOnATerminalAndRawWhenRedirected) {
     SCOPED_TRACE(c.name);
     ChildOptions options = Options(kHostileTag);
     options.standardOutputTerminal = c.terminal;
-    options.environment = {c.locale};
+    options.environment = {{"LC_ALL", c.locale}};
     ChildResult run = Start(options);
     EXPECT_EQ(0, run.exitStatus);
     EXPECT_EQ(c.want, run.standardOutput);

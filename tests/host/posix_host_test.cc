@@ -65,7 +65,7 @@ class PosixHostTest : public ::testing::Test {
   ScopedTempDir temp_;
   // Canonical, so that the DOS paths built from it name no link.
   fs::path dir_ = fs::canonical(temp_.path());
-  PosixHost host_{0, nullptr};
+  PosixHost host_{0, nullptr, {}};
 };
 
 TEST_F(PosixHostTest, MatchesComponentsWithoutRegardToCase) {

@@ -25,7 +25,7 @@ class ErrorTrapTest : public ::testing::Test {
 
 TEST_F(ErrorTrapTest, PrintsOneMessageLineChosenByTheCode) {
   struct Case {
-    std::int16_t code;
+    ErrorCode code;
     std::string message;
   };
   const Case cases[] = {
@@ -36,16 +36,16 @@ TEST_F(ErrorTrapTest, PrintsOneMessageLineChosenByTheCode) {
       {code::kInputPastEndOfFile, kUnknown},
       {code::kDiskFull, kUnknown},
       {code::kBadFileNameOrNumber, kUnknown},
-      {200, kUnknown},  // a code tagmix never raises
+      {ErrorCode{200}, kUnknown},  // a code tagmix never raises
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
+    SCOPED_TRACE(CodeNumber(c.code));
     MemoryHost host;
     TextIo io(host);
     ErrorTrap trap;
     InstallErrorTrap(trap);
     io.console.WriteLine("before");
-    EXPECT_EQ(c.code, ReportRunError(c.code, trap, io));
+    EXPECT_EQ(CodeNumber(c.code), ReportRunError(c.code, trap, io));
     EXPECT_EQ("before\r\n" + c.message + "\r\n", host.console());
     EXPECT_TRUE(trap.trapClosed);
     EXPECT_EQ(0, host.keyWaits());
@@ -53,16 +53,16 @@ TEST_F(ErrorTrapTest, PrintsOneMessageLineChosenByTheCode) {
 }
 
 TEST_F(ErrorTrapTest, EndRunWritesOutAndClosesEveryOpenFile) {
-  io_.writer.OpenOutputFile(2, "$BBS$.CTL");
-  io_.writer.WriteItem(2, "AREA\t");
-  EXPECT_EQ(code::kInputPastEndOfFile, ReportRunError(code::kInputPastEndOfFile, trap_, io_));
+  io_.files.OpenOutput(2, "$BBS$.CTL").Write("AREA\t");
+  EXPECT_EQ(CodeNumber(code::kInputPastEndOfFile),
+            ReportRunError(code::kInputPastEndOfFile, trap_, io_));
   EXPECT_EQ(kUnknown + "\r\n", host_.console());
   EXPECT_EQ("AREA\t", host_.FileContents("C:\\$BBS$.CTL"));
   EXPECT_EQ(0u, host_.openHandleCount());
 }
 
 TEST_F(ErrorTrapTest, EndRunReturnsTheStatusItIsGiven) {
-  io_.writer.OpenOutputFile(2, "$BBS$.CTL");
+  io_.files.OpenOutput(2, "$BBS$.CTL");
   EXPECT_EQ(2, EndRun(trap_, io_, 2));
   EXPECT_TRUE(trap_.trapClosed);
   EXPECT_EQ("", host_.console());
@@ -91,12 +91,11 @@ TEST_F(ErrorTrapTest, AFailureWhileEndingGoesToTheGeneralReport) {
     TextIo io(host);
     ErrorTrap trap;
     InstallErrorTrap(trap);
-    io.writer.OpenOutputFile(2, "$BBS$.CTL");
-    io.writer.WriteItem(2, "SCAN");
+    io.files.OpenOutput(2, "$BBS$.CTL").Write("SCAN");
     host.SetCapacity('C', 0);
     io.console.WriteLine("TOTAL ECHOS =  1 ");
 
-    EXPECT_EQ(code::kDiskFull, ReportRunError(code::kInputPastEndOfFile, trap, io));
+    EXPECT_EQ(CodeNumber(code::kDiskFull), ReportRunError(code::kInputPastEndOfFile, trap, io));
     std::string want = "TOTAL ECHOS =  1 \r\n" + kUnknown +
                        "\r\n\r\nDisk full in module TAGMIX   at address 0007:0002\r\n";
     if (c.prompts) want += "\r\n" + std::string(kKeyPrompt) + "\r\n";
@@ -108,12 +107,10 @@ TEST_F(ErrorTrapTest, AFailureWhileEndingGoesToTheGeneralReport) {
 }
 
 TEST_F(ErrorTrapTest, TheGeneralReportNamesTheFirstFailureAndClosesTheRest) {
-  io_.writer.OpenOutputFile(3, "ONE.OUT");
-  io_.writer.WriteItem(3, "one");
-  io_.writer.OpenOutputFile(4, "TWO.OUT");
-  io_.writer.WriteItem(4, "two");
+  io_.files.OpenOutput(3, "ONE.OUT").Write("one");
+  io_.files.OpenOutput(4, "TWO.OUT").Write("two");
   host_.SetCapacity('C', 0);  // both files fail to write out what they hold
-  EXPECT_EQ(code::kDiskFull, EndRun(trap_, io_, 0));
+  EXPECT_EQ(CodeNumber(code::kDiskFull), EndRun(trap_, io_, 0));
   EXPECT_EQ("\r\nDisk full in module TAGMIX   at address 0007:0003\r\n", host_.console());
   EXPECT_EQ(0u, host_.openHandleCount());
   EXPECT_EQ("", host_.FileContents("C:\\TWO.OUT"));

@@ -87,7 +87,7 @@ TEST(RunTest, ATrappedFailurePrintsOneLineAfterWhatCameBefore) {
     const char* tail;
     const char* areaList;  // nullptr: no C:\AREAS.BBS
     std::string wantConsole;
-    int wantStatus;
+    ErrorCode wantStatus;
   };
   const Case cases[] = {
       {"missing area list", "", nullptr, kBanner + kNotFound, code::kFileNotFound},
@@ -108,7 +108,7 @@ TEST(RunTest, ATrappedFailurePrintsOneLineAfterWhatCameBefore) {
     host.SetDriveFault('A', Fault::kNotReady);
     if (c.areaList != nullptr) host.AddFile("C:\\AREAS.BBS", c.areaList);
     host.SetCommandTail(c.tail);
-    EXPECT_EQ(c.wantStatus, RunTagmix(host));
+    EXPECT_EQ(CodeNumber(c.wantStatus), RunTagmix(host));
     EXPECT_EQ(c.wantConsole, host.console());
     EXPECT_TRUE(host.created().empty());
     EXPECT_EQ(0u, host.openHandleCount());
@@ -135,7 +135,7 @@ TEST(RunTest, AFullDiskWhileEndingAfterAShortControlFileGivesTheGeneralReport) {
     host.AddFile("C:\\BBS.CTL", controlFile);
     // The disk holds the two inputs and nothing more.
     host.SetCapacity('C', kOneAreaList.size() + controlFile.size());
-    EXPECT_EQ(code::kDiskFull, RunTagmix(host));
+    EXPECT_EQ(CodeNumber(code::kDiskFull), RunTagmix(host));
     EXPECT_EQ(kBanner + "TOTAL ECHOS =  1 \r\n" + kUnknown +
                   "\r\nDisk full in module TAGMIX   at address 0007:0002\r\n" + c.prompt,
               host.console());

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 namespace tagmix::test {
 
@@ -42,23 +43,6 @@ std::string ReadToEnd(int fd) {
   (void)!write(report, ": ", 2);
   (void)!write(report, text, strlen(text));
   _exit(127);
-}
-
-// The parent's environment with the options' variables in place of any of
-// the same name; made before the fork, where allocating is still safe.
-std::vector<std::string> ChildEnvironment(const std::vector<std::string>& settings) {
-  std::vector<std::string> variables;
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    std::string_view entry = *variable;
-    bool replaced = false;
-    for (const std::string& setting : settings) {
-      replaced = replaced || entry.substr(0, entry.find('=') + 1) ==
-                                 std::string_view(setting).substr(0, setting.find('=') + 1);
-    }
-    if (!replaced) variables.emplace_back(entry);
-  }
-  variables.insert(variables.end(), settings.begin(), settings.end());
-  return variables;
 }
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
@@ -97,6 +81,22 @@ void PrepareChild(const ChildOptions& options, int input, int output, int error,
     if (setgid(group) != 0) FailInChild(report, "setgid");
     if (setuid(static_cast<uid_t>(*options.userId)) != 0) FailInChild(report, "setuid");
   }
+}
+
+// "NAME=value" entries for the program, made before the fork: the tests' own
+// environment without the drive map, then the test's variables.
+std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view text = *entry;
+    std::string_view name = text.substr(0, text.find('='));
+    if (name.rfind("TAGMIX_DRIVE_", 0) == 0 || options.environment.count(std::string(name)) != 0) {
+      continue;
+    }
+    entries.emplace_back(text);
+  }
+  for (const auto& [name, value] : options.environment) entries.push_back(name + "=" + value);
+  return entries;
 }
 
 [[noreturn]] void StartChild(const std::string& program, const ChildOptions& options,
@@ -159,7 +159,7 @@ ChildStart ProgramStart(const std::string& program, const ChildOptions& options)
   auto prepared = std::make_shared<Prepared>();
   prepared->arguments = options.arguments;
   prepared->arguments.insert(prepared->arguments.begin(), program);
-  prepared->environment = ChildEnvironment(options.environment);
+  prepared->environment = ChildEnvironment(options);
   prepared->argv = Pointers(prepared->arguments);
   prepared->envp = Pointers(prepared->environment);
   return [prepared, &options](int input, int output, int error, int report) {

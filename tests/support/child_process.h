@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,10 @@ namespace tagmix::test {
 struct ChildOptions {
   std::vector<std::string> arguments;  ///< After the program's name.
   std::string workingDirectory;
+  /// Variables set for a program that RunChild starts, on top of the tests'
+  /// own environment, from which every drive-map variable (TAGMIX_DRIVE_...)
+  /// is left out so that the sysop's own map never reaches a test.
+  std::map<std::string, std::string> environment;
   /// Run as this user and group (65534 is "nobody"); needs the superuser.
   std::optional<unsigned> userId;
   /// RLIMIT_FSIZE for the child, with SIGXFSZ ignored, so that a write past
@@ -30,9 +35,6 @@ struct ChildOptions {
   /// Standard output an 80-column terminal (a pseudo-terminal that passes
   /// the bytes unchanged) rather than a pipe; standardOutput is what it got.
   bool standardOutputTerminal = false;
-  /// Variables set in the program's environment ("LC_ALL=C.UTF-8"), in
-  /// place of any of the same name.
-  std::vector<std::string> environment;
   /// Standard input a pipe that stays open until Finish (StartedChild only).
   bool standardInputHeldOpen = false;
   /// Seconds after which the program is ended by SIGALRM, so that a run that

@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "base/run_error.h"
+
 namespace tagmix::test {
 
 /// The texts the program prints, byte for byte, written down once for every
@@ -24,6 +26,9 @@ inline constexpr std::string_view kKeyPrompt = "Hit any key to return to system"
 /// The trap's message for a code: the three codes with a message of their
 /// own (64, 71, 53 and 76), the catch-all for any other.
 std::string_view ExpectedTrapMessage(std::int16_t code);
+inline std::string_view ExpectedTrapMessage(ErrorCode code) {
+  return ExpectedTrapMessage(static_cast<std::int16_t>(code));
+}
 
 /// A code and its standard text.
 struct CodeText {
@@ -37,5 +42,8 @@ std::span<const CodeText> StandardTexts();
 
 /// The standard text of a code; empty for a code without one.
 std::string_view ExpectedStandardText(std::int16_t code);
+inline std::string_view ExpectedStandardText(ErrorCode code) {
+  return ExpectedStandardText(static_cast<std::int16_t>(code));
+}
 
 }  // namespace tagmix::test

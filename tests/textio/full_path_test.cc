@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "support/raised_code.h"
+
 namespace tagmix::test {
 namespace {
 
@@ -98,7 +100,7 @@ TEST(BuildFullPathTest, AppliesTheNameRules) {
     SCOPED_TRACE(c.label);
     FullPathResult got = Build(c.name);
     EXPECT_EQ(c.wantPath, got.path);
-    EXPECT_EQ(c.wantCode, got.code);
+    EXPECT_EQ(c.wantCode, Raised(got.code));
   }
 }
 

@@ -1,20 +1,21 @@
-#include "textio/line_reader.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "host/fault_injecting_host.h"
 #include "host/memory_host.h"
 #include "support/raised_code.h"
+#include "textio/file_table.h"
+#include "textio/input_file.h"
 
 namespace tagmix::test {
 namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr std::size_t kBlockSizes[] = {1, 2, 3, 7, 17, LineReader::kDefaultBlockSize};
+constexpr std::size_t kBlockSizes[] = {1, 2, 3, 7, 17, InputFile::kDefaultBlockSize};
 
 // The two ways of reading a line: into the caller's string, and as a view.
 enum class Form { kString, kView };
@@ -22,23 +23,30 @@ constexpr Form kForms[] = {Form::kString, Form::kView};
 
 class LineReaderTest : public ::testing::Test {
  protected:
-  LineReader& Reader(std::size_t blockSize = LineReader::kDefaultBlockSize) {
-    reader_.emplace(*faults_, files_, space_, blockSize);
-    return *reader_;
+  // A new file table whose readers get blocks of the size.
+  FileTable& Files(std::size_t blockSize = InputFile::kDefaultBlockSize) {
+    files_.emplace(*faults_, blockSize);
+    return *files_;
+  }
+
+  std::string ReadLine(InputFile& input) {
+    std::string line;
+    input.ReadLine(line, space_);
+    return line;
   }
 
   // Every line of the file, read as the loaders read: AtEnd before each line.
   Lines ReadAll(const std::string& bytes, std::size_t blockSize, Form form = Form::kString) {
     host_.AddFile("C:\\IN.TXT", bytes);
-    LineReader& reader = Reader(blockSize);
-    reader.Open(1, "IN.TXT");
+    FileTable& files = Files(blockSize);
+    InputFile& input = files.OpenInput(1, "IN.TXT");
     Lines lines;
-    while (!reader.AtEnd(1)) {
-      lines.push_back(form == Form::kString ? reader.ReadLine(1)
-                                            : std::string(reader.ReadLineView(1)));
+    while (!input.AtEnd()) {
+      lines.push_back(form == Form::kString ? ReadLine(input)
+                                            : std::string(input.ReadLineView(space_)));
     }
-    EXPECT_EQ(62, RaisedCode([&] { reader.ReadLine(1); }));
-    reader.Close(1);
+    EXPECT_EQ(62, RaisedCode([&] { ReadLine(input); }));
+    files.Close(1);
     return lines;
   }
 
@@ -59,9 +67,8 @@ class LineReaderTest : public ::testing::Test {
 
   MemoryHost host_;
   std::optional<FaultInjectingHost> faults_{std::in_place, host_};
-  FileTable files_;
   TextSpace space_{std::size_t{1} << 20};
-  std::optional<LineReader> reader_;
+  std::optional<FileTable> files_;
 };
 
 struct LineCase {
@@ -127,7 +134,7 @@ TEST_F(LineReaderTest, SplitsLinesByTheLineRulesAtEveryBlockSize) {
 }
 
 TEST_F(LineReaderTest, LimitsALineTo32766Bytes) {
-  const std::string atLimit(LineReader::kMaxLineLength, 'x');
+  const std::string atLimit(InputFile::kMaxLineLength, 'x');
   struct LimitCase {
     const char* name;
     std::string bytes;
@@ -147,25 +154,25 @@ TEST_F(LineReaderTest, LimitsALineTo32766Bytes) {
       {"one past by an LF", atLimit + "\n", 5, ""},
   };
   for (const LimitCase& c : cases) {
-    for (std::size_t blockSize : {std::size_t{7}, LineReader::kDefaultBlockSize}) {
+    for (std::size_t blockSize : {std::size_t{7}, InputFile::kDefaultBlockSize}) {
       for (Form form : kForms) {
         SCOPED_TRACE(std::string(c.name) + ", block " + std::to_string(blockSize) +
                      (form == Form::kView ? ", view" : ", string"));
         host_.AddFile("C:\\LONG", c.bytes);
-        LineReader& reader = Reader(blockSize);
-        reader.Open(1, "LONG");
+        FileTable& files = Files(blockSize);
+        files.OpenInput(1, "LONG");
         std::string line;
         EXPECT_EQ(c.want, RaisedCode([&] {
                     if (form == Form::kString) {
-                      reader.ReadLine(1, line);
+                      files.Input(1).ReadLine(line, space_);
                     } else {
-                      line = reader.ReadLineView(1);
+                      line = files.Input(1).ReadLineView(space_);
                     }
                   }));
         if (c.want == 0) {
           EXPECT_EQ(c.wantLine, line);
         }
-        reader.Close(1);
+        files.Close(1);
       }
     }
   }
@@ -189,45 +196,45 @@ TEST_F(LineReaderTest, RaisesOutOfStringSpaceWhenTheTextMemoryRunsOutFirst) {
     space_ = TextSpace(c.room + 100);
     space_.Reserve(100);
     host_.AddFile("C:\\IN", c.bytes);
-    LineReader& reader = Reader();
-    reader.Open(1, "IN");
-    EXPECT_EQ(c.want, RaisedCode([&] { reader.ReadLineView(1); }));
-    reader.Close(1);
-    reader.Open(1, "IN");
-    EXPECT_EQ(c.want, RaisedCode([&] { reader.ReadLine(1); }));
-    reader.Close(1);
+    FileTable& files = Files();
+    files.OpenInput(1, "IN");
+    EXPECT_EQ(c.want, RaisedCode([&] { files.Input(1).ReadLineView(space_); }));
+    files.Close(1);
+    files.OpenInput(1, "IN");
+    EXPECT_EQ(c.want, RaisedCode([&] { ReadLine(files.Input(1)); }));
+    files.Close(1);
   }
 }
 
 TEST_F(LineReaderTest, AtEndConsumesNothingAndTheEndStaysReached) {
   host_.AddFile("C:\\IN", "abc\r\n");
-  LineReader& reader = Reader();
-  reader.Open(1, "IN");
-  EXPECT_FALSE(reader.AtEnd(1));
-  EXPECT_FALSE(reader.AtEnd(1));
-  EXPECT_EQ("abc", reader.ReadLine(1));
-  EXPECT_TRUE(reader.AtEnd(1));
+  FileTable& files = Files();
+  files.OpenInput(1, "IN");
+  EXPECT_FALSE(files.Input(1).AtEnd());
+  EXPECT_FALSE(files.Input(1).AtEnd());
+  EXPECT_EQ("abc", ReadLine(files.Input(1)));
+  EXPECT_TRUE(files.Input(1).AtEnd());
   std::size_t readsAtEnd = ReadCalls();
-  EXPECT_TRUE(reader.AtEnd(1));
-  EXPECT_EQ(62, RaisedCode([&] { reader.ReadLine(1); }));
+  EXPECT_TRUE(files.Input(1).AtEnd());
+  EXPECT_EQ(62, RaisedCode([&] { ReadLine(files.Input(1)); }));
   EXPECT_EQ(readsAtEnd, ReadCalls());
-  reader.Close(1);
+  files.Close(1);
 }
 
 TEST_F(LineReaderTest, ReadsADiskFileInBlocksAndFromTheStartAfterReopening) {
   host_.AddFile("C:\\BBS\\AREAS.BBS", "first\r\nsecond\r\n");
   host_.SetDriveDirectory('C', "\\BBS");
-  LineReader& reader = Reader();
-  reader.Open(1, "areas.bbs");
-  EXPECT_EQ("first", reader.ReadLine(1));
-  EXPECT_EQ("second", reader.ReadLine(1));
-  EXPECT_TRUE(reader.AtEnd(1));
+  FileTable& files = Files();
+  files.OpenInput(1, "areas.bbs");
+  EXPECT_EQ("first", ReadLine(files.Input(1)));
+  EXPECT_EQ("second", ReadLine(files.Input(1)));
+  EXPECT_TRUE(files.Input(1).AtEnd());
   EXPECT_EQ(2u, ReadCalls());  // one block and the end
-  reader.Close(1);
-  reader.Open(1, "..\\BBS\\AREAS.BBS");
-  EXPECT_EQ("first", reader.ReadLine(1));
-  reader.CloseAllFiles();
-  EXPECT_FALSE(files_.IsOpen(1));
+  files.Close(1);
+  files.OpenInput(1, "..\\BBS\\AREAS.BBS");
+  EXPECT_EQ("first", ReadLine(files.Input(1)));
+  files.CloseAll();
+  EXPECT_FALSE(files_->IsOpen(1));
   EXPECT_EQ(0u, host_.openHandleCount());
 }
 
@@ -236,21 +243,21 @@ TEST_F(LineReaderTest, ReadsADeviceOneBytePerRequestWithCtrlZOrdinary) {
                   "ab\x1a"
                   "c\r\nd");
   host_.SetStandardInput("typed\r\n\x1a");
-  LineReader& reader = Reader();
-  reader.Open(1, "\\DEV\\AUX");
-  reader.Open(2, "cons:");
+  FileTable& files = Files();
+  files.OpenInput(1, "\\DEV\\AUX");
+  files.OpenInput(2, "cons:");
   EXPECT_EQ(
       "ab\x1a"
       "c",
-      reader.ReadLine(1));
-  EXPECT_EQ("d", reader.ReadLine(1));
-  EXPECT_TRUE(reader.AtEnd(1));
+      ReadLine(files.Input(1)));
+  EXPECT_EQ("d", ReadLine(files.Input(1)));
+  EXPECT_TRUE(files.Input(1).AtEnd());
   EXPECT_EQ(8u, ReadCalls());  // seven bytes and the end
-  EXPECT_EQ("typed", reader.ReadLine(2));
-  EXPECT_EQ("\x1a", reader.ReadLine(2));
-  EXPECT_TRUE(reader.AtEnd(2));
+  EXPECT_EQ("typed", ReadLine(files.Input(2)));
+  EXPECT_EQ("\x1a", ReadLine(files.Input(2)));
+  EXPECT_TRUE(files.Input(2).AtEnd());
   EXPECT_EQ(2, faults_->callsOf(HostOp::kSetRawMode));
-  reader.CloseAllFiles();
+  files.CloseAll();
 }
 
 TEST_F(LineReaderTest, OpenRaisesTheCodeOfEachFailureAndLeavesNothingOpen) {
@@ -286,13 +293,13 @@ TEST_F(LineReaderTest, OpenRaisesTheCodeOfEachFailureAndLeavesNothingOpen) {
       {"raw mode refused", "C:\\RAWLESS", 1, 57},
   };
   faults_->FailOn(HostOp::kSetRawMode, 1, Fault::kOtherRefusal);
-  LineReader& reader = Reader();
+  FileTable& files = Files();
   host_.AddFile("C:\\OTHER", "");
-  reader.Open(9, "C:\\OTHER");
+  files.OpenInput(9, "C:\\OTHER");
   for (const OpenCase& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(c.want, RaisedCode([&] { reader.Open(c.number, c.name); }));
-    EXPECT_FALSE(files_.IsOpen(1));
+    EXPECT_EQ(c.want, RaisedCode([&] { files.OpenInput(c.number, c.name); }));
+    EXPECT_FALSE(files_->IsOpen(1));
     EXPECT_EQ(1u, host_.openHandleCount());
   }
 }
@@ -321,15 +328,15 @@ TEST_F(LineReaderTest, OpenChecksInTurnAndTheFirstFailureDecides) {
       {"pipe before the host", "pipe:*", 1, 68, false},
       {"a name past every check reaches the host", "\\NODIR\\X", 1, 76, true},
   };
-  LineReader& reader = Reader();
+  FileTable& files = Files();
   host_.AddFile("C:\\OTHER", "");
-  reader.Open(9, "C:\\OTHER");
+  files.OpenInput(9, "C:\\OTHER");
   for (const OrderCase& c : cases) {
     SCOPED_TRACE(c.label);
     std::size_t opensBefore = OpenCalls();
-    EXPECT_EQ(c.want, RaisedCode([&] { reader.Open(c.number, c.name); }));
+    EXPECT_EQ(c.want, RaisedCode([&] { files.OpenInput(c.number, c.name); }));
     EXPECT_EQ(c.opens ? 1u : 0u, OpenCalls() - opensBefore);
-    EXPECT_FALSE(files_.IsOpen(1));
+    EXPECT_FALSE(files_->IsOpen(1));
     EXPECT_EQ(1u, host_.openHandleCount());
   }
 }
@@ -359,25 +366,25 @@ TEST_F(LineReaderTest, RefusedReadsAndClosesRaiseTheMappedCode) {
     } else {
       host_.AddFile("C:\\IN", "a\r\n");
     }
-    LineReader& reader = Reader();
-    reader.Open(1, "IN");
+    FileTable& files = Files();
+    files.OpenInput(1, "IN");
     faults_->FailOn(c.op, 1, c.fault);
     if (c.op == HostOp::kRead) {
-      EXPECT_EQ(c.want, RaisedCode([&] { reader.AtEnd(1); }));
-      EXPECT_TRUE(files_.IsOpen(1));
+      EXPECT_EQ(c.want, RaisedCode([&] { files.Input(1).AtEnd(); }));
+      EXPECT_TRUE(files_->IsOpen(1));
     }
-    EXPECT_EQ(c.op == HostOp::kClose ? c.want : 0, RaisedCode([&] { reader.Close(1); }));
-    EXPECT_FALSE(files_.IsOpen(1));
+    EXPECT_EQ(c.op == HostOp::kClose ? c.want : 0, RaisedCode([&] { files.Close(1); }));
+    EXPECT_FALSE(files_->IsOpen(1));
     EXPECT_EQ(0u, host_.openHandleCount());
   }
 }
 
 TEST_F(LineReaderTest, ReadingNeedsANumberOpenForReading) {
-  LineReader& reader = Reader();
-  EXPECT_EQ(52, RaisedCode([&] { reader.ReadLine(1); }));
-  EXPECT_EQ(52, RaisedCode([&] { reader.AtEnd(0); }));
-  EXPECT_EQ(52, RaisedCode([&] { reader.AtEnd(256); }));
-  EXPECT_EQ(0, RaisedCode([&] { reader.Close(3); }));
+  FileTable& files = Files();
+  EXPECT_EQ(52, RaisedCode([&] { ReadLine(files.Input(1)); }));
+  EXPECT_EQ(52, RaisedCode([&] { files.Input(0).AtEnd(); }));
+  EXPECT_EQ(52, RaisedCode([&] { files.Input(256).AtEnd(); }));
+  EXPECT_EQ(0, RaisedCode([&] { files.Close(3); }));
 }
 
 }  // namespace
