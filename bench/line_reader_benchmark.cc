@@ -78,19 +78,19 @@ void BM_LineReader(benchmark::State& state) {
   std::size_t lines = 0;
   for (auto _ : state) {
     tagmix::TextIo io(host, static_cast<std::size_t>(state.range(0)));
-    io.reader.Open(1, kPath);
+    tagmix::InputFile& input = io.files.OpenInput(1, kPath);
     std::string line;
     lines = 0;
-    while (!io.reader.AtEnd(1)) {
+    while (!input.AtEnd()) {
       if (views) {
-        benchmark::DoNotOptimize(io.reader.ReadLineView(1).data());
+        benchmark::DoNotOptimize(input.ReadLineView(io.textSpace).data());
       } else {
-        io.reader.ReadLine(1, line);
+        input.ReadLine(line, io.textSpace);
         benchmark::DoNotOptimize(line.data());
       }
       ++lines;
     }
-    io.reader.Close(1);
+    io.files.Close(1);
   }
   state.counters["lines"] = static_cast<double>(lines);
   SetThroughput(state);

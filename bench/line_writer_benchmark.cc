@@ -60,10 +60,10 @@ void BM_LineWriterLines(benchmark::State& state) {
   tagmix::MemoryHost host;
   const std::vector<std::string_view>& lines = Lines();
   for (auto _ : state) {
-    tagmix::TextIo io(host, tagmix::LineReader::kDefaultBlockSize,
+    tagmix::TextIo io(host, tagmix::InputFile::kDefaultBlockSize,
                       static_cast<std::size_t>(state.range(0)));
-    io.writer.OpenOutputFile(2, kPath);
-    for (std::string_view line : lines) io.writer.WriteLine(2, line);
+    tagmix::OutputFile& output = io.files.OpenOutput(2, kPath);
+    for (std::string_view line : lines) output.WriteLine(line);
     io.files.Close(2);
   }
   SetThroughput(state);
@@ -78,17 +78,17 @@ void BM_LineWriterItems(benchmark::State& state) {
   tagmix::MemoryHost host;
   const std::vector<std::string_view>& lines = Lines();
   for (auto _ : state) {
-    tagmix::TextIo io(host, tagmix::LineReader::kDefaultBlockSize,
+    tagmix::TextIo io(host, tagmix::InputFile::kDefaultBlockSize,
                       static_cast<std::size_t>(state.range(0)));
-    io.writer.OpenOutputFile(2, kPath);
+    tagmix::OutputFile& output = io.files.OpenOutput(2, kPath);
     for (std::string_view line : lines) {
       std::size_t tab = line.find('\t', 1);
       while (tab != std::string_view::npos) {
-        io.writer.WriteItem(2, line.substr(0, tab));
+        output.Write(line.substr(0, tab));
         line.remove_prefix(tab);
         tab = line.find('\t', 1);
       }
-      io.writer.WriteLine(2, line);
+      output.WriteLine(line);
     }
     io.files.Close(2);
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,29 +30,24 @@ struct ReferenceSplit {
   bool tooLong = false;  // the line after the last one breaks the length limit
 };
 
-// One pass over the bytes by the rules: a CR ends a line unless the byte
-// read just before it was an LF of the line; an LF after the ending CR is
-// part of the terminator; NULs are dropped and break an LF-CR pair; the
-// first Ctrl-Z is the end of the file.
+// One pass over the bytes by the rules: a CR or an LF ends a line, and an
+// LF right after the ending CR is part of that line end; NULs are dropped;
+// the first Ctrl-Z is the end of the file.
 ReferenceSplit Split(const std::string& bytes) {
   std::string input = bytes.substr(0, bytes.find(kCtrlZ));
   ReferenceSplit split;
   std::size_t at = 0;
   while (at < input.size()) {
     ReferenceLine current;
-    bool afterLf = false;
     bool ended = false;
     while (at < input.size() && !ended) {
       char c = input[at++];
       current.raw += c;
-      if (c == '\r' && !afterLf) {
-        if (at < input.size() && input[at] == '\n') current.raw += input[at++];
+      if (c == '\r' || c == '\n') {
+        if (c == '\r' && at < input.size() && input[at] == '\n') current.raw += input[at++];
         ended = true;
-      } else if (c == '\0') {
-        afterLf = false;
-      } else {
+      } else if (c != '\0') {
         current.line += c;
-        afterLf = c == '\n';
         if (current.line.size() > kMaxLine) {
           split.tooLong = true;
           return split;
@@ -78,7 +74,7 @@ class ShortReadHost : public tagmix::MemoryHost {
 };
 
 [[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "LineReader: %s\n", what);
+  std::fprintf(stderr, "line reader: %s\n", what);
   std::abort();
 }
 
@@ -100,23 +96,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ShortReadHost host(chunk);
   host.AddFile("C:\\IN.TXT", bytes);
   tagmix::TextIo io(host, blockSize);
-  io.reader.Open(1, "IN.TXT");
+  tagmix::InputFile& input = io.files.OpenInput(1, "IN.TXT");
+  std::string read;
 
   ReferenceSplit want = Split(bytes);
   std::string rejoined;
   for (const ReferenceLine& line : want.lines) {
-    if (io.reader.AtEnd(1)) Fail("at the end before the reference");
-    if (io.reader.ReadLine(1) != line.line) Fail("a line differs from the reference");
+    if (input.AtEnd()) Fail("at the end before the reference");
+    input.ReadLine(read, io.textSpace);
+    if (read != line.line) Fail("a line differs from the reference");
     rejoined += line.raw;
   }
   if (rejoined != bytes.substr(0, rejoined.size()) ||
       (!want.tooLong && rejoined != bytes.substr(0, bytes.find(kCtrlZ)))) {
     Fail("the reference lost bytes");
   }
-  std::int16_t code = 0;
-  if (!want.tooLong && !io.reader.AtEnd(1)) Fail("not at the end after the last line");
+  std::optional<tagmix::ErrorCode> code;
+  if (!want.tooLong && !input.AtEnd()) Fail("not at the end after the last line");
   try {
-    io.reader.ReadLine(1);
+    input.ReadLine(read, io.textSpace);
   } catch (const tagmix::RunError& error) {
     code = error.code();
   }
@@ -124,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (want.tooLong ? tagmix::code::kIllegalFunctionCall : tagmix::code::kInputPastEndOfFile)) {
     Fail("the read after the last line did not fail as it must");
   }
-  io.reader.CloseAllFiles();
+  io.files.CloseAll();
   if (host.openHandleCount() != 0) Fail("a handle was left open");
   return 0;
 }

@@ -18,7 +18,7 @@ namespace {
 
 struct Outcome {
   std::optional<double> value;
-  std::int16_t code = 0;
+  std::optional<tagmix::ErrorCode> code;
   bool operator==(const Outcome& other) const {
     // Bitwise, so that 0 and -0 differ.
     if (value.has_value() != other.value.has_value() || code != other.code) return false;
@@ -28,7 +28,7 @@ struct Outcome {
 
 Outcome Convert(std::string_view text) {
   try {
-    return {tagmix::TextToNumber(text), 0};
+    return {tagmix::TextToNumber(text), std::nullopt};
   } catch (const tagmix::RunError& error) {
     return {std::nullopt, error.code()};
   }

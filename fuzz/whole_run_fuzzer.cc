@@ -2,7 +2,8 @@
 // file, and now and then a fuzzed fault, disk capacity, command tail or
 // console. Whatever the input, the run writes no file but "$BBS$.CTL",
 // changes none of its inputs, leaves no handle open, ends its console with
-// a line end, and never writes a Ctrl-Z or a NUL.
+// a line end, and never writes a Ctrl-Z or a NUL. A run that ends with 0 is
+// run once more on its own output, which must change nothing.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -14,6 +15,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/fault_injecting_host.h"
 #include "host/memory_host.h"
@@ -57,6 +60,41 @@ const tagmix::Fault kFaults[] = {
   std::abort();
 }
 
+// Keeps each console write apart: every report is one write of its own.
+class ReportingHost : public tagmix::MemoryHost {
+ public:
+  void WriteToConsole(std::string_view bytes) override {
+    writes.emplace_back(bytes);
+    MemoryHost::WriteToConsole(bytes);
+  }
+  std::vector<std::string> writes;
+};
+
+bool IsAdditionReport(const std::string& write) {
+  constexpr std::string_view kEnd = " - Adding area\r\n";
+  return write.starts_with("Echo ") && write.ends_with(kEnd);
+}
+
+// Run again with "$BBS$.CTL" moved into the control file's place and the
+// same area list, a good run writes the same bytes, ends with 0, and prints
+// what it printed before, less the reports of the areas it added.
+void CheckRerun(const Naming& naming, const std::string& areaList, const std::string& output,
+                bool display, const std::vector<std::string>& firstWrites) {
+  ReportingHost host;
+  host.SetCommandTail(naming.tail);
+  host.SetDisplay(display);
+  host.SetStandardInputIsConsole(display);
+  host.AddFile(naming.areaList, areaList);
+  host.AddFile(naming.controlFile, output);
+  if (tagmix::RunTagmix(host) != 0) Fail("a rerun on the output did not end with 0");
+  if (host.FileContents(kOutput) != output) Fail("a rerun on the output changed it");
+  std::vector<std::string> want;
+  for (const std::string& write : firstWrites) {
+    if (!IsAdditionReport(write)) want.push_back(write);
+  }
+  if (host.writes != want) Fail("a rerun reported otherwise than the run, less its additions");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -64,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint8_t setting = input.ConsumeIntegral<std::uint8_t>();
   const Naming& naming =
       (setting & 0x80) ? kNamings[(setting & 0x0F) % std::size(kNamings)] : kNamings[0];
-  tagmix::MemoryHost host;
+  ReportingHost host;
   tagmix::FaultInjectingHost faults(host);
   host.SetCommandTail(naming.tail);
   if (setting & 0x10) {
@@ -109,6 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (status == 0 &&
       (!output || output->size() < 2 || output->compare(output->size() - 2, 2, "\r\n") != 0)) {
     Fail("a good run left no output ending with a line end");
+  }
+  if (status == 0) {
+    CheckRerun(naming, inputs.at(naming.areaList), *output, (setting & 0x40) != 0, host.writes);
   }
   return 0;
 }

@@ -7,30 +7,34 @@
 #include "base/run_error.h"
 #include "base/single_number.h"
 #include "base/words.h"
-#include "textio/line_writer.h"
 
 namespace tagmix {
 namespace {
 
 constexpr int kAreaListFile = 1;
 
-// Line 1 never counts; later lines led by "-" or ";" are remarks. An empty
-// line has no first character and so is an area.
+// Line 1 never counts; later lines led by "-" or ";" are remarks. A line
+// without a tag (empty, blanks only, a path alone) names no echo either:
+// taken for an area, it would be appended again on every later run, since
+// all such areas match the first of them.
 bool IsAreaLine(std::string_view line) {
-  return line.empty() || (line.front() != '-' && line.front() != ';');
+  if (!line.empty() && (line.front() == '-' || line.front() == ';')) return false;
+  // The tag is the word after the path; the trimmed rest begins with it.
+  TakeWord(line);
+  return !TrimmedLeading(line).empty();
 }
 
 // One pass over the area list: `onArea` sees each area line in turn, the
 // line held in `line`, whose storage both passes share.
 template <typename OnArea>
 void ForEachAreaLine(const std::string& path, TextIo& io, std::string& line, OnArea onArea) {
-  io.reader.Open(kAreaListFile, path);
-  io.reader.ReadLine(kAreaListFile, line);
-  while (!io.reader.AtEnd(kAreaListFile)) {
-    io.reader.ReadLine(kAreaListFile, line);
+  InputFile& areaList = io.files.OpenInput(kAreaListFile, path);
+  areaList.ReadLine(line, io.textSpace);
+  while (!areaList.AtEnd()) {
+    areaList.ReadLine(line, io.textSpace);
     if (IsAreaLine(line)) onArea(line);
   }
-  io.reader.Close(kAreaListFile);
+  io.files.Close(kAreaListFile);
 }
 
 float CountAreas(const std::string& path, TextIo& io, std::string& line) {
@@ -60,6 +64,9 @@ void LoadEntries(const std::string& path, TextIo& io, std::string& line, AreaTab
     table.Set(number, std::move(area));
     ++number;
   });
+  // It may have lost areas too (a mail processor rewriting it): the entries
+  // left empty would be appended as empty areas.
+  if (number <= table.count()) RaiseRunError(code::kSubscriptOutOfRange);
 }
 
 }  // namespace
@@ -70,7 +77,7 @@ AreaTable LoadAreaList(const std::string& areaListPath, TextIo& io) {
   // The 16-bit conversion raises 6 above 32,767; the table refuses more than
   // its limit with 9. Both come before the count line.
   AreaTable table(ToInteger16(count));
-  io.writer.WriteLine(kConsoleTarget, {"TOTAL ECHOS = ", ConsoleNumberText(count)});
+  io.console.WriteLine({"TOTAL ECHOS = ", ConsoleNumberText(count)});
   LoadEntries(areaListPath, io, line, table);
   return table;
 }

@@ -1,6 +1,7 @@
 #include "base/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cfloat>
 #include <charconv>
@@ -214,6 +215,30 @@ void ReadExponent(Cursor& cursor, DecimalText& number) {
   if (negative) number.exponent = -number.exponent;
 }
 
+// The largest finite double is an integer of 309 digits. Values that round
+// to it lie on either side of it, and overflow is judged on the exact value,
+// so the digits of a number of that order are compared with its own.
+bool ReachesLargestDouble(std::string_view digits, long order) {
+  constexpr int kLargestOrder = DBL_MAX_10_EXP + 1;
+  if (order != kLargestOrder) return order > kLargestOrder;
+  static const std::array<char, kLargestOrder> kLargestDigits = [] {
+    // "d.ddd...de+308": every digit, exactly.
+    char exact[kLargestOrder + 16];
+    [[maybe_unused]] const std::to_chars_result written = std::to_chars(
+        exact, exact + sizeof exact, DBL_MAX, std::chars_format::scientific, kLargestOrder - 1);
+    assert(written.ec == std::errc() && "the largest double's digits fit their buffer");
+    std::array<char, kLargestOrder> largest{};
+    largest[0] = exact[0];
+    std::copy(exact + 2, exact + 1 + kLargestOrder, largest.begin() + 1);
+    return largest;
+  }();
+  const std::string_view largest(kLargestDigits.data(), kLargestDigits.size());
+  const std::string_view front = largest.substr(0, digits.size());
+  if (digits != front) return digits > front;
+  // The digits dropped from the number are zeros.
+  return largest.find_first_not_of('0', digits.size()) == std::string_view::npos;
+}
+
 // Correctly rounded by the library's conversion of the normalised digits;
 // the far ends are settled beforehand so that the exponent handed over
 // stays small.
@@ -231,7 +256,9 @@ double DecimalValue(const DecimalText& number) {
     if (order > 0) RaiseRunError(code::kOverflow);
     return 0;
   }
-  if (magnitude >= DBL_MAX) RaiseRunError(code::kOverflow);
+  if (magnitude == DBL_MAX && ReachesLargestDouble(number.digits, order)) {
+    RaiseRunError(code::kOverflow);
+  }
   if (magnitude == 0) return 0;
   return number.negative ? -magnitude : magnitude;
 }

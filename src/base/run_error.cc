@@ -5,7 +5,7 @@ namespace tagmix {
 namespace {
 
 struct CodeText {
-  std::int16_t code;
+  ErrorCode code;
   const char* text;
 };
 
@@ -39,7 +39,7 @@ constexpr CodeText kStandardTexts[] = {
 
 }  // namespace
 
-std::string_view StandardText(std::int16_t code) {
+std::string_view StandardText(ErrorCode code) {
   for (const CodeText& entry : kStandardTexts) {
     if (entry.code == code) return entry.text;
   }
@@ -51,6 +51,6 @@ const char* RunError::what() const noexcept {
   return text.empty() ? "Unknown error" : text.data();
 }
 
-void RaiseRunError(std::int16_t code) { throw RunError(code); }
+void RaiseRunError(ErrorCode code) { throw RunError(code); }
 
 }  // namespace tagmix

@@ -6,51 +6,60 @@
 
 namespace tagmix {
 
-/// The codes a RunError can carry, with the standard texts of the general report.
+/// The codes a RunError can carry. The value of each is its number: the exit
+/// status of a run it ends and the number a report prints.
+enum class ErrorCode : std::int16_t {
+  kIllegalFunctionCall = 5,
+  kOverflow = 6,
+  kOutOfMemory = 7,
+  kSubscriptOutOfRange = 9,
+  kDivisionByZero = 11,
+  kTypeMismatch = 13,
+  kOutOfStringSpace = 14,
+  kDeviceTimeout = 24,
+  kDeviceFault = 25,
+  kOutOfPaper = 27,
+  kBadFileNameOrNumber = 52,
+  kFileNotFound = 53,
+  kBadFileMode = 54,
+  kFileAlreadyOpen = 55,
+  kDeviceIoError = 57,
+  kDiskFull = 61,
+  kInputPastEndOfFile = 62,
+  kBadFileName = 64,
+  kTooManyFiles = 67,
+  kDeviceUnavailable = 68,
+  kPermissionDenied = 70,
+  kDiskNotReady = 71,
+  kDiskMediaError = 72,
+  kPathFileAccessError = 75,
+  kPathNotFound = 76,
+};
+
+/// The codes under their short spellings, `code::kDiskFull`.
 namespace code {
-inline constexpr std::int16_t kIllegalFunctionCall = 5;
-inline constexpr std::int16_t kOverflow = 6;
-inline constexpr std::int16_t kOutOfMemory = 7;
-inline constexpr std::int16_t kSubscriptOutOfRange = 9;
-inline constexpr std::int16_t kDivisionByZero = 11;
-inline constexpr std::int16_t kTypeMismatch = 13;
-inline constexpr std::int16_t kOutOfStringSpace = 14;
-inline constexpr std::int16_t kDeviceTimeout = 24;
-inline constexpr std::int16_t kDeviceFault = 25;
-inline constexpr std::int16_t kOutOfPaper = 27;
-inline constexpr std::int16_t kBadFileNameOrNumber = 52;
-inline constexpr std::int16_t kFileNotFound = 53;
-inline constexpr std::int16_t kBadFileMode = 54;
-inline constexpr std::int16_t kFileAlreadyOpen = 55;
-inline constexpr std::int16_t kDeviceIoError = 57;
-inline constexpr std::int16_t kDiskFull = 61;
-inline constexpr std::int16_t kInputPastEndOfFile = 62;
-inline constexpr std::int16_t kBadFileName = 64;
-inline constexpr std::int16_t kTooManyFiles = 67;
-inline constexpr std::int16_t kDeviceUnavailable = 68;
-inline constexpr std::int16_t kPermissionDenied = 70;
-inline constexpr std::int16_t kDiskNotReady = 71;
-inline constexpr std::int16_t kDiskMediaError = 72;
-inline constexpr std::int16_t kPathFileAccessError = 75;
-inline constexpr std::int16_t kPathNotFound = 76;
+using enum ErrorCode;
 }  // namespace code
 
+/// The number of a code, as the exit status and the reports show it.
+constexpr int CodeNumber(ErrorCode code) { return static_cast<int>(code); }
+
 /// The standard text of a code ("Disk full"); empty for a code tagmix never raises.
-std::string_view StandardText(std::int16_t code);
+std::string_view StandardText(ErrorCode code);
 
 /// A failure of the run. Thrown where the failure is known, caught only by
 /// the error trap of the run sequence (run/error_trap.h).
 class RunError : public std::exception {
  public:
-  explicit RunError(std::int16_t code) : code_(code) {}
-  std::int16_t code() const { return code_; }
+  explicit RunError(ErrorCode code) : code_(code) {}
+  ErrorCode code() const { return code_; }
   const char* what() const noexcept override;
 
  private:
-  std::int16_t code_;
+  ErrorCode code_;
 };
 
 /// Raises a RunError with the code; does not return.
-[[noreturn]] void RaiseRunError(std::int16_t code);
+[[noreturn]] void RaiseRunError(ErrorCode code);
 
 }  // namespace tagmix

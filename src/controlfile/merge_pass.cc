@@ -8,7 +8,6 @@
 #include "base/words.h"
 #include "controlfile/new_area_writer.h"
 #include "controlfile/scan_list_writer.h"
-#include "textio/line_writer.h"
 
 namespace tagmix {
 namespace {
@@ -23,23 +22,25 @@ constexpr std::string_view kEchomailMarker = "ECHOMAIL";
 constexpr std::string_view kScanLine = "SCAN";
 constexpr std::string_view kAreaEnd = "END AREA";
 
-// The line read last, as read and trimmed, is a view into the reader's
-// block: a copied line goes from the block read to the block written with no
-// copy between, and memory does not grow with the control file. Each line is
-// passed on before the next one is read.
+// The line read last, as read and trimmed, is a view into the control
+// file's block: a copied line goes from the block read to the block written
+// with no copy between, and memory does not grow with the control file. Each
+// line is passed on before the next one is read.
 struct MergeState {
   const MergeNames& names;
   AreaTable& table;
   TextIo& io;
+  InputFile& control;
+  OutputFile& newControl;
   std::string_view line;
   std::string_view trimmed;
   float highestArea = 0;
 
   void ReadLine() {
-    line = io.reader.ReadLineView(kControlFile);
+    line = control.ReadLineView(io.textSpace);
     trimmed = TrimmedLeading(line);
   }
-  void WriteLine(std::string_view text) { io.writer.WriteLine(kNewControlFile, text); }
+  void WriteLine(std::string_view text) { newControl.WriteLine(text); }
 };
 
 void CopyPrologue(MergeState& state) {
@@ -60,8 +61,7 @@ void NoteAreaNumber(std::string_view header, MergeState& state) {
 }
 
 void ReportMissingEcho(std::string_view echoTag, MergeState& state) {
-  LineWriter& writer = state.io.writer;
-  writer.WriteLine(kConsoleTarget, {"Echo ", echoTag, " not in ", state.names.areaListPath});
+  state.io.console.WriteLine({"Echo ", echoTag, " not in ", state.names.areaListPath});
 }
 
 // The body of a matched area up to its first scan line is copied; that first
@@ -74,7 +74,7 @@ void CopyMatchedBody(const AreaEntry& entry, MergeState& state) {
     state.ReadLine();
   }
   if (state.trimmed.starts_with(kScanLine)) {
-    WriteScanList(entry, state.io.writer, kNewControlFile);
+    WriteScanList(entry, state.newControl);
     do {
       state.ReadLine();
     } while (state.trimmed.starts_with(kScanLine));
@@ -118,7 +118,7 @@ float FirstNewAreaNumber(float highestArea) {
 }
 
 void CopyTail(MergeState& state) {
-  while (!state.io.reader.AtEnd(kControlFile)) {
+  while (!state.control.AtEnd()) {
     state.ReadLine();
     state.WriteLine(state.line);
   }
@@ -127,16 +127,16 @@ void CopyTail(MergeState& state) {
 }  // namespace
 
 void MergeControlFile(const MergeNames& names, AreaTable& table, TextIo& io) {
-  io.reader.Open(kControlFile, names.controlFilePath);
-  io.writer.OpenOutputFile(kNewControlFile, kNewControlFileName);
-  MergeState state{names, table, io, {}, {}, 0};
+  InputFile& control = io.files.OpenInput(kControlFile, names.controlFilePath);
+  OutputFile& newControl = io.files.OpenOutput(kNewControlFile, kNewControlFileName);
+  MergeState state{names, table, io, control, newControl, {}, {}, 0};
   CopyPrologue(state);
   CopySection(state);
   float firstNew = FirstNewAreaNumber(state.highestArea);
-  AppendNewAreas(names.controlFilePath, table, firstNew, io, kNewControlFile);
+  AppendNewAreas(names.controlFilePath, names.areaListPath, table, firstNew, io, newControl);
   state.WriteLine(kSectionEnd);
   CopyTail(state);
-  io.reader.Close(kControlFile);
+  io.files.Close(kControlFile);
   io.files.Close(kNewControlFile);
 }
 

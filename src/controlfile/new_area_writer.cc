@@ -1,12 +1,15 @@
 #include "controlfile/new_area_writer.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "base/number_text.h"
+#include "base/run_error.h"
 #include "base/single_number.h"
 #include "base/words.h"
 #include "controlfile/scan_list_writer.h"
-#include "textio/line_writer.h"
+#include "textio/input_file.h"
 
 namespace tagmix {
 namespace {
@@ -15,38 +18,59 @@ constexpr std::size_t kAreaNumberWidth = 4;
 
 // Each part is an item of its own, so the console's width rule may move a
 // part that does not fit to the next line, but never breaks one.
-void ReportAddedArea(std::string_view controlFilePath, const AreaEntry& entry, LineWriter& writer) {
-  writer.WriteLine(kConsoleTarget,
-                   {"Echo ", entry.tag, " not in ", controlFilePath, " - Adding area"});
+void ReportAddedArea(std::string_view controlFilePath, const AreaEntry& entry, Console& console) {
+  console.WriteLine({"Echo ", entry.tag, " not in ", controlFilePath, " - Adding area"});
 }
 
-void WritePathLines(AreaEntry& entry, TextIo& io, int target) {
-  io.writer.WriteItem(target, "\tPATH\t");
+// A tag listed twice would get a second block, and one more on every later
+// run, since every area of that tag matches the first entry again.
+void ReportRepeatedTag(std::string_view areaListPath, const AreaEntry& entry, Console& console) {
+  console.WriteLine({"Echo ", entry.tag, " again in ", areaListPath, " - Not added"});
+}
+
+// The new control file becomes the next run's control file, so a header or
+// path line longer than a line may be would end that run. A line of the area
+// list may hold a tag or path that fits it, but not the words put before it
+// here: the run stops with the reader's own code, before the area is
+// reported or begun, as it does when ScanLines finds a scan line too long.
+void RequireReadableBlock(const AreaEntry& entry, std::string_view numberText) {
+  const std::size_t header =
+      std::string_view("AREA\t\t").size() + numberText.size() + entry.tag.size();
+  const bool passThrough = !entry.path.empty() && entry.path.front() == '#';
+  const std::size_t path =
+      std::string_view("\tPATH\t").size() + entry.path.size() - (passThrough ? 1 : 0);
+  if (std::max(header, path) > InputFile::kMaxLineLength) {
+    RaiseRunError(code::kIllegalFunctionCall);
+  }
+}
+
+void WritePathLines(AreaEntry& entry, TextSpace& textSpace, OutputFile& output) {
+  output.Write("\tPATH\t");
   const bool passThrough = !entry.path.empty() && entry.path.front() == '#';
   if (passThrough) {
     entry.path.erase(0, 1);
-    io.textSpace.Release(1);
+    textSpace.Release(1);
   }
-  io.writer.WriteLine(target, entry.path);
-  if (passThrough) io.writer.WriteLine(target, "\tPASSTHROUGH");
+  output.WriteLine(entry.path);
+  if (passThrough) output.WriteLine("\tPASSTHROUGH");
 }
 
-void WriteAreaBlock(AreaEntry& entry, float number, TextIo& io, int target) {
-  LineWriter& writer = io.writer;
-  writer.WriteItem(target, "AREA\t");
-  writer.WriteItem(target, AreaNumberText(number));
-  writer.WriteItem(target, "\t");
-  writer.WriteLine(target, entry.tag);
-  writer.WriteLine(target, "%");
-  writer.WriteItem(target, "\tECHOMAIL\t");
-  writer.WriteLine(target, entry.tag);
-  writer.WriteLine(target, "\tACCESS PRIV\tSysop");
-  writer.WriteLine(target, "\tEDIT PRIV\tSysop");
-  writer.WriteLine(target, "\tPEEK PRIV\tSysop");
-  WritePathLines(entry, io, target);
-  writer.WriteLine(target, "%");
-  WriteScanList(entry, writer, target);
-  for (std::string_view closing : {"%", "END AREA", "%", "%"}) writer.WriteLine(target, closing);
+void WriteAreaBlock(AreaEntry& entry, std::string_view numberText, std::string_view scanLines,
+                    TextSpace& textSpace, OutputFile& output) {
+  output.Write("AREA\t");
+  output.Write(numberText);
+  output.Write("\t");
+  output.WriteLine(entry.tag);
+  output.WriteLine("%");
+  output.Write("\tECHOMAIL\t");
+  output.WriteLine(entry.tag);
+  output.WriteLine("\tACCESS PRIV\tSysop");
+  output.WriteLine("\tEDIT PRIV\tSysop");
+  output.WriteLine("\tPEEK PRIV\tSysop");
+  WritePathLines(entry, textSpace, output);
+  output.WriteLine("%");
+  output.Write(scanLines);
+  for (std::string_view closing : {"%", "END AREA", "%", "%"}) output.WriteLine(closing);
 }
 
 }  // namespace
@@ -58,13 +82,20 @@ std::string AreaNumberText(float number) {
   return text;
 }
 
-float AppendNewAreas(std::string_view controlFilePath, AreaTable& table, float highestArea,
-                     TextIo& io, int target) {
+float AppendNewAreas(std::string_view controlFilePath, std::string_view areaListPath,
+                     AreaTable& table, float highestArea, TextIo& io, OutputFile& output) {
   for (int number = 1; number <= table.count(); ++number) {
     AreaEntry& entry = table.entry(number);
     if (entry.seen == 1) continue;
-    ReportAddedArea(controlFilePath, entry, io.writer);
-    WriteAreaBlock(entry, highestArea, io, target);
+    if (table.FindTag(entry.tag) != number) {
+      ReportRepeatedTag(areaListPath, entry, io.console);
+      continue;
+    }
+    const std::string numberText = AreaNumberText(highestArea);
+    const std::string scanLines = ScanLines(entry);
+    RequireReadableBlock(entry, numberText);
+    ReportAddedArea(controlFilePath, entry, io.console);
+    WriteAreaBlock(entry, numberText, scanLines, io.textSpace, output);
     highestArea = StoreSingle(Wide{highestArea} + 1);
   }
   return highestArea;

@@ -8,14 +8,18 @@
 
 namespace tagmix {
 
-/// Appends a new area block to the file `target` for every entry not seen,
+/// Appends a new area block to `output` for every entry not seen,
 /// in table order, numbered from `highestArea` up, and reports each on the
 /// console as "Echo <tag> not in <control file> - Adding area". A leading "#"
 /// of an entry's path marks a pass-through area: it is dropped from the entry
-/// and the block gets a "PASSTHROUGH" line. Returns the number after the last
-/// one used. Raises the writer's RunErrors, and 6 if a number overflows.
-float AppendNewAreas(std::string_view controlFilePath, AreaTable& table, float highestArea,
-                     TextIo& io, int target);
+/// and the block gets a "PASSTHROUGH" line. An entry whose tag an earlier
+/// entry already has gets no block and no number; in its place the console
+/// shows "Echo <tag> again in <area list> - Not added". Returns the number
+/// after the last one used. Raises the output file's RunErrors, 6 if a number
+/// overflows, and 5, before the area is reported, when a line of its block
+/// would be longer than a line that can be read back (32,766 bytes).
+float AppendNewAreas(std::string_view controlFilePath, std::string_view areaListPath,
+                     AreaTable& table, float highestArea, TextIo& io, OutputFile& output);
 
 /// The number of a new area as its block writes it: the number's text without
 /// its sign position, filled with "0" in front to four characters and never

@@ -3,7 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/run_error.h"
 #include "base/words.h"
+#include "textio/input_file.h"
 
 namespace tagmix {
 namespace {
@@ -11,18 +13,28 @@ namespace {
 constexpr int kNodesPerLine = 4;
 constexpr std::string_view kScanOpening = "\tSCAN";
 
+// Four nodes that each fit a line of the area list may not fit one scan line.
+void EndLine(std::string& lines, std::size_t lineStart) {
+  if (lines.size() - lineStart > InputFile::kMaxLineLength) {
+    RaiseRunError(code::kIllegalFunctionCall);
+  }
+  lines += kLineEnd;
+}
+
 }  // namespace
 
-// The lines are put together first and handed to the writer as one item:
-// the same bytes as writing each tab and node on its own, for one call.
-void WriteScanList(const AreaEntry& entry, LineWriter& writer, int target) {
+std::string ScanLines(const AreaEntry& entry) {
   std::string_view rest = TrimmedLeading(entry.nodes);
-  // Opening a scan line with no node to follow would leave it open, and the
-  // next line would be joined to it.
-  if (rest.empty()) return;
-  std::string lines;
+  std::string lines(kScanOpening);
+  // An area without scan lines is copied unchanged by later runs, so one
+  // whose nodes are empty tonight keeps a bare scan line, to be filled again
+  // when its nodes are back in the list.
+  if (rest.empty()) {
+    lines += kLineEnd;
+    return lines;
+  }
   lines.reserve(2 * rest.size() + 16);
-  lines += kScanOpening;
+  std::size_t lineStart = 0;
   int onLine = 0;
   while (!rest.empty()) {
     std::string_view node = TakeWord(rest);
@@ -31,12 +43,17 @@ void WriteScanList(const AreaEntry& entry, LineWriter& writer, int target) {
     lines += node;
     if (++onLine == kNodesPerLine) {
       onLine = 0;
-      lines += kLineEnd;
+      EndLine(lines, lineStart);
+      lineStart = lines.size();
       if (!rest.empty()) lines += kScanOpening;
     }
   }
-  if (onLine != 0) lines += kLineEnd;
-  writer.WriteItem(target, lines);
+  if (onLine != 0) EndLine(lines, lineStart);
+  return lines;
 }
+
+// The lines are put together first and handed to the file in one write:
+// the same bytes as writing each tab and node on its own, for one call.
+void WriteScanList(const AreaEntry& entry, OutputFile& output) { output.Write(ScanLines(entry)); }
 
 }  // namespace tagmix

@@ -1,18 +1,25 @@
 #pragma once
 
+#include <string>
+
 #include "arealist/area_table.h"
-#include "textio/line_writer.h"
+#include "textio/output_file.h"
 
 namespace tagmix {
 
-/// Writes the scan lines of an entry to the file `target`, at a point where
-/// the line before has been ended: each line is a tab, "SCAN", then one to
-/// four nodes, a tab before the first and two tabs before each further one,
-/// and a line end. Nodes are the words of the entry's `nodes`, in order.
+/// The scan lines of an entry, each ended by CR LF: a tab, "SCAN", then one
+/// to four nodes, a tab before the first and two tabs before each further
+/// one. Nodes are the words of the entry's `nodes`, in order. An entry whose
+/// `nodes` is empty or holds only blanks and control characters gets one
+/// scan line with no node: a tab, "SCAN" and a line end.
 ///
-/// An entry whose `nodes` is empty or holds only blanks and control
-/// characters gets no scan line at all, not even a bare "SCAN", so the next
-/// line written starts on a line of its own. Raises the writer's RunErrors.
-void WriteScanList(const AreaEntry& entry, LineWriter& writer, int target);
+/// Raises RunError 5 when a line would be longer than a line that can be read
+/// back (32,766 bytes), since the new control file is the next run's input.
+std::string ScanLines(const AreaEntry& entry);
+
+/// Writes the scan lines of an entry to `output`, at a point where the line
+/// before has been ended. Raises 5 as ScanLines does, before anything is
+/// written, and the output file's RunErrors.
+void WriteScanList(const AreaEntry& entry, OutputFile& output);
 
 }  // namespace tagmix

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/ascii_case.h"
 
@@ -324,19 +325,23 @@ WindowsHost::WindowsHost(const std::vector<DriveVariable>& driveMap)
         std::vector<std::string>(working->begin() + 1, working->end());
   }
 
+  // The display text spells each shown byte as its code page 437 glyph; the
+  // console shows the glyph that the OEM code page has for that byte.
   for (int byte = 0; byte < 256; ++byte) {
     char c = static_cast<char>(byte);
-    wchar_t glyph = L'?';
-    if ((byte >= 32 && byte <= 126) || c == '\t' || c == '\r' || c == '\n') {
-      glyph = static_cast<wchar_t>(byte);
-    } else if (byte == 0) {
-      glyph = L' ';  // The code page has no glyph for NUL; the screen showed a blank.
-    } else if (::MultiByteToWideChar(CP_OEMCP, MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS, &c, 1,
-                                     &glyph, 1) != 1) {
-      glyph = L'?';
+    wchar_t board = 0;
+    wchar_t oem = 0;
+    bool shown = byte < 32 || byte > 126;
+    if (shown && byte != 0 &&
+        ::MultiByteToWideChar(437, MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS, &c, 1, &board, 1) ==
+            1 &&
+        ::MultiByteToWideChar(CP_OEMCP, MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS, &c, 1, &oem, 1) ==
+            1 &&
+        board != oem) {
+      respelled_.push_back({board, oem});
     }
-    glyphs_[static_cast<std::size_t>(byte)] = glyph;
   }
+  std::sort(respelled_.begin(), respelled_.end());
 }
 
 WindowsHost::~WindowsHost() {
@@ -345,10 +350,39 @@ WindowsHost::~WindowsHost() {
   }
 }
 
-std::wstring WindowsHost::DisplayForm(std::string_view bytes) const {
+// One UTF-8 sequence of the display text at the start of `text`: its code
+// unit and its length. The console's display text holds nothing outside the
+// Basic Multilingual Plane; anything else, or a broken sequence, is one "?".
+std::pair<wchar_t, std::size_t> WindowsHost::NextShown(std::string_view text) const {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  auto continues = [&](std::size_t i) { return i < text.size() && (byte(i) & 0xC0) == 0x80; };
+  unsigned lead = byte(0);
+  std::uint32_t point = L'?';
+  std::size_t length = 1;
+  if (lead < 0x80) {
+    point = lead;
+  } else if ((lead & 0xE0) == 0xC0 && continues(1)) {
+    point = ((lead & 0x1Fu) << 6) | (byte(1) & 0x3Fu);
+    length = 2;
+  } else if ((lead & 0xF0) == 0xE0 && continues(1) && continues(2)) {
+    point = ((lead & 0x0Fu) << 12) | ((byte(1) & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
+    length = 3;
+  }
+  auto found = std::lower_bound(respelled_.begin(), respelled_.end(),
+                                std::pair<wchar_t, wchar_t>{static_cast<wchar_t>(point), 0});
+  if (found != respelled_.end() && found->first == static_cast<wchar_t>(point)) {
+    point = found->second;
+  }
+  return {static_cast<wchar_t>(point), length};
+}
+
+std::wstring WindowsHost::DisplayForm(std::string_view text) const {
   std::wstring shown;
-  shown.reserve(bytes.size());
-  for (char c : bytes) shown += glyphs_[static_cast<unsigned char>(c)];
+  while (!text.empty()) {
+    auto [unit, length] = NextShown(text);
+    shown += unit;
+    text.remove_prefix(length);
+  }
   return shown;
 }
 
@@ -362,19 +396,27 @@ void WindowsHost::WriteToConsole(std::string_view bytes) {
   // In pieces through a fixed buffer: the console never allocates.
   std::array<wchar_t, 512> shown;
   while (!bytes.empty()) {
-    std::size_t count = std::min(bytes.size(), shown.size());
-    for (std::size_t i = 0; i < count; ++i)
-      shown[i] = glyphs_[static_cast<unsigned char>(bytes[i])];
-    DWORD written = 0;
-    if (!::WriteConsoleW(output, shown.data(), static_cast<DWORD>(count), &written, nullptr) ||
-        written == 0) {
-      return;
+    std::size_t count = 0;
+    while (!bytes.empty() && count < shown.size()) {
+      auto [unit, length] = NextShown(bytes);
+      shown[count++] = unit;
+      bytes.remove_prefix(length);
     }
-    bytes.remove_prefix(std::min<std::size_t>(written, count));
+    for (std::size_t done = 0; done < count;) {
+      DWORD written = 0;
+      if (!::WriteConsoleW(output, shown.data() + done, static_cast<DWORD>(count - done), &written,
+                           nullptr) ||
+          written == 0) {
+        return;  // The console never fails a run.
+      }
+      done += written;
+    }
   }
 }
 
 bool WindowsHost::StandardOutputIsDisplay() { return IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE)); }
+
+bool WindowsHost::DisplayTakesUtf8() { return true; }
 
 int WindowsHost::DisplayWidth() {
   if (!displayWidth_) displayWidth_ = AskDisplayWidth();
@@ -525,12 +567,25 @@ OpenResult WindowsHost::CreateNewFile(const std::string& fullPath) {
   HostPath host = HostPathOf(fullPath);
   if (host.fault != Fault::kNone) return Refused(host.fault);
   HANDLE handle = OpenPathFor(host.path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW);
-  if (handle == INVALID_HANDLE_VALUE) {
-    // Lack of room while creating is lack of room for the directory entry.
-    Fault fault = LastFault();
-    return Refused(fault == Fault::kDiskFull ? Fault::kDirectoryFull : fault);
+  if (handle != INVALID_HANDLE_VALUE) return OpenResult{Keep(handle, false), Fault::kNone};
+  DWORD error = ::GetLastError();
+  if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+    // Another run may have created the file since it was found missing: it is
+    // then opened as the existing file it is now, meets that run's sharing
+    // mode, and is cut off as an existing file is. A directory in the way is
+    // refused by OpenForWriting.
+    OpenResult existing = OpenForWriting(fullPath);
+    if (existing.fault == Fault::kFileNotFound) return Refused(Fault::kAccessDenied);
+    if (!existing.ok()) return existing;
+    if (Fault fault = Truncate(existing.handle); fault != Fault::kNone) {
+      Close(existing.handle);
+      return Refused(fault);
+    }
+    return existing;
   }
-  return OpenResult{Keep(handle, false), Fault::kNone};
+  // Lack of room while creating is lack of room for the directory entry.
+  Fault fault = FaultForError(error);
+  return Refused(fault == Fault::kDiskFull ? Fault::kDirectoryFull : fault);
 }
 
 Fault WindowsHost::Truncate(Handle handle) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/drive_table.h"
@@ -57,11 +58,14 @@ class WindowsHost final : public Host {
   /// kTextMemoryLimit.
   const HostFacts& Facts() const override { return facts_; }
 
-  /// On the display: by DisplayForm, with WriteConsoleW. Redirected: the
-  /// bytes unchanged, with WriteFile. A refused write is dropped.
+  /// On the display: the display text as DisplayForm shows it, with
+  /// WriteConsoleW. Redirected: the bytes unchanged, with WriteFile (never
+  /// through the C runtime's text mode). A refused write is dropped.
   void WriteToConsole(std::string_view bytes) override;
   /// Whether standard output is a console (GetConsoleMode succeeds on it).
   bool StandardOutputIsDisplay() override;
+  /// Always: the host writes the display text to the console in UTF-16.
+  bool DisplayTakesUtf8() override;
   /// The buffer width of the console of standard output, or when that is
   /// redirected, of the process's console; 80 without one. Asked once.
   int DisplayWidth() override;
@@ -91,7 +95,9 @@ class WindowsHost final : public Host {
   /// kAccessDenied before anything is opened (the host checks the attribute
   /// itself, for systems that let an administrator write anyway).
   OpenResult OpenForWriting(const std::string& fullPath) override;
-  /// An entry of that name already there: kAccessDenied.
+  /// A file created since it was found missing (another run racing this
+  /// one) is opened as OpenForWriting opens it, meeting that run's sharing
+  /// mode, and cut off; anything else already there: kAccessDenied.
   OpenResult CreateNewFile(const std::string& fullPath) override;
   /// Cuts a disk file to length 0; a device or pipe has nothing to cut.
   Fault Truncate(Handle handle) override;
@@ -106,11 +112,12 @@ class WindowsHost final : public Host {
   std::optional<FileIdentity> IdentifyHandle(Handle handle) override;
   std::optional<FileIdentity> IdentifyPath(const std::string& fullPath) override;
 
-  /// What the display shows for the bytes: 32 to 126 as themselves, TAB, CR
-  /// and LF as they are, every other byte as its glyph in the OEM code page
-  /// (with code page 437: 1 is U+263A, 27 U+2190, 255 U+00A0), "?" where the
-  /// code page has none. One UTF-16 unit per byte.
-  std::wstring DisplayForm(std::string_view bytes) const;
+  /// What the console shows for the display text, which is UTF-8 and spells
+  /// each byte of a name that is not shown as itself by its code page 437
+  /// glyph: that glyph becomes the one the OEM code page has for the same
+  /// byte (with code page 437 it stays), so that a name shows as it was
+  /// typed. Every other character stays. One UTF-16 unit per character.
+  std::wstring DisplayForm(std::string_view text) const;
 
  private:
   struct OpenFile;
@@ -119,6 +126,9 @@ class WindowsHost final : public Host {
 
   HostPath HostPathOf(const std::string& fullPath) const;
   OpenFile* Find(Handle handle);
+  /// The first character of the display text as the console shows it, and
+  /// the bytes it took.
+  std::pair<wchar_t, std::size_t> NextShown(std::string_view text) const;
   Handle Keep(void* systemHandle, bool silent);
 
   HostFacts facts_;
@@ -128,7 +138,9 @@ class WindowsHost final : public Host {
   /// path that begins with these spells them as the system gave them.
   std::array<std::vector<std::string>, 26> givenDirectories_;
   std::vector<OpenFile> files_;
-  std::array<wchar_t, 256> glyphs_{};
+  /// The code page 437 glyphs that the OEM code page shows otherwise, each
+  /// with the OEM glyph for its byte, by the first.
+  std::vector<std::pair<wchar_t, wchar_t>> respelled_;
   std::optional<int> displayWidth_;
 };
 

@@ -22,7 +22,7 @@ constexpr std::string_view kKeyPrompt = "Hit any key to return to system";
 constexpr int kKeyPromptPauseMilliseconds = 500;
 
 struct CloseFailure {
-  std::int16_t code;
+  ErrorCode code;
   int fileNumber;
 };
 
@@ -81,7 +81,7 @@ void PromptForKey(TextIo& io) {
 
 void InstallErrorTrap(ErrorTrap& trap) { trap.trapInstalled = true; }
 
-std::string_view TrapMessage(std::int16_t code) {
+std::string_view TrapMessage(ErrorCode code) {
   switch (code) {
     case code::kBadFileName:
       return kInvalidFileName;
@@ -95,10 +95,10 @@ std::string_view TrapMessage(std::int16_t code) {
   }
 }
 
-int ReportRunError(std::int16_t code, ErrorTrap& trap, TextIo& io) {
+int ReportRunError(ErrorCode code, ErrorTrap& trap, TextIo& io) {
   trap.trapClosed = true;
   io.console.WriteLine(TrapMessage(code));
-  return EndRun(trap, io, code);
+  return EndRun(trap, io, CodeNumber(code));
 }
 
 int EndRun(ErrorTrap& trap, TextIo& io, int exitStatus) {
@@ -115,14 +115,14 @@ std::string LocationText(FailureAddress address) {
          FourHexDigits(address.fileNumber);
 }
 
-int ReportUntrappedError(std::int16_t code, FailureAddress address, TextIo& io) {
+int ReportUntrappedError(ErrorCode code, FailureAddress address, TextIo& io) {
   io.console.WriteLine("");
   io.console.WriteLine(std::string(StandardText(code)) + LocationText(address));
   // Each pass frees the file that failed, so this ends.
   while (CloseOpenFiles(io)) {
   }
   if (io.host.StandardInputIsConsole() && io.console.isDisplay()) PromptForKey(io);
-  return code;
+  return CodeNumber(code);
 }
 
 }  // namespace tagmix

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "base/run_error.h"
 #include "textio/text_io.h"
 
 namespace tagmix {
@@ -35,10 +35,10 @@ void InstallErrorTrap(ErrorTrap& trap);
 /// The trap: closes it, writes the one message line the code chooses to the
 /// console (never to a file) and ends the run through EndRun. Returns the
 /// exit status: the code, or the code of a failure while the run ended.
-[[nodiscard]] int ReportRunError(std::int16_t code, ErrorTrap& trap, TextIo& io);
+[[nodiscard]] int ReportRunError(ErrorCode code, ErrorTrap& trap, TextIo& io);
 
 /// The trap's message for a code, without its line end.
-std::string_view TrapMessage(std::int16_t code);
+std::string_view TrapMessage(ErrorCode code);
 
 /// Ends the run: closes the trap and every open file, readers and writers,
 /// a writer writing out what it holds first. Returns `exitStatus`; when
@@ -52,7 +52,7 @@ std::string_view TrapMessage(std::int16_t code);
 /// still open is closed, further failures ignored; then, when both standard
 /// input and standard output are the console, the key prompt and a wait for a
 /// key. Returns the code as the exit status. Never raises.
-[[nodiscard]] int ReportUntrappedError(std::int16_t code, FailureAddress address, TextIo& io);
+[[nodiscard]] int ReportUntrappedError(ErrorCode code, FailureAddress address, TextIo& io);
 
 /// The location text of the general report, beginning with " in ".
 std::string LocationText(FailureAddress address);

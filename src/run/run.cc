@@ -78,7 +78,7 @@ int RunPhases(ErrorTrap& trap, TextIo& io, std::string_view commandTail) {
 }  // namespace
 
 int RunTagmix(Host& host) {
-  return RunTagmix(host, LineReader::kDefaultBlockSize, LineWriter::kDefaultBlockSize);
+  return RunTagmix(host, InputFile::kDefaultBlockSize, OutputFile::kDefaultBlockSize);
 }
 
 int RunTagmix(Host& host, std::size_t readBlockSize, std::size_t writeBlockSize) {

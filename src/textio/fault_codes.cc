@@ -16,7 +16,7 @@ struct FaultRow {
   std::optional<FileOperation> operation;
   std::optional<Fault> fault;
   Medium medium;
-  std::int16_t code;
+  ErrorCode code;
 };
 
 using Op = FileOperation;
@@ -66,7 +66,7 @@ bool Matches(const FaultRow& row, FileOperation operation, Fault fault, bool onD
 
 }  // namespace
 
-std::int16_t CodeForFault(FileOperation operation, Fault fault, bool onDevice) {
+ErrorCode CodeForFault(FileOperation operation, Fault fault, bool onDevice) {
   assert(fault != Fault::kNone && "CodeForFault asked about an operation that succeeded");
   for (const FaultRow& row : kFaultTable) {
     if (Matches(row, operation, fault, onDevice)) return row.code;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/run_error.h"
 #include "host/fault.h"
 
 namespace tagmix {
@@ -15,10 +16,10 @@ enum class FileOperation : std::uint8_t {
   kSetRawMode,      ///< Switching a device to raw mode.
 };
 
-/// The RunError code for a host fault in an operation: the single table that
+/// The code for a host fault in an operation: the single table that
 /// maps what the host reports onto the codes of the reader, the writer and the
 /// critical-error rules. `onDevice` tells a character device from a disk. A
 /// short write is asked about as Fault::kDiskFull. Never called with kNone.
-std::int16_t CodeForFault(FileOperation operation, Fault fault, bool onDevice);
+ErrorCode CodeForFault(FileOperation operation, Fault fault, bool onDevice);
 
 }  // namespace tagmix

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cassert>
 
+#include "base/run_error.h"
+#include "textio/fault_codes.h"
+#include "textio/full_path.h"
+
 namespace tagmix {
 
 namespace {
@@ -17,7 +21,103 @@ bool AnyOpen(const FileTable& files, Predicate matches) {
 
 }  // namespace
 
+FileTable::FileTable(FileHost& host, std::size_t readBlockSize, std::size_t writeBlockSize)
+    : host_(host), readBlockSize_(readBlockSize), writeBlockSize_(writeBlockSize) {}
+
 bool FileTable::IsOpen(int number) const { return Get(number) != nullptr; }
+
+std::string FileTable::InputPath(int number, const std::string& name,
+                                 const std::optional<std::string>& device) const {
+  std::string fullPath = device ? std::string() : HostFullPath(name, host_);
+  if (!IsValidNumber(number)) RaiseRunError(code::kBadFileNameOrNumber);
+  if (IsOpen(number)) RaiseRunError(code::kFileAlreadyOpen);
+  if (device == "PIPE") RaiseRunError(code::kDeviceUnavailable);
+  return fullPath;
+}
+
+InputFile& FileTable::OpenInput(int number, const std::string& name) {
+  if (name.empty()) RaiseRunError(code::kBadFileNameOrNumber);
+  std::optional<std::string> device = DeviceFormName(name);
+  std::string fullPath = InputPath(number, name, device);
+
+  OpenResult opened = device ? host_.OpenDevice(*device) : host_.OpenForReading(fullPath);
+  if (!opened.ok()) {
+    RaiseRunError(CodeForFault(FileOperation::kOpenForReading, opened.fault, device.has_value()));
+  }
+  std::unique_ptr<InputFile> file = InputFile::Make(host_, opened.handle, fullPath, readBlockSize_);
+  if (!file) {
+    host_.Close(opened.handle);
+    RaiseRunError(code::kOutOfMemory);
+  }
+  // A failure here closes the handle with the file.
+  file->DetectDevice();
+  // Nothing this run has read may be overwritten by its output, even after
+  // the reader is closed.
+  if (std::optional<FileIdentity> identity = file->identity(); identity && !file->isDevice()) {
+    Protect(*identity);
+  }
+  InputFile& input = *file;
+  Put(number, std::move(file));
+  return input;
+}
+
+std::string FileTable::OutputPath(int number, const std::string& name) const {
+  if (name.empty()) RaiseRunError(code::kBadFileNameOrNumber);
+  std::string fullPath = HostFullPath(name, host_);
+  if (!IsValidNumber(number)) RaiseRunError(code::kBadFileNameOrNumber);
+  if (IsOpen(number) || IsPathOpen(fullPath)) RaiseRunError(code::kFileAlreadyOpen);
+  // The same file by another spelling or through a link: caught before the
+  // file system is asked to open anything for writing, so that it is never
+  // cut off. A file read earlier in the run counts as open.
+  if (std::optional<FileIdentity> identity = host_.IdentifyPath(fullPath);
+      identity && (IsIdentityOpen(*identity) || IsProtected(*identity))) {
+    RaiseRunError(code::kFileAlreadyOpen);
+  }
+  return fullPath;
+}
+
+OutputFile& FileTable::OpenOutput(int number, const std::string& name) {
+  std::string fullPath = OutputPath(number, name);
+  // The file's block is had before the file system is touched, so that a
+  // lack of memory leaves an existing file as it was and creates none.
+  std::unique_ptr<OutputFile> file = OutputFile::Make(host_, fullPath, writeBlockSize_);
+  if (!file) RaiseRunError(code::kOutOfMemory);
+
+  OpenResult opened = host_.OpenForWriting(fullPath);
+  bool existed = opened.fault != Fault::kFileNotFound;
+  if (!existed) opened = host_.CreateNewFile(fullPath);
+  if (!opened.ok()) {
+    RaiseRunError(CodeForFault(FileOperation::kOpenForWriting, opened.fault, false));
+  }
+  // From here a failure closes the handle with the file.
+  file->Attach(opened.handle);
+  // Cut off at once rather than at the close: whatever happens later, the
+  // file then holds only bytes written since this open.
+  if (existed) {
+    if (Fault fault = host_.Truncate(opened.handle); fault != Fault::kNone) {
+      RaiseRunError(CodeForFault(FileOperation::kOpenForWriting, fault, false));
+    }
+  }
+  OutputFile& output = *file;
+  Put(number, std::move(file));
+  return output;
+}
+
+InputFile& FileTable::Input(int number) const {
+  OpenFile* file = Get(number);
+  if (file == nullptr) RaiseRunError(code::kBadFileNameOrNumber);
+  InputFile* input = file->AsInput();
+  if (input == nullptr) RaiseRunError(code::kBadFileMode);
+  return *input;
+}
+
+OutputFile& FileTable::Output(int number) const {
+  OpenFile* file = Get(number);
+  if (file == nullptr) RaiseRunError(code::kBadFileNameOrNumber);
+  OutputFile* output = file->AsOutput();
+  if (output == nullptr) RaiseRunError(code::kBadFileMode);
+  return *output;
+}
 
 void FileTable::Put(int number, std::unique_ptr<OpenFile> file) {
   assert(IsValidNumber(number) && !IsOpen(number) && "Put needs a free, valid number");

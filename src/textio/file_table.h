@@ -1,54 +1,31 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/file_host.h"
+#include "textio/input_file.h"
+#include "textio/open_file.h"
+#include "textio/output_file.h"
 
 namespace tagmix {
 
-class InputFile;
-class OutputFile;
-
-/// One open file under its number, a reader or a writer. Which one it is,
-/// and whether it is still open, are plain fields: they are asked on every
-/// line written or read.
-class OpenFile {
- public:
-  enum class Kind : std::uint8_t { kReader, kWriter };
-
-  explicit OpenFile(Kind kind) : kind_(kind) {}
-  virtual ~OpenFile() = default;
-  /// The full path it was opened by (empty for a device name).
-  virtual const std::string& fullPath() const = 0;
-  /// The file it is, if the host can tell.
-  virtual std::optional<FileIdentity> identity() const = 0;
-  /// Writes out what a writer still holds and closes the handle. Raises a
-  /// RunError on failure; the handle is closed whether or not it raises.
-  virtual void Close() = 0;
-  /// False once the file has closed itself after a failure (a writer on a
-  /// full disk); its number then counts as free and nothing is written again.
-  bool isOpen() const { return open_; }
-  /// The reader or writer it is, or nullptr (defined with those classes).
-  InputFile* AsInput();
-  OutputFile* AsOutput();
-
- protected:
-  void SetOpen(bool open) { open_ = open; }
-
- private:
-  Kind kind_;
-  bool open_ = false;
-};
-
-/// The file numbers 1 to 255, one numbering shared by readers and writers.
+/// The file numbers 1 to 255, one numbering shared by readers and writers,
+/// and the one owner of every open file: it opens them under their numbers by
+/// the number and name rules, hands them out by number, and closes them.
+/// A phase looks its file up once and holds it for its per-line calls.
 class FileTable {
  public:
   static constexpr int kHighestNumber = 255;
+
+  /// The table of a run on the host, whose readers and writers get blocks
+  /// of the given sizes.
+  explicit FileTable(FileHost& host, std::size_t readBlockSize = InputFile::kDefaultBlockSize,
+                     std::size_t writeBlockSize = OutputFile::kDefaultBlockSize);
 
   static bool IsValidNumber(int number) { return number >= 1 && number <= kHighestNumber; }
   /// Whether the number names an open file; false for one out of range.
@@ -59,6 +36,38 @@ class FileTable {
     OpenFile* file = files_[static_cast<std::size_t>(number)].get();
     return file != nullptr && file->isOpen() ? file : nullptr;
   }
+
+  /// Opens the named file (or device) for reading under the number; it then
+  /// stands at its first byte. Raises, in this order: 52 for an empty name;
+  /// 64 or 68 from the name rules (a device-form name such as "CONS:" skips
+  /// them); 52 for a number outside 1 to 255; 55 for a number in use; 68 for
+  /// "PIPE:"; the mapped code when the host refuses the open (76, 70, 75,
+  /// 53, or a critical error's); 7 without memory for the reader; 57 when a
+  /// character device refuses raw mode. After a failure nothing is open
+  /// under the number. A disk file opened here is protected: no output of
+  /// this run may overwrite it, even after it is closed. The file returned
+  /// is the table's; it may be held until its number is closed.
+  InputFile& OpenInput(int number, const std::string& name);
+  /// Opens the named file for writing under the number; it starts empty (an
+  /// existing file is opened, not re-created, and cut off at once). Raises,
+  /// in this order: 52 for an empty name; 64 or 68 from the name rules; 52
+  /// for a number outside 1 to 255; 55 when the number is in use, when a
+  /// file of the same full path is open, or when the path leads to a file
+  /// that is open or was read in this run (the file system is not touched
+  /// then); 7 without memory for the file; the mapped code when the host
+  /// refuses the open, the create or the cut (76, 75, 70, 67, or a critical
+  /// error's). After a failure nothing is open under the number. The file
+  /// returned is the table's; it may be held until its number is closed or,
+  /// once the file closed itself on a full disk, opened again.
+  OutputFile& OpenOutput(int number, const std::string& name);
+  /// The file open for reading under the number. Raises 52 for a number out
+  /// of range or not open, 54 for one open for writing.
+  InputFile& Input(int number) const;
+  /// The file open for writing under the number. Raises 52 for a number out
+  /// of range or not open (a writer that closed itself on a full disk
+  /// included), 54 for one open for reading.
+  OutputFile& Output(int number) const;
+
   /// Puts an opened file under a free, valid number (a file that closed
   /// itself there is dropped).
   void Put(int number, std::unique_ptr<OpenFile> file);
@@ -71,14 +80,27 @@ class FileTable {
   void Protect(const FileIdentity& identity);
   bool IsProtected(const FileIdentity& identity) const;
 
-  /// Closes the file under the number and frees it; a free number is
-  /// ignored. The number is free afterwards even when closing raises.
+  /// Closes the file under the number, reader or writer, and frees it; a
+  /// free number is ignored. The number is free afterwards even when closing
+  /// raises.
   void Close(int number);
   /// Closes every open file in number order. The first failure is raised at
   /// once and the files after it stay open.
   void CloseAll();
 
  private:
+  /// The full path of a name to be opened for reading under the number
+  /// (empty for a device), after the checks that come before the host is
+  /// asked to open it.
+  std::string InputPath(int number, const std::string& name,
+                        const std::optional<std::string>& device) const;
+  /// The full path of a name to be opened for writing under the number,
+  /// after the checks that come before the file system is asked.
+  std::string OutputPath(int number, const std::string& name) const;
+
+  FileHost& host_;
+  std::size_t readBlockSize_;
+  std::size_t writeBlockSize_;
   std::array<std::unique_ptr<OpenFile>, kHighestNumber + 1> files_;
   std::vector<FileIdentity> protected_;
 };

@@ -67,8 +67,8 @@ std::vector<std::string_view> Split(std::string_view text) {
   return parts;
 }
 
-// One component of the name in its 8.3 form, capitalised; 0 or 64.
-std::int16_t ShapeComponent(std::string_view part, std::string& out) {
+// One component of the name in its 8.3 form, capitalised; the failure is 64.
+std::optional<ErrorCode> ShapeComponent(std::string_view part, std::string& out) {
   if (part.size() >= 3 && part[0] == '.' && part[1] == '.') return code::kBadFileName;
   out.clear();
   std::size_t baseLength = 0;
@@ -91,7 +91,7 @@ std::int16_t ShapeComponent(std::string_view part, std::string& out) {
   }
   // "NAME." is the name with an empty extension, which DOS spells "NAME".
   if (out.size() > 1 && out.back() == '.') out.pop_back();
-  return 0;
+  return std::nullopt;
 }
 
 std::size_t CountedLength(const std::vector<Component>& components) {
@@ -105,8 +105,9 @@ std::size_t CountedLength(const std::vector<Component>& components) {
   return length;
 }
 
-// Applies the components of the name to those already there; 0 or 64.
-std::int16_t AddNameComponents(std::string_view rest, std::vector<Component>& components) {
+// Applies the components of the name to those already there; the failure is 64.
+std::optional<ErrorCode> AddNameComponents(std::string_view rest,
+                                           std::vector<Component>& components) {
   std::string shaped;
   for (std::string_view part : Split(rest)) {
     if (part == ".") continue;
@@ -115,10 +116,10 @@ std::int16_t AddNameComponents(std::string_view rest, std::vector<Component>& co
       components.pop_back();
       continue;
     }
-    if (std::int16_t code = ShapeComponent(part, shaped); code != 0) return code;
+    if (std::optional<ErrorCode> failure = ShapeComponent(part, shaped)) return failure;
     components.push_back(Component{shaped, true});
   }
-  return 0;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -142,7 +143,9 @@ FullPathResult BuildFullPath(std::string_view name, char currentDrive,
     }
   }
 
-  if (std::int16_t code = AddNameComponents(rest, components); code != 0) return {"", code};
+  if (std::optional<ErrorCode> failure = AddNameComponents(rest, components)) {
+    return {"", failure};
+  }
   if (CountedLength(components) > kMaxFullPathLength) return {"", code::kBadFileName};
 
   std::string path(1, drive);
@@ -152,13 +155,13 @@ FullPathResult BuildFullPath(std::string_view name, char currentDrive,
     path += component.text;
   }
   if (components.empty()) path += '\\';
-  return {path, 0};
+  return {path, std::nullopt};
 }
 
 std::string HostFullPath(std::string_view name, FileHost& host) {
   FullPathResult built = BuildFullPath(
       name, host.CurrentDrive(), [&host](char drive) { return host.CurrentDirectory(drive); });
-  if (built.code != 0) RaiseRunError(built.code);
+  if (built.code) RaiseRunError(*built.code);
   return std::move(built.path);
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/run_error.h"
 #include "host/file_host.h"
 
 namespace tagmix {
@@ -17,8 +17,8 @@ using CurrentDirectoryOf = std::function<std::optional<std::string>(char drive)>
 
 /// A full path, or the RunError code that the name rules give the name.
 struct FullPathResult {
-  std::string path;       ///< "C:\BBS\AREAS.BBS"; empty on failure.
-  std::int16_t code = 0;  ///< 0, or 64 (a name rule) or 68 (no such drive).
+  std::string path;               ///< "C:\BBS\AREAS.BBS"; empty on failure.
+  std::optional<ErrorCode> code;  ///< None, or 64 (a name rule) or 68 (no such drive).
 };
 
 /// Builds the full DOS path of a file name by the name rules: drive, relative

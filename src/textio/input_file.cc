@@ -149,16 +149,18 @@ const char* InputFile::FindSpecial(const char* from, const char* end) const {
 
 std::string_view InputFile::ReadLineView(const TextSpace& textSpace) {
   if (!Peek()) RaiseRunError(code::kInputPastEndOfFile);
-  // The common line lies whole in the block and ends in CR with its look-
-  // ahead byte in the block too: it is handed out where it stands.
+  // The common line lies whole in the block and ends in an LF, or in a CR
+  // with its look-ahead byte in the block too: it is handed out where it
+  // stands.
   const char* start = block_.get() + position_;
   const char* end = block_.get() + filled_;
   const char* stop = FindSpecial(start, end);
   std::size_t length = static_cast<std::size_t>(stop - start);
-  if (end - stop >= 2 && *stop == kReturn && length <= kMaxLineLength) {
+  bool endsHere = stop != end && (*stop == kLineFeed || (*stop == kReturn && end - stop >= 2));
+  if (endsHere && length <= kMaxLineLength) {
     textSpace.Check(length);
     position_ += length + 1;
-    if (block_[position_] == kLineFeed) ++position_;
+    if (*stop == kReturn && block_[position_] == kLineFeed) ++position_;
     return {start, length};
   }
   ReadLine(lineBuffer_, textSpace);
@@ -188,19 +190,8 @@ void InputFile::ReadLine(std::string& line, const TextSpace& textSpace) {
       if (Peek() && block_[position_] == kLineFeed) ++position_;
       return;
     }
-    if (byte == kLineFeed) {
-      // An LF keeps a run of LFs and one CR after them in the line; a NUL in
-      // between breaks the run, so a CR after it ends the line again.
-      Append(line, &kLineFeed, 1, textSpace);
-      while (Peek() && block_[position_] == kLineFeed) {
-        Append(line, &kLineFeed, 1, textSpace);
-        ++position_;
-      }
-      if (Peek() && block_[position_] == kReturn) {
-        Append(line, &kReturn, 1, textSpace);
-        ++position_;
-      }
-    }
+    // Files written on Unix end their lines in LF alone.
+    if (byte == kLineFeed) return;
     // What is left is a NUL, which is dropped.
   }
 }

@@ -58,9 +58,10 @@ void OutputFile::WriteLine(std::string_view bytes) {
 }
 
 void OutputFile::WriteSlowly(const char* data, std::size_t size) {
+  if (!isOpen()) RaiseRunError(code::kBadFileNameOrNumber);
   while (size != 0) {
     if (held_ == blockSize_) {
-      if (std::int16_t code = HandOver(); code != 0) RaiseRunError(code);
+      if (std::optional<ErrorCode> failure = HandOver()) RaiseRunError(*failure);
     }
     std::size_t count = std::min(size, blockSize_ - held_);
     std::memcpy(block_.get() + held_, data, count);
@@ -70,35 +71,41 @@ void OutputFile::WriteSlowly(const char* data, std::size_t size) {
   }
 }
 
-std::int16_t OutputFile::HandOver() {
+std::optional<ErrorCode> OutputFile::HandOver() {
   std::size_t size = held_;
   // What the host does not take is lost either way; nothing is offered twice.
   held_ = 0;
   TransferResult wrote = host_.Write(handle_, block_.get(), size);
   Fault fault = wrote.fault;
   if (fault == Fault::kNone && wrote.count < size) fault = Fault::kDiskFull;
-  if (fault == Fault::kNone) return 0;
-  std::int16_t code = CodeForFault(FileOperation::kWrite, fault, false);
+  if (fault == Fault::kNone) return std::nullopt;
+  ErrorCode code = CodeForFault(FileOperation::kWrite, fault, false);
   // A full disk ends the file where it stands: what fit stays, and the end
-  // of the run must not try to write it again.
-  if (code == code::kDiskFull) CloseHandle();
+  // of the run must not try to write it again. The block counts as full from
+  // then on, so that any later write leaves the common path and is refused.
+  if (code == code::kDiskFull) {
+    CloseHandle();
+    held_ = blockSize_;
+  }
   return code;
 }
 
-std::int16_t OutputFile::CloseHandle() {
+std::optional<ErrorCode> OutputFile::CloseHandle() {
   Handle handle = handle_;
   handle_ = kNoHandle;
   SetOpen(false);
   Fault fault = host_.Close(handle);
-  return fault == Fault::kNone ? 0 : CodeForFault(FileOperation::kWrite, fault, false);
+  if (fault == Fault::kNone) return std::nullopt;
+  return CodeForFault(FileOperation::kWrite, fault, false);
 }
 
 void OutputFile::Close() {
-  std::int16_t written = held_ == 0 ? 0 : HandOver();
-  std::int16_t closed = isOpen() ? CloseHandle() : 0;
+  if (!isOpen()) return;
+  std::optional<ErrorCode> written = held_ == 0 ? std::nullopt : HandOver();
+  std::optional<ErrorCode> closed = isOpen() ? CloseHandle() : std::nullopt;
   // The write's failure comes first; it happened first.
-  if (written != 0) RaiseRunError(written);
-  if (closed != 0) RaiseRunError(closed);
+  if (written) RaiseRunError(*written);
+  if (closed) RaiseRunError(*closed);
 }
 
 }  // namespace tagmix

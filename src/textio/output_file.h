@@ -1,23 +1,31 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/run_error.h"
 #include "host/file_host.h"
-#include "textio/file_table.h"
+#include "textio/open_file.h"
 
 namespace tagmix {
+
+/// The line end WriteLine writes; the console's is the same.
+inline constexpr std::string_view kLineEnd = "\r\n";
 
 /// One file open for writing: its handle and one block of held-back bytes.
 /// Bytes are copied into the block as they come; the block is handed to the
 /// host when the next byte finds it full, and what is left at Close. So a
 /// write failure surfaces on a later write, or at Close.
+///
+/// The file table opens it and owns it; a phase holds it for its writes, as
+/// it would hold a stream, and closes it through the table by its number.
 class OutputFile : public OpenFile {
  public:
+  static constexpr std::size_t kDefaultBlockSize = 64 * 1024;
+
   /// A file with its block and no handle yet; none when there is no memory
   /// for it. Made before the file system is asked to open anything.
   static std::unique_ptr<OutputFile> Make(FileHost& host, std::string fullPath,
@@ -33,9 +41,10 @@ class OutputFile : public OpenFile {
 
   /// Appends the bytes exactly as given. When a full block is handed over
   /// and the host takes only part of it (a full disk), the file keeps what
-  /// was taken, closes itself and raises 61. Any other refusal raises 70 for
-  /// a sharing or lock violation, else 75 (or a critical error's code); the
-  /// block's bytes are lost and the file stays open.
+  /// was taken, closes itself and raises 61; a byte written after that raises 52,
+  /// as one under its number, which is free then, would. Any other refusal
+  /// raises 70 for a sharing or lock violation, else 75 (or a critical
+  /// error's code); the block's bytes are lost and the file stays open.
   void Write(std::string_view bytes);
   /// Write of the bytes and then CR LF, with the same failures.
   void WriteLine(std::string_view bytes);
@@ -52,10 +61,10 @@ class OutputFile : public OpenFile {
 
   void WriteSlowly(const char* data, std::size_t size);
   /// Gives the held bytes to the host and empties the block; the code of
-  /// the failure, or 0. On a full disk the handle is closed already.
-  std::int16_t HandOver();
-  /// Closes the handle; the code of a refused close, or 0.
-  std::int16_t CloseHandle();
+  /// the failure, if any. On a full disk the handle is closed already.
+  std::optional<ErrorCode> HandOver();
+  /// Closes the handle; the code of a refused close, if any.
+  std::optional<ErrorCode> CloseHandle();
 
   FileHost& host_;
   Handle handle_ = kNoHandle;

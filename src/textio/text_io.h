@@ -1,34 +1,33 @@
 #pragma once
 
+#include <cstddef>
+
 #include "host/host.h"
 #include "textio/console.h"
 #include "textio/file_table.h"
-#include "textio/line_reader.h"
-#include "textio/line_writer.h"
+#include "textio/input_file.h"
+#include "textio/output_file.h"
 #include "textio/text_space.h"
 
 namespace tagmix {
 
-/// The text input and output of one run: the console, the file numbers, the
-/// memory for text, and the reader and writer over them. Made once by the
-/// run sequence from the host's console, its files and its text memory
-/// limit, and handed to each phase.
+/// The text input and output of one run: the console, the memory for text,
+/// and the file table, which opens, owns and closes the files under their
+/// numbers. Made once by the run sequence and handed to each phase; a phase
+/// holds the files it opened for its per-line calls.
 struct TextIo {
-  explicit TextIo(Host& runHost, std::size_t readBlockSize = LineReader::kDefaultBlockSize,
-                  std::size_t writeBlockSize = LineWriter::kDefaultBlockSize)
+  explicit TextIo(Host& runHost, std::size_t readBlockSize = InputFile::kDefaultBlockSize,
+                  std::size_t writeBlockSize = OutputFile::kDefaultBlockSize)
       : host(runHost),
         console(runHost),
         textSpace(runHost.Facts().textMemoryLimit),
-        reader(runHost, files, textSpace, readBlockSize),
-        writer(runHost, files, console, writeBlockSize) {}
+        files(runHost, readBlockSize, writeBlockSize) {}
 
   /// The host's console verbs besides writing: the key prompt's wait.
   ConsoleHost& host;
   Console console;
-  FileTable files;
   TextSpace textSpace;
-  LineReader reader;
-  LineWriter writer;
+  FileTable files;
 };
 
 }  // namespace tagmix

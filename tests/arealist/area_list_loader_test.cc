@@ -7,8 +7,9 @@
 
 #include "base/run_error.h"
 #include "host/memory_host.h"
+#include "support/raised_code.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 const std::string kAreaListName = "AREAS.BBS";
@@ -33,7 +34,7 @@ std::string AreaLines(int count) {
 
 struct Loaded {
   std::optional<AreaTable> table;
-  std::int16_t code = 0;
+  std::optional<ErrorCode> code;
   std::string console;
   std::size_t openHandles = 0;
 };
@@ -68,12 +69,12 @@ TEST(AreaListLoaderTest, LineRules) {
        "C:\\MAIL\\X X 1:1/1\r\nC:\\MAIL\\A A\r\n", "C:\\MAIL\\A|A||0\n"},
       {"remarks and dash lines anywhere after line 1",
        "hdr\r\n;comment\r\n-dash\r\nP T N\r\n;\r\n-\r\n", "P|T|N|0\n"},
-      {"an empty line is an area", "hdr\r\n\r\nP T\r\n", "|||0\nP|T||0\n"},
+      {"lines without a tag are no areas", "hdr\r\n\r\n \t \r\nC:\\ONLY\r\nC:\\ONLY \t\r\nP T\r\n",
+       "P|T||0\n"},
       {"path, tag and two nodes", "hdr\r\nC:\\MAIL\\FOO FOO.ECHO 1:100/1 1:100/2\r\n",
        "C:\\MAIL\\FOO|FOO.ECHO|1:100/1 1:100/2|0\n"},
       {"pass-through path keeps its mark", "hdr\r\n#C:\\MAIL\\BAR BAR\r\n",
        "#C:\\MAIL\\BAR|BAR||0\n"},
-      {"path only", "hdr\r\nC:\\ONLY\r\n", "C:\\ONLY|||0\n"},
       {"tabs and runs of separators; inner and trailing blanks of the nodes stay",
        "hdr\r\nP\t \tT \t 1:1/1  \t2:2/2  \r\n", "P|T|1:1/1  \t2:2/2  |0\n"},
       {"control characters inside the tag belong to it", "hdr\r\nP T\x01\x02N\r\n",
@@ -89,7 +90,7 @@ TEST(AreaListLoaderTest, LineRules) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Loaded loaded = Load(c.file);
-    ASSERT_EQ(0, loaded.code);
+    ASSERT_EQ(std::nullopt, loaded.code);
     EXPECT_EQ(c.want, Describe(*loaded.table));
     EXPECT_EQ(0u, loaded.openHandles);
   }
@@ -97,7 +98,7 @@ TEST(AreaListLoaderTest, LineRules) {
 
 TEST(AreaListLoaderTest, DuplicateTagsFindTheFirst) {
   Loaded loaded = Load("hdr\r\nP1 A\r\nP2 T\r\nP3 T\r\n");
-  ASSERT_EQ(0, loaded.code);
+  ASSERT_EQ(std::nullopt, loaded.code);
   EXPECT_EQ(2, loaded.table->FindTag("T"));
   EXPECT_EQ(0, loaded.table->FindTag("t"));
 }
@@ -106,12 +107,12 @@ TEST(AreaListLoaderTest, CountLineAndLimits) {
   struct Case {
     const char* name;
     int areas;
-    std::int16_t code;
+    std::optional<ErrorCode> code;
     const char* console;
   } const kCases[] = {
-      {"none", 0, 0, "TOTAL ECHOS =  0 \r\n"},
-      {"twelve", 12, 0, "TOTAL ECHOS =  12 \r\n"},
-      {"the most the table holds", 16382, 0, "TOTAL ECHOS =  16382 \r\n"},
+      {"none", 0, std::nullopt, "TOTAL ECHOS =  0 \r\n"},
+      {"twelve", 12, std::nullopt, "TOTAL ECHOS =  12 \r\n"},
+      {"the most the table holds", 16382, std::nullopt, "TOTAL ECHOS =  16382 \r\n"},
       {"one more than the table holds", 16383, code::kSubscriptOutOfRange, ""},
       {"the largest 16-bit count", 32767, code::kSubscriptOutOfRange, ""},
       {"beyond 16 bits", 32768, code::kOverflow, ""},
@@ -122,7 +123,7 @@ TEST(AreaListLoaderTest, CountLineAndLimits) {
     EXPECT_EQ(c.code, loaded.code);
     EXPECT_EQ(c.console, loaded.console);
     EXPECT_EQ(0u, loaded.openHandles);
-    if (c.code == 0) {
+    if (!c.code) {
       ASSERT_EQ(c.areas, loaded.table->count());
       if (c.areas > 0) {
         EXPECT_EQ("T1", loaded.table->entry(1).tag);
@@ -136,7 +137,7 @@ TEST(AreaListLoaderTest, FailuresOfTheFile) {
   struct Case {
     const char* name;
     std::optional<std::string> file;  // none: no such file
-    std::int16_t code;
+    std::optional<ErrorCode> code;
   } const kCases[] = {
       {"empty file", std::string(), code::kInputPastEndOfFile},
       {"Ctrl-Z first",
@@ -166,12 +167,13 @@ TEST(AreaListLoaderTest, EntriesThatDoNotFitInTextMemoryFailAfterTheCount) {
   EXPECT_EQ("TOTAL ECHOS =  3 \r\n", loaded.console);
 }
 
-// A host whose area list gains lines between the counting and the loading pass.
-class GrowingListHost : public MemoryHost {
+// A host whose area list is rewritten between the counting and the loading
+// pass.
+class ChangingListHost : public MemoryHost {
  public:
-  std::string grown;
+  std::string changed;
   OpenResult OpenForReading(const std::string& fullPath) override {
-    if (++opens_ == 2) AddFile(kAreaListPath, grown);
+    if (++opens_ == 2) AddFile(kAreaListPath, changed);
     return MemoryHost::OpenForReading(fullPath);
   }
 
@@ -179,15 +181,33 @@ class GrowingListHost : public MemoryHost {
   int opens_ = 0;
 };
 
-TEST(AreaListLoaderTest, AreasAddedBetweenThePassesStopTheRunInsteadOfOverrunningTheTable) {
-  GrowingListHost host;
-  host.AddFile(kAreaListPath, AreaLines(2));
-  host.grown = AreaLines(3);
-  Loaded loaded = Load(host);
-  EXPECT_EQ(code::kSubscriptOutOfRange, loaded.code);
-  EXPECT_EQ("TOTAL ECHOS =  2 \r\n", loaded.console);
-  EXPECT_EQ(0u, loaded.openHandles);
+TEST(AreaListLoaderTest, AListThatChangesBetweenThePassesStopsTheRun) {
+  struct Case {
+    const char* name;
+    std::string changed;
+    std::optional<ErrorCode> code;
+  } const kCases[] = {
+      // The table has no room for the new area.
+      {"gains an area", AreaLines(3), code::kSubscriptOutOfRange},
+      // The entry left empty would be appended as an empty area.
+      {"loses an area", AreaLines(1), code::kSubscriptOutOfRange},
+      {"loses every area", AreaLines(0), code::kSubscriptOutOfRange},
+      // No first line to skip: the same failure as an empty file.
+      {"becomes empty", "", code::kInputPastEndOfFile},
+      {"the same areas, written again", "other header\r\nQ T1\r\n; new remark\r\nQ T2\r\n",
+       std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ChangingListHost host;
+    host.AddFile(kAreaListPath, AreaLines(2));
+    host.changed = c.changed;
+    Loaded loaded = Load(host);
+    EXPECT_EQ(c.code, loaded.code);
+    EXPECT_EQ("TOTAL ECHOS =  2 \r\n", loaded.console);
+    EXPECT_EQ(0u, loaded.openHandles);
+  }
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

@@ -8,7 +8,7 @@
 #include "base/run_error.h"
 #include "support/raised_code.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 int LinearSearch(const AreaTable& table, std::string_view tag) {
@@ -18,7 +18,7 @@ int LinearSearch(const AreaTable& table, std::string_view tag) {
   return 0;
 }
 
-std::int16_t CodeOfMaking(int count) {
+Raised CodeOfMaking(int count) {
   return RaisedCode([&] { AreaTable table(count); });
 }
 
@@ -97,4 +97,4 @@ TEST(AreaTableTest, SetStoresEveryField) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

@@ -15,11 +15,11 @@
 #include "base/run_error.h"
 #include "support/raised_code.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 // The code of the RunError that TextToNumber raised for the text, 0 for none.
-std::int16_t CodeOfReading(std::string_view text) {
+Raised CodeOfReading(std::string_view text) {
   return RaisedCode([&] { TextToNumber(text); });
 }
 
@@ -170,6 +170,11 @@ TEST(TextToNumberTest, JudgesRangeOnTheFullValue) {
   ExpectValues({
       {"1E308", 1e308},
       {"1.797693134862315E308", 1.797693134862315e308},
+      // Below the largest finite double (1.7976931348623157081...E308), though
+      // they round to it: the first eighteen digits decide, not the rounding.
+      {"1.7976931348623157E308", DBL_MAX},
+      {"-1.7976931348623157E308", -DBL_MAX},
+      {"1.797693134862315709E308", DBL_MAX},
       {"5E-324", 0x1p-1074},
       {"2.4E-324", 0},
       {"1" + kZeros200 + "E-200", 1},
@@ -182,8 +187,10 @@ TEST(TextToNumberTest, JudgesRangeOnTheFullValue) {
       "1E400",
       "-1E400",
       "1.8E308",
-      // Rounds to the largest finite double, which already counts as reached.
-      "1.7976931348623157E308",
+      // Above the largest finite double, though they round to it.
+      "1.7976931348623158E308",
+      "-1.7976931348623158E308",
+      "1.79769313486231571E308",
       "1E" + std::string(250, '9'),
       "1" + kZeros200 + "E200",
   };
@@ -251,9 +258,11 @@ TEST(TextToNumberTest, TypeMarksAcceptOnlyIntegersOfTheirType) {
       {"&HFFFF0000&", -65536},
   });
   const char* kMismatches[] = {
-      "1.5%",    "40000%",   "12.5%", "12.%", "1E3%",        "12E%",        "32768%",
-      "-32769%", "%",        "-%",    ".%",   "1.5&",        "2147483648&", "-2147483649&",
-      "1E2&",    "&H10000%", "&H%",   "&H&",  "&HFFFF0000%",
+      "1.5%",        "40000%",       "12.5%",       "12.%",
+      "1E3%",        "12E%",         "32768%",      "-32769%",
+      "%",           "-%",           ".%",          "1.5&",
+      "2147483648&", "-2147483649&", "1E2&",        "&H10000%",
+      "&H%",         "&H&",          "&HFFFF0000%", "1.7976931348623157E308%",
   };
   for (const char* text : kMismatches) {
     SCOPED_TRACE(std::string("text \"") + text + "\"");
@@ -261,6 +270,7 @@ TEST(TextToNumberTest, TypeMarksAcceptOnlyIntegersOfTheirType) {
   }
   // Overflow is settled before the type mark is looked at.
   EXPECT_EQ(code::kOverflow, CodeOfReading("1E400%"));
+  EXPECT_EQ(code::kOverflow, CodeOfReading("1.7976931348623158E308%"));
 }
 
 // ---------------------------------------------------------------------------
@@ -396,7 +406,9 @@ std::string RandomDecimal(std::mt19937& random, std::size_t digitCount) {
 }
 
 // The library's value of a decimal, with the digits past the eighteenth
-// significant one made zeros; RunError 6 stands for an infinite or largest value.
+// significant one made zeros; HUGE_VAL stands for a value that reaches the
+// largest finite double. The range is judged in long double, whose 64-bit
+// mantissa tells every eighteen-digit decimal near that double apart from it.
 double LibraryValue(std::string text) {
   int significant = 0;
   for (char& c : text) {
@@ -409,8 +421,9 @@ double LibraryValue(std::string text) {
       continue;
     if (significant > 18) c = '0';
   }
-  const double value = std::strtod(text.c_str(), nullptr);
-  return std::fabs(value) >= DBL_MAX ? HUGE_VAL : value + 0.0;  // + 0.0 clears a negative zero
+  static_assert(LDBL_MANT_DIG >= 64, "long double holds more digits than double");
+  if (std::fabs(std::strtold(text.c_str(), nullptr)) >= DBL_MAX) return HUGE_VAL;
+  return std::strtod(text.c_str(), nullptr) + 0.0;  // + 0.0 clears a negative zero
 }
 
 TEST(TextToNumberPropertyTest, MatchesTheLibraryOnRandomDecimals) {
@@ -430,4 +443,4 @@ TEST(TextToNumberPropertyTest, MatchesTheLibraryOnRandomDecimals) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

@@ -9,7 +9,7 @@
 #include "base/run_error.h"
 #include "support/raised_code.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 constexpr Wide kInfinity = std::numeric_limits<Wide>::infinity();
@@ -121,4 +121,4 @@ TEST(SingleNumberTest, ExpressionsAreWorkedOutWideAndRoundedWhenStored) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 struct TakeWordCase {
@@ -73,4 +73,4 @@ TEST(TrimLeadingTest, DropsCodesUpTo32AtTheFrontOnly) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

@@ -13,9 +13,11 @@
 #include "host/fault_injecting_host.h"
 #include "host/memory_host.h"
 #include "support/new_area_block.h"
+#include "support/raised_code.h"
 #include "support/text_lines.h"
+#include "textio/input_file.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 // The two names of a run, as the command line gives them.
@@ -40,7 +42,7 @@ std::string Missing(std::string_view tag) {
 }
 
 struct Merged {
-  std::int16_t code = 0;
+  std::optional<ErrorCode> code;
   std::string console;
   std::optional<std::string> output;
   std::size_t openHandles = 0;
@@ -114,7 +116,7 @@ TEST(MergePassTest, TypicalRun) {
                                        "  tail line  ",
                                    }));
   Merged merged = Merge(host, Names{"C:\\FD\\AREAS.BBS", "C:\\BBS\\BBS.CTL"});
-  EXPECT_EQ(0, merged.code);
+  EXPECT_EQ(std::nullopt, merged.code);
   EXPECT_EQ(
       "TOTAL ECHOS =  5 \r\n"
       "Echo GONE not in C:\\FD\\AREAS.BBS\r\n"
@@ -178,7 +180,7 @@ TEST(MergePassTest, SectionCases) {
        1},
       {"empty section, two new areas", Lines({"C:\\A A 1:1/1", "#C:\\B B"}), "",
        NewAreaBlock("0020", "A", "C:\\A", Lines({"\tSCAN\t1:1/1"})) +
-           NewAreaBlock("0021", "B", "C:\\B", "", true),
+           NewAreaBlock("0021", "B", "C:\\B", Lines({"\tSCAN"}), true),
        Added("A") + Added("B"), 2},
       {"highest area 23, three new areas in list order",
        Lines({"C:\\Z Z 1:1/3", "C:\\X X 1:1/1", "C:\\Y Y 1:1/2"}),
@@ -188,6 +190,9 @@ TEST(MergePassTest, SectionCases) {
            NewAreaBlock("0041", "X", "C:\\X", Lines({"\tSCAN\t1:1/1"})) +
            NewAreaBlock("0042", "Y", "C:\\Y", Lines({"\tSCAN\t1:1/2"})),
        Added("Z") + Added("X") + Added("Y"), 3},
+      {"matched area with an empty node list keeps one bare scan line", Lines({"C:\\FOO FOO"}),
+       Lines({"AREA 1", "\tECHOMAIL FOO", "\tSCAN OLD1", "\tSCAN OLD2", "END AREA"}),
+       Lines({"AREA 1", "\tECHOMAIL FOO", "\tSCAN", "END AREA"}), "", 1},
       {"matched area without scan lines stays without and is seen", kFooFive,
        Lines({"AREA 1", "\tECHOMAIL FOO", "\tPATH C:\\FOO", "END AREA"}),
        Lines({"AREA 1", "\tECHOMAIL FOO", "\tPATH C:\\FOO", "END AREA"}), "", 1},
@@ -220,12 +225,11 @@ TEST(MergePassTest, SectionCases) {
        Lines({"AREA 1", "ECHOMAIL FOO"}) + kFooScan +
            Lines({"END AREA", "AREA 2", "ECHOMAIL FOO"}) + kFooScan + Lines({"END AREA"}),
        "", 1},
-      {"a duplicate list tag matches by its first entry; the second is added",
+      {"a repeated list tag matches by its first entry; the second is reported, not added",
        Lines({"C:\\P1 FOO 1:1/1", "C:\\P2 FOO 1:1/2"}),
        Lines({"AREA 1", "ECHOMAIL FOO", "SCAN OLD", "END AREA"}),
-       Lines({"AREA 1", "ECHOMAIL FOO", "\tSCAN\t1:1/1", "END AREA"}) +
-           NewAreaBlock("0020", "FOO", "C:\\P2", Lines({"\tSCAN\t1:1/2"})),
-       Added("FOO"), 2},
+       Lines({"AREA 1", "ECHOMAIL FOO", "\tSCAN\t1:1/1", "END AREA"}),
+       "Echo FOO again in AREAS.BBS - Not added\r\n", 2},
       {"indented keywords are recognised", kFooFive,
        Lines({"  AREA 31", " \tECHOMAIL \t FOO", "\t \tSCAN OLD", "  END AREA"}),
        Lines({"  AREA 31", " \tECHOMAIL \t FOO"}) + kFooScan + Lines({"  END AREA"}), "", 1},
@@ -234,20 +238,21 @@ TEST(MergePassTest, SectionCases) {
        Lines({"AREA 1", "ECHOMAIL FOO", "AREA 99", "ECHOMAIL BAR", "\tSCAN\tN1", "END AREA"}) +
            NewAreaBlock("0020", "BAR", "C:\\BAR", Lines({"\tSCAN\tN2"})),
        Added("BAR"), 2},
-      {"an empty list line is added with empty tag and path, without scan line",
-       Lines({"", "C:\\FOO FOO N1"}), Lines({"AREA 1", "ECHOMAIL FOO", "SCAN OLD", "END AREA"}),
-       Lines({"AREA 1", "ECHOMAIL FOO", "\tSCAN\tN1", "END AREA"}) +
-           NewAreaBlock("0020", "", "", ""),
-       Added(""), 2},
-      {"an empty echomail tag matches an empty list line", Lines({""}),
-       Lines({"AREA 1", "ECHOMAIL  ", "SCAN OLD", "PATH P", "END AREA"}),
-       Lines({"AREA 1", "ECHOMAIL  ", "PATH P", "END AREA"}), "", 1},
+      {"list lines without a tag add nothing", Lines({"", " \t", "C:\\ONLY", "C:\\FOO FOO N1"}),
+       Lines({"AREA 1", "ECHOMAIL FOO", "SCAN OLD", "END AREA"}),
+       Lines({"AREA 1", "ECHOMAIL FOO", "\tSCAN\tN1", "END AREA"}), "", 1},
+      {"an empty echomail tag matches no list line", Lines({"", "C:\\FOO FOO N1"}),
+       Lines(
+           {"AREA 1", "ECHOMAIL FOO", "END AREA", "AREA 2", "ECHOMAIL  ", "SCAN OLD", "END AREA"}),
+       Lines(
+           {"AREA 1", "ECHOMAIL FOO", "END AREA", "AREA 2", "ECHOMAIL  ", "SCAN OLD", "END AREA"}),
+       Missing(""), 1},
   };
   for (const SectionCase& c : kCases) {
     SCOPED_TRACE(c.name);
     Merged merged = Merge("header\r\n" + c.areaLines,
                           Lines({"MESSAGE AREAS"}) + c.section + Lines({"END MESSAGE SECTION"}));
-    EXPECT_EQ(0, merged.code);
+    EXPECT_EQ(std::nullopt, merged.code);
     EXPECT_EQ(Lines({"MESSAGE AREAS"}) + c.wantSection + Lines({"END MESSAGE SECTION"}),
               merged.output);
     EXPECT_EQ("TOTAL ECHOS =  " + std::to_string(c.areaCount) + " \r\n" + c.wantReports,
@@ -259,24 +264,25 @@ TEST(MergePassTest, SectionCases) {
 TEST(MergePassTest, AreaHeaderNumbers) {
   struct Case {
     const char* header;
-    std::int16_t code;
+    std::optional<ErrorCode> code;
     const char* firstNew;  // number text of the appended block
   } const kCases[] = {
-      {"AREA 0 x", 0, "0020"},
-      {"AREA 7 x", 0, "0020"},
-      {"AREA 10 x", 0, "0030"},
-      {"AREA 0012 x", 0, "0030"},
-      {"AREA 12abc x", 0, "0030"},
-      {"AREA 12% x", 0, "0030"},
-      {"AREA 23 x", 0, "0040"},
-      {"AREA\t\t99\tx", 0, "0110"},
-      {"AREA 100", 0, "0120"},
-      {"AREA abc x", 0, "0020"},  // no number: 0
-      {"AREA", 0, "0020"},        // no second word: 0
-      {"AREA -5", 0, "0020"},     // below the highest so far
-      {"AREA -1E39", 0, "0020"},  // beyond the single range, but never stored
-      {"AREA 9999985", 0, "1E+07"},
-      {"AREA 3.4E38", 0, "3.4E+38"},
+      {"AREA 0 x", std::nullopt, "0020"},
+      {"AREA 7 x", std::nullopt, "0020"},
+      {"AREA 10 x", std::nullopt, "0030"},
+      {"AREA 0012 x", std::nullopt, "0030"},
+      {"AREA 12abc x", std::nullopt, "0030"},
+      {"AREA 12% x", std::nullopt, "0030"},
+      {"AREA 23 x", std::nullopt, "0040"},
+      {"AREA\t\t99\tx", std::nullopt, "0110"},
+      {"AREA 100", std::nullopt, "0120"},
+      {"AREA abc x", std::nullopt, "0020"},  // no number: 0
+      {"AREA", std::nullopt, "0020"},        // no second word: 0
+      {"AREA -5", std::nullopt, "0020"},     // below the highest so far
+      {"AREA -1E39", std::nullopt, "0020"},  // beyond the single range, but never stored
+      {"AREA -1.7976931348623157E308", std::nullopt, "0020"},  // below the largest double
+      {"AREA 9999985", std::nullopt, "1E+07"},
+      {"AREA 3.4E38", std::nullopt, "3.4E+38"},
       {"AREA 1E39", code::kOverflow, ""},  // beyond the single range when stored
       {"AREA 1E400", code::kOverflow, ""},
       {"AREA 12.5%", code::kTypeMismatch, ""},
@@ -286,9 +292,9 @@ TEST(MergePassTest, AreaHeaderNumbers) {
     Merged merged = Merge(Lines({"header", "C:\\NEW NEW"}),
                           Lines({"MESSAGE AREAS", c.header, "END MESSAGE SECTION", "TAIL"}));
     EXPECT_EQ(c.code, merged.code);
-    if (c.code == 0) {
+    if (!c.code) {
       EXPECT_EQ(Lines({"MESSAGE AREAS", c.header}) +
-                    NewAreaBlock(c.firstNew, "NEW", "C:\\NEW", "") +
+                    NewAreaBlock(c.firstNew, "NEW", "C:\\NEW", Lines({"\tSCAN"})) +
                     Lines({"END MESSAGE SECTION", "TAIL"}),
                 merged.output);
       EXPECT_EQ("TOTAL ECHOS =  1 \r\n" + Added("NEW"), merged.console);
@@ -307,26 +313,26 @@ TEST(MergePassTest, WholeFiles) {
   struct Case {
     const char* name;
     std::string control;
-    std::int16_t code;
+    std::optional<ErrorCode> code;
     std::string want;
     std::string wantReports;
   } const kCases[] = {
       {"indented section start, closing line with more on it, all seen",
        Lines({"PROLOGUE", "MESSAGE AREA", " \tMESSAGE AREAS here", "AREA 1", "ECHOMAIL FOO",
               "SCAN OLD", "END AREA", "END MESSAGE SECTION and more", "TAIL", "", "END"}),
-       0,
+       std::nullopt,
        Lines({"PROLOGUE", "MESSAGE AREA", " \tMESSAGE AREAS here", "AREA 1", "ECHOMAIL FOO",
               "\tSCAN\tN1", "END AREA", "END MESSAGE SECTION", "TAIL", "", "END"}),
        ""},
       {"CR alone and no end on the last line still give CR LF lines",
-       "MESSAGE AREAS\rAREA 1\rECHOMAIL FOO\r\nEND AREA\rEND MESSAGE SECTION\rTAIL", 0,
+       "MESSAGE AREAS\rAREA 1\rECHOMAIL FOO\r\nEND AREA\rEND MESSAGE SECTION\rTAIL", std::nullopt,
        Lines(
            {"MESSAGE AREAS", "AREA 1", "ECHOMAIL FOO", "END AREA", "END MESSAGE SECTION", "TAIL"}),
        ""},
       {"a Ctrl-Z ends the control file and is not copied",
        "MESSAGE AREAS\r\nEND MESSAGE SECTION\r\nTAIL\r\n\x1a"
        "AFTER\r\n",
-       0,
+       std::nullopt,
        Lines({"MESSAGE AREAS"}) + NewAreaBlock("0020", "FOO", "C:\\FOO", Lines({"\tSCAN\tN1"})) +
            Lines({"END MESSAGE SECTION", "TAIL"}),
        Added("FOO")},
@@ -351,8 +357,12 @@ TEST(MergePassTest, WholeFiles) {
        Lines({"MESSAGE AREAS", "AREA 1", "ECHOMAIL FOO", "\tSCAN\tN1", "END MESSAGE SECTION",
               "TAIL"}),
        ""},
-      {"LF-only line ends make one line", "PROLOGUE\nMESSAGE AREAS\nEND MESSAGE SECTION\n",
-       code::kInputPastEndOfFile, "PROLOGUE\nMESSAGE AREAS\nEND MESSAGE SECTION\n\r\n", ""},
+      {"LF-only line ends read as CR LF ones", "PROLOGUE\nMESSAGE AREAS\nEND MESSAGE SECTION\n",
+       std::nullopt,
+       Lines({"PROLOGUE", "MESSAGE AREAS"}) +
+           NewAreaBlock("0020", "FOO", "C:\\FOO", "\tSCAN\tN1\r\n") +
+           Lines({"END MESSAGE SECTION"}),
+       Added("FOO")},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -362,6 +372,29 @@ TEST(MergePassTest, WholeFiles) {
     EXPECT_EQ("TOTAL ECHOS =  1 \r\n" + c.wantReports, merged.console);
     EXPECT_EQ(0u, merged.openHandles);
   }
+}
+
+// The output is the next run's control file. A tag that fits its area list
+// line may not fit the header line of its new block: at the limit the block
+// reads back and a second run changes nothing; one byte more stops the first
+// run before the area is reported.
+TEST(MergePassTest, NewAreasAreReadableByTheNextRunOrRefused) {
+  const std::string kControl = Lines({"MESSAGE AREAS", "END MESSAGE SECTION"});
+  const std::size_t kLongestTag = InputFile::kMaxLineLength - std::string("AREA\t0020\t").size();
+  const std::string longest = std::string(kLongestTag, 'T');
+
+  Merged first = Merge(Lines({"header", " " + longest + " N1"}), kControl);
+  ASSERT_EQ(std::nullopt, first.code);
+  ASSERT_TRUE(first.output.has_value());
+  Merged rerun = Merge(Lines({"header", " " + longest + " N1"}), *first.output);
+  EXPECT_EQ(std::nullopt, rerun.code);
+  EXPECT_EQ(first.output, rerun.output);
+  EXPECT_EQ("TOTAL ECHOS =  1 \r\n", rerun.console);
+
+  Merged tooLong = Merge(Lines({"header", " " + longest + "T N1"}), kControl);
+  EXPECT_EQ(code::kIllegalFunctionCall, tooLong.code);
+  EXPECT_EQ(Lines({"MESSAGE AREAS"}), tooLong.output);
+  EXPECT_EQ("TOTAL ECHOS =  1 \r\n", tooLong.console);
 }
 
 // Copied lines are not kept: a control file far larger than the memory for
@@ -382,7 +415,7 @@ TEST(MergePassTest, TheControlFileIsNotBoundByTextMemory) {
   want += Lines({"END MESSAGE SECTION"});
   host.AddFile("C:\\BBS.CTL", control);
   Merged merged = Merge(host);
-  EXPECT_EQ(0, merged.code);
+  EXPECT_EQ(std::nullopt, merged.code);
   EXPECT_EQ(want, merged.output);
   EXPECT_EQ("TOTAL ECHOS =  1 \r\n", merged.console);
 }
@@ -396,10 +429,10 @@ const std::string kSweepControl = Lines({"PROLOGUE", "MESSAGE AREAS", "AREA 12",
 
 // The inputs go on `disk`; the run goes through `host`, the disk itself or a
 // fault layer over it.
-std::int16_t RunOnSmallBlocks(MemoryHost& disk, Host& host) {
+std::optional<ErrorCode> RunOnSmallBlocks(MemoryHost& disk, Host& host) {
   disk.AddFile("C:\\AREAS.BBS", kSweepAreaList);
   disk.AddFile("C:\\BBS.CTL", kSweepControl);
-  std::int16_t code = 0;
+  std::optional<ErrorCode> code;
   TextIo io(host, 5, 7);
   try {
     LoadAndMerge(kOptions, io);
@@ -413,7 +446,7 @@ std::int16_t RunOnSmallBlocks(MemoryHost& disk, Host& host) {
       io.files.CloseAll();
       break;
     } catch (const RunError& error) {
-      if (code == 0) code = error.code();
+      if (!code) code = error.code();
     }
   }
   return code;
@@ -426,7 +459,7 @@ std::int16_t RunOnSmallBlocks(MemoryHost& disk, Host& host) {
 TEST(MergePassTest, AFailureAtAnyHostCallLeavesTheInputsAndABeginningOfTheOutput) {
   MemoryHost good;
   FaultInjectingHost counted(good);
-  ASSERT_EQ(0, RunOnSmallBlocks(good, counted));
+  ASSERT_EQ(std::nullopt, RunOnSmallBlocks(good, counted));
   const std::string whole = good.FileContents("C:\\$BBS$.CTL").value_or("");
   const std::size_t calls = counted.calls().size();
   for (Fault fault : {Fault::kAccessDenied, Fault::kNotReady}) {
@@ -435,7 +468,7 @@ TEST(MergePassTest, AFailureAtAnyHostCallLeavesTheInputsAndABeginningOfTheOutput
       MemoryHost host;
       FaultInjectingHost faults(host);
       faults.FailAtCall(static_cast<int>(k), fault);
-      std::int16_t code = RunOnSmallBlocks(host, faults);
+      std::optional<ErrorCode> code = RunOnSmallBlocks(host, faults);
       ASSERT_EQ(1, faults.faultsFired());
       EXPECT_EQ(fault == Fault::kNotReady ? code::kDiskNotReady : code::kPathFileAccessError, code);
       EXPECT_EQ(kSweepAreaList, host.FileContents("C:\\AREAS.BBS"));
@@ -453,14 +486,14 @@ TEST(MergePassTest, AFailureAtAnyHostCallLeavesTheInputsAndABeginningOfTheOutput
 // keeps exactly the bytes that fit, and the run stops with "Disk full".
 TEST(MergePassTest, AFullDiskAtAnyPointKeepsExactlyWhatFit) {
   MemoryHost good;
-  ASSERT_EQ(0, RunOnSmallBlocks(good, good));
+  ASSERT_EQ(std::nullopt, RunOnSmallBlocks(good, good));
   const std::string whole = good.FileContents("C:\\$BBS$.CTL").value_or("");
   for (std::size_t room = 0; room <= whole.size(); ++room) {
     SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
     MemoryHost host;
     host.SetCapacity('C', kSweepAreaList.size() + kSweepControl.size() + room);
-    std::int16_t code = RunOnSmallBlocks(host, host);
-    EXPECT_EQ(room < whole.size() ? code::kDiskFull : 0, code);
+    std::optional<ErrorCode> code = RunOnSmallBlocks(host, host);
+    EXPECT_EQ(room < whole.size() ? std::optional(code::kDiskFull) : std::nullopt, code);
     EXPECT_EQ(whole.substr(0, room), host.FileContents("C:\\$BBS$.CTL"));
     EXPECT_EQ(0u, host.openHandleCount());
   }
@@ -493,10 +526,10 @@ TEST(MergePassTest, AnOldNewControlFileIsReplacedWhole) {
   host.AddFile("C:\\BBS.CTL", Lines({"MESSAGE AREAS", "END MESSAGE SECTION"}));
   host.AddFile("C:\\$BBS$.CTL", std::string(500, 'x'));
   Merged merged = Merge(host);
-  EXPECT_EQ(0, merged.code);
+  EXPECT_EQ(std::nullopt, merged.code);
   EXPECT_EQ(Lines({"MESSAGE AREAS", "END MESSAGE SECTION"}), merged.output);
   EXPECT_EQ("TOTAL ECHOS =  0 \r\n", merged.console);
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "host/memory_host.h"
+#include "support/new_area_block.h"
+#include "support/raised_code.h"
+#include "support/text_lines.h"
+#include "textio/input_file.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 TEST(NewAreaWriterTest, AreaNumberTextIsFilledToFourAndNeverShortened) {
@@ -32,8 +37,8 @@ TEST(NewAreaWriterTest, BlocksForUnseenEntriesInTableOrder) {
   table.Set(2, AreaEntry{"C:\\ECHO\\SEEN", "SEEN", "1:1/3", 1});
   table.Set(3, AreaEntry{"#C:\\ECHO\\FOO", "FOO", "N1 N2 N3 N4 N5", 0});
   table.Set(4, AreaEntry{"C:\\ECHO\\BARE", "BARE", "  ", 0});
-  io.writer.OpenOutputFile(2, "OUT.CTL");
-  float next = AppendNewAreas("C:\\BBS\\BBS.CTL", table, 40, io, 2);
+  OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
+  float next = AppendNewAreas("C:\\BBS\\BBS.CTL", "AREAS.BBS", table, 40, io, output);
   io.files.Close(2);
 
   EXPECT_EQ(43, next);
@@ -74,6 +79,7 @@ TEST(NewAreaWriterTest, BlocksForUnseenEntriesInTableOrder) {
       "\tPEEK PRIV\tSysop\r\n"
       "\tPATH\tC:\\ECHO\\BARE\r\n"
       "%\r\n"
+      "\tSCAN\r\n"
       "%\r\n"
       "END AREA\r\n"
       "%\r\n"
@@ -87,13 +93,83 @@ TEST(NewAreaWriterTest, BlocksForUnseenEntriesInTableOrder) {
   EXPECT_EQ("C:\\ECHO\\FOO", table.entry(3).path);
 }
 
+// Only the first entry of a tag can be matched, so a later one is reported
+// in its place among the additions and gets neither a block nor a number,
+// whether the first was seen or added. Letter case makes tags differ.
+TEST(NewAreaWriterTest, RepeatedTagsAreReportedAndNotAdded) {
+  MemoryHost host;
+  TextIo io(host);
+  AreaTable table(6);
+  table.Set(1, AreaEntry{"C:\\A1", "A", "1:1/1", 0});
+  table.Set(2, AreaEntry{"C:\\B1", "B", "1:1/2", 1});
+  table.Set(3, AreaEntry{"C:\\A2", "A", "1:1/3", 0});
+  table.Set(4, AreaEntry{"C:\\B2", "B", "1:1/4", 0});
+  table.Set(5, AreaEntry{"C:\\LOWER", "a", "1:1/5", 0});
+  table.Set(6, AreaEntry{"C:\\C", "C", "", 0});
+  OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
+  EXPECT_EQ(23, AppendNewAreas("BBS.CTL", "C:\\FD\\AREAS.BBS", table, 20, io, output));
+  io.files.Close(2);
+  EXPECT_EQ(NewAreaBlock("0020", "A", "C:\\A1", Lines({"\tSCAN\t1:1/1"})) +
+                NewAreaBlock("0021", "a", "C:\\LOWER", Lines({"\tSCAN\t1:1/5"})) +
+                NewAreaBlock("0022", "C", "C:\\C", Lines({"\tSCAN"})),
+            host.FileContents("C:\\OUT.CTL"));
+  EXPECT_EQ(
+      Lines({"Echo A not in BBS.CTL - Adding area", "Echo A again in C:\\FD\\AREAS.BBS - Not added",
+             "Echo B again in C:\\FD\\AREAS.BBS - Not added", "Echo a not in BBS.CTL - Adding area",
+             "Echo C not in BBS.CTL - Adding area"}),
+      host.console());
+}
+
+// The header "AREA", tab, number, tab, tag and the path line must each be a
+// line the next run can read: at most 32,766 bytes. An area that would break
+// that is neither reported nor begun.
+TEST(NewAreaWriterTest, ABlockLineLongerThanALineCanBeIsRefused) {
+  const std::size_t kLimit = InputFile::kMaxLineLength;
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string tag;
+    std::string nodes;
+    std::optional<ErrorCode> code;
+  } const kCases[] = {
+      {"header at the limit", "P", std::string(kLimit - 10, 'T'), "N", std::nullopt},
+      {"header one past", "P", std::string(kLimit - 9, 'T'), "N", code::kIllegalFunctionCall},
+      {"path at the limit", std::string(kLimit - 6, 'P'), "T", "N", std::nullopt},
+      {"pass-through path at the limit, its mark dropped", "#" + std::string(kLimit - 6, 'P'), "T",
+       "N", std::nullopt},
+      {"path one past", std::string(kLimit - 5, 'P'), "T", "N", code::kIllegalFunctionCall},
+      {"scan line one past", "P", "T", std::string(kLimit - 5, 'N'), code::kIllegalFunctionCall},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MemoryHost host;
+    TextIo io(host);
+    AreaTable table(1);
+    table.Set(1, AreaEntry{c.path, c.tag, c.nodes, 0});
+    OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
+    EXPECT_EQ(c.code,
+              RaisedCode([&] { AppendNewAreas("BBS.CTL", "AREAS.BBS", table, 20, io, output); }));
+    io.files.Close(2);
+    const std::string written = host.FileContents("C:\\OUT.CTL").value_or("<no file>");
+    if (!c.code) {
+      const bool passThrough = c.path.front() == '#';
+      EXPECT_EQ(NewAreaBlock("0020", c.tag, passThrough ? c.path.substr(1) : c.path,
+                             Lines({"\tSCAN\t" + c.nodes}), passThrough),
+                written);
+    } else {
+      EXPECT_EQ("", written);
+      EXPECT_EQ("", host.console());
+    }
+  }
+}
+
 TEST(NewAreaWriterTest, AllSeenAddsNothing) {
   MemoryHost host;
   TextIo io(host);
   AreaTable table(1);
   table.Set(1, AreaEntry{"#C:\\P", "T", "N", 1});
-  io.writer.OpenOutputFile(2, "OUT.CTL");
-  EXPECT_EQ(20, AppendNewAreas("BBS.CTL", table, 20, io, 2));
+  OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
+  EXPECT_EQ(20, AppendNewAreas("BBS.CTL", "AREAS.BBS", table, 20, io, output));
   io.files.Close(2);
   EXPECT_EQ("", host.FileContents("C:\\OUT.CTL"));
   EXPECT_EQ("", host.console());
@@ -107,8 +183,8 @@ TEST(NewAreaWriterTest, ReportPartsMoveWholeToTheNextConsoleLine) {
   TextIo io(host);
   AreaTable table(1);
   table.Set(1, AreaEntry{"P", std::string(40, 'T'), "", 0});
-  io.writer.OpenOutputFile(2, "OUT.CTL");
-  AppendNewAreas("C:\\BBS\\CONTROL\\BBS.CTL", table, 20, io, 2);
+  OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
+  AppendNewAreas("C:\\BBS\\CONTROL\\BBS.CTL", "AREAS.BBS", table, 20, io, output);
   io.files.Close(2);
   EXPECT_EQ(
       "Echo " + std::string(40, 'T') + " not in C:\\BBS\\CONTROL\\BBS.CTL\r\n - Adding area\r\n",
@@ -116,4 +192,4 @@ TEST(NewAreaWriterTest, ReportPartsMoveWholeToTheNextConsoleLine) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

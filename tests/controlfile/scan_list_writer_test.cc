@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "host/memory_host.h"
+#include "support/raised_code.h"
+#include "textio/input_file.h"
 #include "textio/text_io.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 // The file bytes of the scan lines for `nodes`, followed by the line "NEXT",
@@ -15,9 +18,9 @@ namespace {
 std::string ScanLinesFor(const std::string& nodes) {
   MemoryHost host;
   TextIo io(host);
-  io.writer.OpenOutputFile(2, "OUT.CTL");
-  WriteScanList(AreaEntry{"C:\\P", "TAG", nodes, 0}, io.writer, 2);
-  io.writer.WriteLine(2, "NEXT");
+  OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
+  WriteScanList(AreaEntry{"C:\\P", "TAG", nodes, 0}, output);
+  output.WriteLine("NEXT");
   io.files.Close(2);
   return host.FileContents("C:\\OUT.CTL").value_or("<no file>");
 }
@@ -56,13 +59,48 @@ TEST(ScanListWriterTest, SpacingInTheNodeListMakesNoDifference) {
   }
 }
 
-TEST(ScanListWriterTest, NoNodesGiveNoScanLine) {
+TEST(ScanListWriterTest, NoNodesGiveOneBareScanLine) {
   const char* const kNodes[] = {"", "   ", "\t \t", "\x01\x02 \x1f"};
   for (const char* nodes : kNodes) {
     SCOPED_TRACE(testing::PrintToString(std::string(nodes)));
-    EXPECT_EQ("NEXT\r\n", ScanLinesFor(nodes));
+    EXPECT_EQ("\tSCAN\r\nNEXT\r\n", ScanLinesFor(nodes));
+  }
+}
+
+// Every scan line must be readable as a line by the next run: at most 32,766
+// bytes, its "\tSCAN" and tabs included.
+TEST(ScanListWriterTest, AScanLineLongerThanALineCanBeIsRefused) {
+  const std::string kSmall = " b c d";  // three more nodes: five tabs, three bytes
+  struct Case {
+    const char* name;
+    std::string nodes;
+    std::optional<ErrorCode> code;
+  } const kCases[] = {
+      {"one node, at the limit", std::string(32760, 'a'), std::nullopt},
+      {"one node, one past", std::string(32761, 'a'), code::kIllegalFunctionCall},
+      {"four nodes, at the limit", std::string(32751, 'a') + kSmall, std::nullopt},
+      {"four nodes, one past", std::string(32752, 'a') + kSmall, code::kIllegalFunctionCall},
+      {"the second line one past", "w x y z " + std::string(32761, 'a'),
+       code::kIllegalFunctionCall},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MemoryHost host;
+    TextIo io(host);
+    OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
+    EXPECT_EQ(c.code, RaisedCode([&] {
+                WriteScanList(AreaEntry{"C:\\P", "TAG", c.nodes, 0}, output);
+              }));
+    io.files.Close(2);
+    const std::string written = host.FileContents("C:\\OUT.CTL").value_or("<no file>");
+    if (!c.code) {
+      EXPECT_EQ(InputFile::kMaxLineLength + 2, written.size());
+      EXPECT_TRUE(written.ends_with("\r\n"));
+    } else {
+      EXPECT_EQ("", written);  // nothing of the list is written
+    }
   }
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

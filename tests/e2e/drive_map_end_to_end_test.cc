@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -10,9 +11,10 @@
 
 #include "support/banner.h"
 #include "support/child_process.h"
+#include "support/expected_texts.h"
 #include "support/scoped_temp_dir.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -43,13 +45,13 @@ class DriveMapEndToEndTest : public ::testing::Test {
     fs::create_directory_symlink("dos", dir_ / "link");
   }
 
-  testing::ChildResult Run(const fs::path& working, std::map<std::string, std::string> environment,
-                           std::vector<std::string> arguments) {
-    testing::ChildOptions options;
+  ChildResult Run(const fs::path& working, std::map<std::string, std::string> environment,
+                  std::vector<std::string> arguments) {
+    ChildOptions options;
     options.workingDirectory = working.string();
     options.environment = std::move(environment);
     options.arguments = std::move(arguments);
-    testing::ChildResult run = testing::RunChild(TAGMIX_BINARY, options);
+    ChildResult run = RunChild(TAGMIX_BINARY, options);
     EXPECT_EQ("", run.setupFailure);
     EXPECT_TRUE(run.exited) << "ended by signal " << run.signal << "\n" << run.standardError;
     return run;
@@ -63,12 +65,12 @@ class DriveMapEndToEndTest : public ::testing::Test {
 // The line of the old batch file, as the shell runs it: the shell puts the
 // home directory in place of the tilde.
 TEST_F(DriveMapEndToEndTest, TheBatchFileLineWorksAsItStands) {
-  testing::ChildOptions options;
+  ChildOptions options;
   options.workingDirectory = (dos_ / "BBS").string();
   options.environment = {{"HOME", dir_.string()}};
   options.arguments = {"-c", R"(TAGMIX_DRIVE_C=~/dos "$0" '-aC:\FD\AREAS.BBS' '-bC:\BBS\BBS.CTL')",
                        TAGMIX_BINARY};
-  testing::ChildResult run = testing::RunChild("/bin/sh", options);
+  ChildResult run = RunChild("/bin/sh", options);
   ASSERT_EQ("", run.setupFailure);
   EXPECT_EQ(0, run.exitStatus) << run.standardError;
   EXPECT_EQ(kBanner + kCount + "Echo FOO not in C:\\BBS\\BBS.CTL - Adding area\r\n",
@@ -115,7 +117,7 @@ TEST_F(DriveMapEndToEndTest, TheBoardsNamesWorkOnTheMappedDrives) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     fs::remove(dos_ / "BBS" / "$BBS$.CTL");
-    testing::ChildResult run = Run(dos_ / "BBS", c.environment, c.arguments);
+    ChildResult run = Run(dos_ / "BBS", c.environment, c.arguments);
     EXPECT_EQ(0, run.exitStatus);
     EXPECT_EQ(kBanner + kCount + "Echo FOO not in " + c.controlFileName + " - Adding area\r\n",
               run.standardOutput);
@@ -124,10 +126,6 @@ TEST_F(DriveMapEndToEndTest, TheBoardsNamesWorkOnTheMappedDrives) {
 }
 
 TEST_F(DriveMapEndToEndTest, NamesThatLeadNowhereFailWithTheirCode) {
-  const std::string kInvalid = "** ERROR - Invalid file name\r\n";
-  const std::string kNotReady = "** ERROR - Disk drive not ready\r\n";
-  const std::string kNotFound = "** ERROR - File or path not found\r\n";
-  const std::string kUnknown = "** ERROR - Unknown Error.  ('Beta' write some new code...)\r\n";
   const std::map<std::string, std::string> environment = {
       {"TAGMIX_DRIVE_C", dos_.string()},
       {"TAGMIX_DRIVE_D", (dir_ / "nodes").string()},
@@ -136,33 +134,29 @@ TEST_F(DriveMapEndToEndTest, NamesThatLeadNowhereFailWithTheirCode) {
   };
   struct Case {
     const char* areaList;
-    int status;
-    const std::string& message;
+    std::int16_t status;
   };
   const Case kCases[] = {
       // T/AREAS.BBS is there, above the roots of C: and D:.
-      {"-a..\\AREAS.BBS", 64, kInvalid},  {"-aD:..\\AREAS.BBS", 64, kInvalid},
-      {"-aM:\\AREAS.BBS", 71, kNotReady}, {"-aM:AREAS.BBS", 71, kNotReady},
-      {"-aF:\\AREAS.BBS", 71, kNotReady},  // a file for a directory
-      {"-aM:\\A+B.BBS", 64, kInvalid},    {"-aE:AREAS.BBS", 68, kUnknown},
-      {"-aE:\\AREAS.BBS", 76, kNotFound},
+      {"-a..\\AREAS.BBS", 64}, {"-aD:..\\AREAS.BBS", 64}, {"-aM:\\AREAS.BBS", 71},
+      {"-aM:AREAS.BBS", 71},   {"-aF:\\AREAS.BBS", 71},  // a file for a directory
+      {"-aM:\\A+B.BBS", 64},   {"-aE:AREAS.BBS", 68},     {"-aE:\\AREAS.BBS", 76},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.areaList);
-    testing::ChildResult run = Run(dos_, environment, {c.areaList});
+    ChildResult run = Run(dos_, environment, {c.areaList});
     EXPECT_EQ(c.status, run.exitStatus);
-    EXPECT_EQ(kBanner + c.message, run.standardOutput);
+    EXPECT_EQ(kBanner + std::string(ExpectedTrapMessage(c.status)) + "\r\n", run.standardOutput);
     EXPECT_FALSE(fs::exists(dos_ / "$BBS$.CTL"));
   }
 }
 
 TEST_F(DriveMapEndToEndTest, AWorkingDirectoryOutsideAMappedCStopsTheRun) {
-  testing::ChildResult run =
-      Run(dir_, {{"TAGMIX_DRIVE_C", dos_.string()}}, {"-aC:\\FD\\AREAS.BBS"});
+  ChildResult run = Run(dir_, {{"TAGMIX_DRIVE_C", dos_.string()}}, {"-aC:\\FD\\AREAS.BBS"});
   EXPECT_EQ(1, run.exitStatus);
   EXPECT_EQ("\r\nCurrent directory is on no drive\r\n", run.standardOutput);
   EXPECT_FALSE(fs::exists(dir_ / "$BBS$.CTL"));
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

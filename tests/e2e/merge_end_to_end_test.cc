@@ -6,15 +6,15 @@
 
 #include "support/banner.h"
 #include "support/child_process.h"
+#include "support/expected_texts.h"
 #include "support/scoped_temp_dir.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUnknownError =
-    "** ERROR - Unknown Error.  ('Beta' write some new code...)\r\n";
+const std::string kUnknownError = std::string(kUnknownErrorMessage) + "\r\n";
 
 constexpr const char* kAreaList =
     "origin line\r\n"
@@ -35,11 +35,11 @@ constexpr const char* kNewBlock =
 constexpr const char* kAdded = "Echo NEW not in BBS.CTL - Adding area\r\n";
 
 // The built program, started in `work` with these arguments after its name.
-testing::ChildResult RunIn(const fs::path& work, std::vector<std::string> arguments) {
-  testing::ChildOptions options;
+ChildResult RunIn(const fs::path& work, std::vector<std::string> arguments) {
+  ChildOptions options;
   options.workingDirectory = work.string();
   options.arguments = std::move(arguments);
-  return testing::RunChild(TAGMIX_BINARY, options);
+  return RunChild(TAGMIX_BINARY, options);
 }
 
 struct Case {
@@ -64,9 +64,13 @@ TEST(MergeEndToEndTest, RealFiles) {
       // The section never ends: what was written stays, without new areas.
       {"ends early", std::string(kPrologue) + kFooArea, 62, kUnknownError,
        std::string(kPrologue) + kNewFooArea},
-      // LF line ends make the whole file one line; the section start is never found.
-      {"LF line ends", "; board\nMESSAGE AREAS\nEND MESSAGE SECTION\n", 62, kUnknownError,
-       "; board\nMESSAGE AREAS\nEND MESSAGE SECTION\n\r\n"},
+      // A control file written on Unix reads as its DOS form; the output is DOS.
+      {"LF line ends",
+       "; board\nMESSAGE AREAS\nAREA 23 Foo\n\tECHOMAIL FOO\n\tPATH C:\\MSG\\FOO\n"
+       "\tSCAN 9:9/9\nEND AREA\nEND MESSAGE SECTION\n" +
+           tail,
+       0, kAdded,
+       std::string(kPrologue) + kNewFooArea + kNewBlock + "END MESSAGE SECTION\r\n" + tail},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -76,7 +80,7 @@ TEST(MergeEndToEndTest, RealFiles) {
     WriteWholeFile(work / "AREAS.BBS", kAreaList);
     WriteWholeFile(work / "BBS.CTL", c.controlFile);
 
-    const testing::ChildResult run = RunIn(work, {});
+    const ChildResult run = RunIn(work, {});
     ASSERT_EQ("", run.setupFailure);
     ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
 
@@ -97,11 +101,11 @@ TEST(MergeEndToEndTest, RefusedRunsChangeNothing) {
     const char* arguments;
     Existing existing;  // what stands under the name "$BBS$.CTL" before the run
     int status;
-    const char* message;
+    std::string message;
   };
   const Refusal kRefusals[] = {
       {"missing control file", "-bnone.ctl", Existing::kPlainFile, 53,
-       "** ERROR - File or path not found\r\n"},
+       std::string(kFileOrPathNotFoundMessage) + "\r\n"},
       {"control file is the output", "-b$BBS$.CTL", Existing::kPlainFile, 55, kUnknownError},
       // The area list is closed when the output is opened, but it was read.
       {"area list is the output", "-a$BBS$.CTL", Existing::kPlainFile, 55, kUnknownError},
@@ -136,7 +140,7 @@ TEST(MergeEndToEndTest, RefusedRunsChangeNothing) {
     }
     const std::string before = ReadWholeFile(output);
 
-    const testing::ChildResult run = RunIn(work, {r.arguments});
+    const ChildResult run = RunIn(work, {r.arguments});
     ASSERT_EQ("", run.setupFailure);
     ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
 
@@ -149,4 +153,4 @@ TEST(MergeEndToEndTest, RefusedRunsChangeNothing) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

@@ -7,7 +7,7 @@
 #include "support/child_process.h"
 #include "support/scoped_temp_dir.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -18,10 +18,10 @@ TEST(UsageEndToEndTest, BadOptionPrintsTheUsageCreatesNothingAndExitsWith2) {
   ScopedTempDir temp;
   fs::path work = temp.path() / "work";
   fs::create_directory(work);
-  testing::ChildOptions options;
+  ChildOptions options;
   options.workingDirectory = work.string();
   options.arguments = {"-c"};
-  const testing::ChildResult run = testing::RunChild(TAGMIX_BINARY, options);
+  const ChildResult run = RunChild(TAGMIX_BINARY, options);
   ASSERT_EQ("", run.setupFailure);
   ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
 
@@ -34,4 +34,4 @@ TEST(UsageEndToEndTest, BadOptionPrintsTheUsageCreatesNothingAndExitsWith2) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

@@ -16,7 +16,7 @@
 #include "support/child_process.h"
 #include "support/scoped_temp_dir.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -73,17 +73,17 @@ class WindowsEndToEndTest : public ::testing::Test {
     WriteWholeFile(other_.path() / "Areas.Bbs", kAreaList);
   }
 
-  testing::ChildOptions Options(const fs::path& working, std::vector<std::string> arguments,
-                                std::map<std::string, std::string> environment = {}) {
-    testing::ChildOptions options;
+  ChildOptions Options(const fs::path& working, std::vector<std::string> arguments,
+                       std::map<std::string, std::string> environment = {}) {
+    ChildOptions options;
     options.workingDirectory = working.string();
     options.arguments = std::move(arguments);
     options.environment = std::move(environment);
     return options;
   }
 
-  testing::ChildResult Run(const testing::ChildOptions& options) {
-    testing::ChildResult run = testing::RunChild(TAGMIX_BINARY, options);
+  ChildResult Run(const ChildOptions& options) {
+    ChildResult run = RunChild(TAGMIX_BINARY, options);
     EXPECT_EQ("", run.setupFailure);
     return run;
   }
@@ -114,7 +114,7 @@ TEST_F(WindowsEndToEndTest, TheCommandTailIsTheRawCommandLine) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     fs::remove(dir_ / "$BBS$.CTL");
-    testing::ChildResult run = Run(Options(dir_, c.arguments));
+    ChildResult run = Run(Options(dir_, c.arguments));
     EXPECT_EQ(c.status, run.exitStatus);
     EXPECT_EQ(kBanner + c.console, run.standardOutput);
   }
@@ -140,7 +140,7 @@ TEST_F(WindowsEndToEndTest, OtherDrivesAreTheSystemsDrives) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     fs::remove(dir_ / "$BBS$.CTL");
-    testing::ChildResult run = Run(Options(dir_, {c.areaList}, {{"=Z:", zDirectory}}));
+    ChildResult run = Run(Options(dir_, {c.areaList}, {{"=Z:", zDirectory}}));
     EXPECT_EQ(c.status, run.exitStatus);
     EXPECT_EQ(kBanner + c.console, run.standardOutput);
     EXPECT_EQ(c.status == 0 ? kOutput : "", ReadWholeFile(dir_ / "$BBS$.CTL"));
@@ -181,7 +181,7 @@ TEST_F(WindowsEndToEndTest, TheDriveMapReplacesTheRealDrives) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     fs::remove(dos / "BBS" / "$BBS$.CTL");
-    testing::ChildResult run = Run(Options(dos / "BBS", c.arguments, c.environment));
+    ChildResult run = Run(Options(dos / "BBS", c.arguments, c.environment));
     EXPECT_EQ(0, run.exitStatus);
     EXPECT_EQ(kBanner + kCount + Added(c.controlFile), run.standardOutput);
     EXPECT_EQ(kOutput, ReadWholeFile(dos / "BBS" / "$BBS$.CTL"));
@@ -192,20 +192,21 @@ TEST_F(WindowsEndToEndTest, TheDriveMapReplacesTheRealDrives) {
 // open while it waits; a second run in the same directory meets the
 // sharing mode, fails with 70 and leaves the file alone.
 TEST_F(WindowsEndToEndTest, ASecondRunAtOnceIsRefused) {
-  testing::RunningChild first(TAGMIX_BINARY, Options(dir_, {"-bKYBD:"}));
+  ChildOptions firstOptions = Options(dir_, {"-bKYBD:"});
+  firstOptions.standardInputHeldOpen = true;
+  StartedChild first(TAGMIX_BINARY, firstOptions);
   const fs::path output = dir_ / "$BBS$.CTL";
   for (int wait = 0; wait < 600 && !fs::exists(output); ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ASSERT_TRUE(fs::exists(output)) << "the first run never opened its output";
 
-  testing::ChildResult second = Run(Options(dir_, {}));
+  ChildResult second = Run(Options(dir_, {}));
   EXPECT_EQ(70, second.exitStatus);
   EXPECT_EQ(kBanner + kCount + kUnknown, second.standardOutput);
   EXPECT_EQ("", ReadWholeFile(output));
 
-  first.WriteInput(kControlFile);
-  testing::ChildResult run = first.Finish();
+  ChildResult run = first.Finish(kControlFile);
   EXPECT_EQ(0, run.exitStatus);
   EXPECT_EQ(kBanner + kCount + Added("KYBD:"), run.standardOutput);
   EXPECT_EQ(kOutput, ReadWholeFile(output));
@@ -216,11 +217,11 @@ TEST_F(WindowsEndToEndTest, ASecondRunAtOnceIsRefused) {
 TEST_F(WindowsEndToEndTest, ARedirectedConsoleTakesTheBytesUnchanged) {
   const std::string tag = "F\x01\x82\x1b[31mO";
   WriteWholeFile(dir_ / "AREAS.BBS", "origin line\r\nC:\\MSG\\FOO " + tag + " 1:1/1\r\n");
-  testing::ChildResult run = Run(Options(dir_, {}));
+  ChildResult run = Run(Options(dir_, {}));
   EXPECT_EQ(0, run.exitStatus);
   EXPECT_EQ(kBanner + kCount + "Echo " + tag + " not in BBS.CTL - Adding area\r\n",
             run.standardOutput);
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

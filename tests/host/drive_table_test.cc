@@ -9,7 +9,7 @@
 
 #include "base/ascii_case.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 const HostDirectory kDos = {"home", "sysop", "dos"};
@@ -139,4 +139,4 @@ TEST(DriveTableTest, AHostWithItsOwnComparisonKeepsTheWorkingDirectorysSpelling)
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 TEST(DriveVariablesTest, ReadsTheSetCapitalLettersInOrder) {
@@ -29,4 +29,4 @@ TEST(DriveVariablesTest, ReadsTheSetCapitalLettersInOrder) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

@@ -4,7 +4,7 @@
 
 #include "host/memory_host.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 TEST(FaultInjectingHostTest, InjectedFaultsFireOnTheChosenCall) {
@@ -84,4 +84,4 @@ TEST(FaultInjectingHostTest, LogsEachCallWithItsFileConsoleAndResult) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

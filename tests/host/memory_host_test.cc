@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 std::string ReadAll(MemoryHost& host, Handle handle) {
@@ -59,4 +59,4 @@ TEST(MemoryHostTest, ReadOnlyHeldAndLinkedFiles) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

@@ -14,7 +14,7 @@
 #include "host/posix_host.h"
 #include "support/scoped_temp_dir.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -146,4 +146,4 @@ TEST_F(PosixHostDriveMapTest, FullPathsLeadBelowTheMappedDirectories) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "base/ascii_case.h"
+#include "support/child_process.h"
 #include "support/scoped_temp_dir.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -122,7 +123,6 @@ TEST_F(PosixHostTest, RefusesByMeaning) {
       {"create in a missing directory", Call::kCreate, InDir("\\NODIR\\N.CTL"),
        Fault::kPathNotFound},
       // The entry in the way is found whatever its case, and kept.
-      {"create over a file", Call::kCreate, InDir("\\PLAIN.TXT"), Fault::kAccessDenied},
       {"create over a directory", Call::kCreate, InDir("\\SUB"), Fault::kAccessDenied},
   };
   for (const Case& c : kCases) {
@@ -228,6 +228,22 @@ TEST_F(PosixHostTest, OpenForWritingKeepsModeAndContentUntilTruncate) {
   EXPECT_EQ(kMode, fs::status(path).permissions());
 }
 
+// Another run created the file between this run's two opens: it is opened as
+// the existing file it now is, so it meets that run's lock or is cut off.
+TEST_F(PosixHostTest, CreateNewFileOpensAFileCreatedSinceAsAnExistingOne) {
+  fs::path path = dir_ / "$BBS$.CTL";
+  WriteWholeFile(path, "the other run's output");
+  {
+    HeldLock otherRun(path.string(), HeldLock::Kind::kWrite);
+    EXPECT_EQ(Fault::kLockViolation, host_.CreateNewFile(InDir("\\$BBS$.CTL")).fault);
+    EXPECT_EQ("the other run's output", ReadWholeFile(path));
+  }
+  OpenResult opened = host_.CreateNewFile(InDir("\\$BBS$.CTL"));
+  ASSERT_EQ(Fault::kNone, opened.fault);
+  EXPECT_EQ("", ReadWholeFile(path));
+  EXPECT_EQ(Fault::kNone, host_.Close(opened.handle));
+}
+
 TEST_F(PosixHostTest, CreateNewFileMakesTheNameAsGiven) {
   WriteWholeFile(dir_ / "bbs.ctl", "control");
   OpenResult created = host_.CreateNewFile(InDir("\\$BBS$.CTL"));
@@ -244,36 +260,32 @@ TEST_F(PosixHostTest, CreateNewFileMakesTheNameAsGiven) {
   EXPECT_EQ("control", ReadWholeFile(dir_ / "bbs.ctl"));
 }
 
-// Run by WritesUpToTheFileSizeLimit in a child process under a file-size
-// limit of 1000 bytes; it never runs on its own.
-TEST(PosixHostChild, DISABLED_WritesPastTheFileSizeLimit) {
-  const char* dir = std::getenv("TAGMIX_CHILD_DIR");
-  ASSERT_NE(nullptr, dir);
-  PosixHost host(0, nullptr);
-  OpenResult created = host.CreateNewFile(DosPath(dir) + "\\BIG.OUT");
-  ASSERT_EQ(Fault::kNone, created.fault);
-  std::string bytes = NumberedBytes(3000);
-  TransferResult first = host.Write(created.handle, bytes.data(), bytes.size());
-  EXPECT_EQ(1000u, first.count);
-  EXPECT_EQ(Fault::kDiskFull, first.fault);
-  TransferResult second = host.Write(created.handle, "more", 4);
-  EXPECT_EQ(0u, second.count);
-  EXPECT_EQ(Fault::kDiskFull, second.fault);
-  EXPECT_EQ(Fault::kNone, host.Close(created.handle));
+std::string TransferText(TransferResult result) {
+  return std::to_string(result.count) + " " + std::string(FaultName(result.fault));
 }
 
+// In a child process under a file-size limit of 1000 bytes, which the child's
+// output does not meet: it goes through a pipe.
 TEST_F(PosixHostTest, WritesUpToTheFileSizeLimit) {
-  // The child's output goes through a pipe, which the limit does not bind.
-  fs::path self = fs::read_symlink("/proc/self/exe");
-  fs::path log = dir_ / "child.log";
-  std::string command = "(TAGMIX_CHILD_DIR='" + dir_.string() + "' prlimit --fsize=1000 -- '" +
-                        self.string() +
-                        "' --gtest_filter=PosixHostChild.DISABLED_WritesPastTheFileSizeLimit"
-                        " --gtest_also_run_disabled_tests 2>&1; echo \"exit $?\") | cat > '" +
-                        log.string() + "'";
-  ASSERT_EQ(0, std::system(command.c_str()));
-  std::string output = ReadWholeFile(log);
-  EXPECT_TRUE(output.ends_with("\nexit 0\n")) << output;
+  ChildOptions options;
+  options.workingDirectory = dir_.string();
+  options.fileSizeLimit = 1000;
+  const std::string path = InDir("\\BIG.OUT");
+  ChildResult child = RunInChild(options, [&]() -> std::string {
+    PosixHost host(0, nullptr);
+    OpenResult created = host.CreateNewFile(path);
+    if (!created.ok()) return "create: " + std::string(FaultName(created.fault));
+    std::string bytes = NumberedBytes(3000);
+    TransferResult first = host.Write(created.handle, bytes.data(), bytes.size());
+    TransferResult second = host.Write(created.handle, "more", 4);
+    Fault closed = host.Close(created.handle);
+    return TransferText(first) + "; " + TransferText(second) + "; close " +
+           std::string(FaultName(closed));
+  });
+  EXPECT_EQ("", child.setupFailure);
+  EXPECT_TRUE(child.exited && child.exitStatus == 0)
+      << child.exitStatus << " " << child.signal << " " << child.standardError;
+  EXPECT_EQ("1000 disk full; 0 disk full; close none", child.standardOutput);
   EXPECT_EQ(NumberedBytes(1000), ReadWholeFile(dir_ / "BIG.OUT"));
 }
 
@@ -352,4 +364,4 @@ TEST(PosixHostCommandTailTest, JoinsTheArgumentsWithOneBlank) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

@@ -1,6 +1,7 @@
 #include "host/windows_host.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstring>
@@ -9,8 +10,9 @@
 #include <vector>
 
 #include "support/scoped_temp_dir.h"
+#include "textio/code_page_437.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -52,8 +54,10 @@ class WindowsHostTest : public ::testing::Test {
 };
 
 // The output shares only reading: a second writer (a second run at once)
-// meets a sharing violation, and a reader that shares everything, as the
-// inputs are opened, still gets in.
+// meets a sharing violation, even when it found the file missing and so
+// creates it, and a reader that shares everything, as the inputs are opened,
+// still gets in. Once the first has let go, a file created in the meantime
+// is opened and cut off.
 TEST_F(WindowsHostTest, TheOutputSharesReadingOnly) {
   const std::string output = InDir("\\$BBS$.CTL");
   OpenResult first = host_.CreateNewFile(output);
@@ -62,15 +66,15 @@ TEST_F(WindowsHostTest, TheOutputSharesReadingOnly) {
 
   WindowsHost second{std::vector<DriveVariable>{}};
   EXPECT_EQ(Fault::kSharingViolation, second.OpenForWriting(output).fault);
-  EXPECT_EQ(Fault::kAccessDenied, second.CreateNewFile(output).fault);
+  EXPECT_EQ(Fault::kSharingViolation, second.CreateNewFile(output).fault);
   EXPECT_EQ("held", ReadByHost(second, output));
 
   EXPECT_EQ(Fault::kNone, host_.Close(first.handle));
-  OpenResult after = second.OpenForWriting(output);
-  EXPECT_TRUE(after.ok()) << FaultName(after.fault);
-  if (after.ok()) {
-    EXPECT_EQ(Fault::kNone, second.Close(after.handle));
-  }
+  OpenResult after = second.CreateNewFile(output);
+  ASSERT_TRUE(after.ok()) << FaultName(after.fault);
+  EXPECT_EQ(Fault::kNone, second.Write(after.handle, "new", 3).fault);
+  EXPECT_EQ(Fault::kNone, second.Close(after.handle));
+  EXPECT_EQ("new", ReadWholeFile(dir_ / "$BBS$.CTL"));
 }
 
 // The read-only attribute binds even where the system would let the write
@@ -168,24 +172,46 @@ TEST_F(WindowsHostTest, TheDriveMapReplacesTheRealDrives) {
   EXPECT_FALSE(elsewhere.Facts().currentDirectoryOnDrive);
 }
 
-TEST_F(WindowsHostTest, TheDisplayShowsEveryOtherByteAsItsOemGlyph) {
+// The console's display text spells a byte that is not shown as itself by
+// its code page 437 glyph; the console shows the OEM code page's glyph for
+// that byte, as MultiByteToWideChar gives it with MB_USEGLYPHCHARS.
+TEST_F(WindowsHostTest, TheDisplayShowsEachByteAsItsOemGlyph) {
+  for (int byte = 1; byte < 256; ++byte) {
+    if (byte >= 32 && byte <= 126) continue;
+    SCOPED_TRACE(byte);
+    char c = static_cast<char>(byte);
+    wchar_t oem = 0;
+    if (MultiByteToWideChar(CP_OEMCP, MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS, &c, 1, &oem, 1) !=
+        1) {
+      continue;  // no glyph in this code page: the board's own stays
+    }
+    EXPECT_EQ(std::wstring(1, oem),
+              host_.DisplayForm(CodePage437Glyph(static_cast<unsigned char>(byte))));
+  }
+}
+
+// With code page 437, the glyphs of the board's screen, and the rest of the
+// display text as it stands.
+TEST_F(WindowsHostTest, TheDisplayTextKeepsTheBoardsGlyphs) {
+  ASSERT_EQ(437u, GetOEMCP()) << "the suite runs with the OEM code page 437";
   struct Case {
     const char* name;
-    std::string bytes;
+    std::string text;
     std::wstring shown;
   };
   const Case kCases[] = {
       {"printable ASCII", " Az~", L" Az~"},
-      {"tab and line ends", "a\tb\r\n", L"a\tb\r\n"},
-      {"control bytes", "\x01\x07\x08\x0b\x0c\x1b", L"\u263a\u2022\u25d8\u2642\u2640\u2190"},
-      {"DEL and high bytes", "\x7f\x82\x9b\xdb\xff", L"\u2302\u00e9\u00a2\u2588\u00a0"},
-      {"NUL", std::string(1, '\0'), L" "},
+      {"line ends", "a b\r\n", L"a b\r\n"},
+      {"control glyphs", "\u263a\u2022\u25d8\u2642\u2640\u2190",
+       L"\u263a\u2022\u25d8\u2642\u2640\u2190"},
+      {"DEL and high bytes", "\u2302\u00e9\u00a2\u2588\u00a0", L"\u2302\u00e9\u00a2\u2588\u00a0"},
+      {"a broken sequence", "\xe2\x98", L"??"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.shown, host_.DisplayForm(c.bytes));
+    EXPECT_EQ(c.shown, host_.DisplayForm(c.text));
   }
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

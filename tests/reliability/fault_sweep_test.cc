@@ -14,11 +14,12 @@
 
 #include "base/ascii_case.h"
 #include "run/run.h"
+#include "support/expected_texts.h"
 #include "support/failure_oracle.h"
 #include "support/run_scenarios.h"
 #include "support/scoped_temp_dir.h"
 
-namespace tagmix::testing {
+namespace tagmix::test {
 namespace {
 
 // Mismatches listed per sweep before it gives up; one is enough to act on.
@@ -210,7 +211,7 @@ TEST(FailureWhileEndingTest, PromptsForAKeyOnlyOnAnInteractiveConsole) {
       {"input redirected", true, false, false},
       {"both the console", true, true, true},
   };
-  const std::string kPrompt = "\r\nHit any key to return to system\r\n";
+  const std::string kPrompt = "\r\n" + std::string(kKeyPrompt) + "\r\n";
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     RunSetting setting;
@@ -252,4 +253,4 @@ TEST(FailureWhileEndingTest, PromptsForAKeyOnlyOnAnInteractiveConsole) {
 }
 
 }  // namespace
-}  // namespace tagmix::testing
+}  // namespace tagmix::test

@@ -9,14 +9,15 @@
 #include "host/memory_host.h"
 #include "run/run.h"
 #include "support/banner.h"
+#include "support/expected_texts.h"
 #include "support/new_area_block.h"
 #include "support/run_scenarios.h"
 #include "support/text_lines.h"
 
-namespace tagmix::testing {
+namespace tagmix::test {
 namespace {
 
-const char kCatchAll[] = "** ERROR - Unknown Error.  ('Beta' write some new code...)";
+const std::string kCatchAll(kUnknownErrorMessage);
 
 struct Reference {
   const char* name;
@@ -77,4 +78,4 @@ TEST(ReferenceRunTest, SweepScenariosGiveTheirWholeConsoleAndOutput) {
 }
 
 }  // namespace
-}  // namespace tagmix::testing
+}  // namespace tagmix::test

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 struct TailCase {
@@ -77,4 +77,4 @@ TEST(ParseCommandTailTest, TakesOptionsOrFails) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

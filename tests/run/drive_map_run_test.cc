@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "base/run_error.h"
@@ -10,8 +11,9 @@
 #include "host/memory_host.h"
 #include "run/run.h"
 #include "support/banner.h"
+#include "support/expected_texts.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 const std::string kAreaList = "origin line\r\nC:\\MSG\\FOO FOO 1:1/1\r\n";
@@ -67,32 +69,27 @@ TEST(DriveMapRunTest, TheBatchFileNamesWorkAsOnTheRealDrive) {
 }
 
 TEST(DriveMapRunTest, NamesThatLeadNowhereFailWithTheirCode) {
-  const std::string kInvalid = "** ERROR - Invalid file name\r\n";
-  const std::string kNotReady = "** ERROR - Disk drive not ready\r\n";
-  const std::string kNotFound = "** ERROR - File or path not found\r\n";
-  const std::string kUnknown = "** ERROR - Unknown Error.  ('Beta' write some new code...)\r\n";
   struct Case {
     const char* tail;
-    int wantStatus;
-    const std::string& wantMessage;
+    ErrorCode wantCode;
   };
   const Case kCases[] = {
       // E:\AREAS.BBS is there, but above the root of C:.
-      {"-a..\\..\\AREAS.BBS", code::kBadFileName, kInvalid},
-      {"-aD:..\\AREAS.BBS", code::kBadFileName, kInvalid},
-      {"-aN:\\AREAS.BBS", code::kDiskNotReady, kNotReady},
-      {"-aN:AREAS.BBS", code::kDiskNotReady, kNotReady},
-      {"-aN:\\AREAS.*", code::kBadFileName, kInvalid},
+      {"-a..\\..\\AREAS.BBS", code::kBadFileName},
+      {"-aD:..\\AREAS.BBS", code::kBadFileName},
+      {"-aN:\\AREAS.BBS", code::kDiskNotReady},
+      {"-aN:AREAS.BBS", code::kDiskNotReady},
+      {"-aN:\\AREAS.*", code::kBadFileName},
       // F: is neither mapped nor a drive of the host.
-      {"-aF:AREAS.BBS", code::kDeviceUnavailable, kUnknown},
-      {"-aF:\\AREAS.BBS", code::kPathNotFound, kNotFound},
+      {"-aF:AREAS.BBS", code::kDeviceUnavailable},
+      {"-aF:\\AREAS.BBS", code::kPathNotFound},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.tail);
     MemoryHost host = EmulatorSetup();
     host.SetCommandTail(c.tail);
-    EXPECT_EQ(c.wantStatus, RunTagmix(host));
-    EXPECT_EQ(kBanner + c.wantMessage, host.console());
+    EXPECT_EQ(CodeNumber(c.wantCode), RunTagmix(host));
+    EXPECT_EQ(kBanner + std::string(ExpectedTrapMessage(c.wantCode)) + "\r\n", host.console());
     EXPECT_TRUE(host.created().empty());
   }
 }
@@ -103,7 +100,7 @@ TEST(DriveMapRunTest, OutsideTheMapTheHostsOwnDriveStaysCurrent) {
   host.SetDriveDirectory('E', "\\ELSEWHERE");
   host.SetCommandTail("-aAREAS.BBS");
   // The empty area list there is read: E: is current, in E:\ELSEWHERE.
-  EXPECT_EQ(code::kInputPastEndOfFile, RunTagmix(host));
+  EXPECT_EQ(CodeNumber(code::kInputPastEndOfFile), RunTagmix(host));
 }
 
 TEST(DriveMapRunTest, AWorkingDirectoryOnNoDriveStopsTheRunAfterTheOtherChecks) {
@@ -134,4 +131,4 @@ TEST(DriveMapRunTest, AWorkingDirectoryOnNoDriveStopsTheRunAfterTheOtherChecks) 
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

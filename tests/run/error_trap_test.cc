@@ -6,12 +6,13 @@
 
 #include "base/run_error.h"
 #include "host/memory_host.h"
+#include "support/expected_texts.h"
 #include "textio/text_io.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
-const std::string kUnknown = "** ERROR - Unknown Error.  ('Beta' write some new code...)";
+const std::string kUnknown(kUnknownErrorMessage);
 
 class ErrorTrapTest : public ::testing::Test {
  protected:
@@ -24,27 +25,27 @@ class ErrorTrapTest : public ::testing::Test {
 
 TEST_F(ErrorTrapTest, PrintsOneMessageLineChosenByTheCode) {
   struct Case {
-    std::int16_t code;
+    ErrorCode code;
     std::string message;
   };
   const Case cases[] = {
-      {code::kBadFileName, "** ERROR - Invalid file name"},
-      {code::kDiskNotReady, "** ERROR - Disk drive not ready"},
-      {code::kFileNotFound, "** ERROR - File or path not found"},
-      {code::kPathNotFound, "** ERROR - File or path not found"},
+      {code::kBadFileName, std::string(kInvalidFileNameMessage)},
+      {code::kDiskNotReady, std::string(kDriveNotReadyMessage)},
+      {code::kFileNotFound, std::string(kFileOrPathNotFoundMessage)},
+      {code::kPathNotFound, std::string(kFileOrPathNotFoundMessage)},
       {code::kInputPastEndOfFile, kUnknown},
       {code::kDiskFull, kUnknown},
       {code::kBadFileNameOrNumber, kUnknown},
-      {200, kUnknown},  // a code tagmix never raises
+      {ErrorCode{200}, kUnknown},  // a code tagmix never raises
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
+    SCOPED_TRACE(CodeNumber(c.code));
     MemoryHost host;
     TextIo io(host);
     ErrorTrap trap;
     InstallErrorTrap(trap);
     io.console.WriteLine("before");
-    EXPECT_EQ(c.code, ReportRunError(c.code, trap, io));
+    EXPECT_EQ(CodeNumber(c.code), ReportRunError(c.code, trap, io));
     EXPECT_EQ("before\r\n" + c.message + "\r\n", host.console());
     EXPECT_TRUE(trap.trapClosed);
     EXPECT_EQ(0, host.keyWaits());
@@ -52,16 +53,16 @@ TEST_F(ErrorTrapTest, PrintsOneMessageLineChosenByTheCode) {
 }
 
 TEST_F(ErrorTrapTest, EndRunWritesOutAndClosesEveryOpenFile) {
-  io_.writer.OpenOutputFile(2, "$BBS$.CTL");
-  io_.writer.WriteItem(2, "AREA\t");
-  EXPECT_EQ(code::kInputPastEndOfFile, ReportRunError(code::kInputPastEndOfFile, trap_, io_));
+  io_.files.OpenOutput(2, "$BBS$.CTL").Write("AREA\t");
+  EXPECT_EQ(CodeNumber(code::kInputPastEndOfFile),
+            ReportRunError(code::kInputPastEndOfFile, trap_, io_));
   EXPECT_EQ(kUnknown + "\r\n", host_.console());
   EXPECT_EQ("AREA\t", host_.FileContents("C:\\$BBS$.CTL"));
   EXPECT_EQ(0u, host_.openHandleCount());
 }
 
 TEST_F(ErrorTrapTest, EndRunReturnsTheStatusItIsGiven) {
-  io_.writer.OpenOutputFile(2, "$BBS$.CTL");
+  io_.files.OpenOutput(2, "$BBS$.CTL");
   EXPECT_EQ(2, EndRun(trap_, io_, 2));
   EXPECT_TRUE(trap_.trapClosed);
   EXPECT_EQ("", host_.console());
@@ -90,15 +91,14 @@ TEST_F(ErrorTrapTest, AFailureWhileEndingGoesToTheGeneralReport) {
     TextIo io(host);
     ErrorTrap trap;
     InstallErrorTrap(trap);
-    io.writer.OpenOutputFile(2, "$BBS$.CTL");
-    io.writer.WriteItem(2, "SCAN");
+    io.files.OpenOutput(2, "$BBS$.CTL").Write("SCAN");
     host.SetCapacity('C', 0);
     io.console.WriteLine("TOTAL ECHOS =  1 ");
 
-    EXPECT_EQ(code::kDiskFull, ReportRunError(code::kInputPastEndOfFile, trap, io));
+    EXPECT_EQ(CodeNumber(code::kDiskFull), ReportRunError(code::kInputPastEndOfFile, trap, io));
     std::string want = "TOTAL ECHOS =  1 \r\n" + kUnknown +
                        "\r\n\r\nDisk full in module TAGMIX   at address 0007:0002\r\n";
-    if (c.prompts) want += "\r\nHit any key to return to system\r\n";
+    if (c.prompts) want += "\r\n" + std::string(kKeyPrompt) + "\r\n";
     EXPECT_EQ(want, host.console());
     EXPECT_EQ(c.prompts ? "WWWWWWPDKW" : "WWWW", host.consoleEvents());
     EXPECT_EQ(c.prompts ? 1 : 0, host.keyWaits());
@@ -107,12 +107,10 @@ TEST_F(ErrorTrapTest, AFailureWhileEndingGoesToTheGeneralReport) {
 }
 
 TEST_F(ErrorTrapTest, TheGeneralReportNamesTheFirstFailureAndClosesTheRest) {
-  io_.writer.OpenOutputFile(3, "ONE.OUT");
-  io_.writer.WriteItem(3, "one");
-  io_.writer.OpenOutputFile(4, "TWO.OUT");
-  io_.writer.WriteItem(4, "two");
+  io_.files.OpenOutput(3, "ONE.OUT").Write("one");
+  io_.files.OpenOutput(4, "TWO.OUT").Write("two");
   host_.SetCapacity('C', 0);  // both files fail to write out what they hold
-  EXPECT_EQ(code::kDiskFull, EndRun(trap_, io_, 0));
+  EXPECT_EQ(CodeNumber(code::kDiskFull), EndRun(trap_, io_, 0));
   EXPECT_EQ("\r\nDisk full in module TAGMIX   at address 0007:0003\r\n", host_.console());
   EXPECT_EQ(0u, host_.openHandleCount());
   EXPECT_EQ("", host_.FileContents("C:\\TWO.OUT"));
@@ -125,4 +123,4 @@ TEST(LocationTextTest, NamesTheStepAndTheFileInHexadecimal) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

@@ -8,15 +8,16 @@
 #include "host/fault_injecting_host.h"
 #include "host/memory_host.h"
 #include "support/banner.h"
+#include "support/expected_texts.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 const std::string kUsage =
     "Error on Command Line...\r\n\r\nCommand line is as follows...\r\n\r\n"
     "TAGMIX -aAREAS.BBS -bBBS.CTL\r\n";
-const std::string kUnknown = "** ERROR - Unknown Error.  ('Beta' write some new code...)\r\n";
-const std::string kNotFound = "** ERROR - File or path not found\r\n";
+const std::string kUnknown = std::string(kUnknownErrorMessage) + "\r\n";
+const std::string kNotFound = std::string(kFileOrPathNotFoundMessage) + "\r\n";
 
 const std::string kOneAreaList = "Origin line, ignored\r\nC:\\MSG\\ECHO1 ECHO1 1:2/3\r\n";
 
@@ -86,15 +87,15 @@ TEST(RunTest, ATrappedFailurePrintsOneLineAfterWhatCameBefore) {
     const char* tail;
     const char* areaList;  // nullptr: no C:\AREAS.BBS
     std::string wantConsole;
-    int wantStatus;
+    ErrorCode wantStatus;
   };
   const Case cases[] = {
       {"missing area list", "", nullptr, kBanner + kNotFound, code::kFileNotFound},
       {"missing directory", "-aC:\\NODIR\\AREAS.BBS", nullptr, kBanner + kNotFound,
        code::kPathNotFound},
-      {"wildcard in the name", "-aAREAS.*", nullptr, kBanner + "** ERROR - Invalid file name\r\n",
-       code::kBadFileName},
-      {"drive not ready", "-aA:\\X", nullptr, kBanner + "** ERROR - Disk drive not ready\r\n",
+      {"wildcard in the name", "-aAREAS.*", nullptr,
+       kBanner + std::string(kInvalidFileNameMessage) + "\r\n", code::kBadFileName},
+      {"drive not ready", "-aA:\\X", nullptr, kBanner + std::string(kDriveNotReadyMessage) + "\r\n",
        code::kDiskNotReady},
       {"empty area list", "", "", kBanner + kUnknown, code::kInputPastEndOfFile},
       {"missing control file", "", kOneAreaList.c_str(),
@@ -107,7 +108,7 @@ TEST(RunTest, ATrappedFailurePrintsOneLineAfterWhatCameBefore) {
     host.SetDriveFault('A', Fault::kNotReady);
     if (c.areaList != nullptr) host.AddFile("C:\\AREAS.BBS", c.areaList);
     host.SetCommandTail(c.tail);
-    EXPECT_EQ(c.wantStatus, RunTagmix(host));
+    EXPECT_EQ(CodeNumber(c.wantStatus), RunTagmix(host));
     EXPECT_EQ(c.wantConsole, host.console());
     EXPECT_TRUE(host.created().empty());
     EXPECT_EQ(0u, host.openHandleCount());
@@ -121,7 +122,7 @@ TEST(RunTest, AFullDiskWhileEndingAfterAShortControlFileGivesTheGeneralReport) {
     std::string prompt;
   };
   const Case cases[] = {
-      {"console on both sides", true, "\r\nHit any key to return to system\r\n"},
+      {"console on both sides", true, "\r\n" + std::string(kKeyPrompt) + "\r\n"},
       {"redirected", false, ""},
   };
   for (const Case& c : cases) {
@@ -134,7 +135,7 @@ TEST(RunTest, AFullDiskWhileEndingAfterAShortControlFileGivesTheGeneralReport) {
     host.AddFile("C:\\BBS.CTL", controlFile);
     // The disk holds the two inputs and nothing more.
     host.SetCapacity('C', kOneAreaList.size() + controlFile.size());
-    EXPECT_EQ(code::kDiskFull, RunTagmix(host));
+    EXPECT_EQ(CodeNumber(code::kDiskFull), RunTagmix(host));
     EXPECT_EQ(kBanner + "TOTAL ECHOS =  1 \r\n" + kUnknown +
                   "\r\nDisk full in module TAGMIX   at address 0007:0002\r\n" + c.prompt,
               host.console());
@@ -146,4 +147,4 @@ TEST(RunTest, AFullDiskWhileEndingAfterAShortControlFileGivesTheGeneralReport) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

@@ -1,222 +1,25 @@
 #include "support/child_process.h"
 
-#ifdef _WIN32
-
-#include <windows.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <stdexcept>
-
-namespace tagmix::testing {
-
-namespace {
-
-std::wstring Wide(std::string_view text) {
-  if (text.empty()) return std::wstring();
-  int size = static_cast<int>(text.size());
-  int wide = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-  std::wstring result(static_cast<std::size_t>(wide), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), size, result.data(), wide);
-  return result;
-}
-
-std::string ReadToEnd(HANDLE handle) {
-  std::string bytes;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(handle, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-    bytes.append(buffer, got);
-  }
-  return bytes;
-}
-
-void CloseEnd(HANDLE& handle) {
-  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-  handle = INVALID_HANDLE_VALUE;
-}
-
-// A pipe whose `inherited` end the child gets; the other end stays here.
-void MakePipe(HANDLE& read, HANDLE& write, bool childReads) {
-  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  // Room for all the input a test hands over before the child reads it.
-  if (!CreatePipe(&read, &write, &inheritable, 1 << 20)) {
-    throw std::runtime_error("CreatePipe failed");
-  }
-  SetHandleInformation(childReads ? write : read, HANDLE_FLAG_INHERIT, 0);
-}
-
-bool SameName(std::wstring_view a, std::wstring_view b) {
-  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
-// The name of a NAME=VALUE entry; names such as "=Z:" (the system's
-// per-drive directories) begin with "=".
-std::wstring_view NameOf(std::wstring_view entry) { return entry.substr(0, entry.find(L'=', 1)); }
-
-// The block CreateProcessW takes, NAME=VALUE entries each ended by a NUL:
-// the tests' own environment without the drive map, then the test's
-// variables.
-std::wstring EnvironmentBlock(const ChildOptions& options) {
-  constexpr std::wstring_view kDriveMap = L"TAGMIX_DRIVE_";
-  std::vector<std::wstring> entries;
-  wchar_t* inherited = GetEnvironmentStringsW();
-  for (const wchar_t* entry = inherited; *entry != L'\0'; entry += wcslen(entry) + 1) {
-    std::wstring_view name = NameOf(entry);
-    bool replaced =
-        std::any_of(options.environment.begin(), options.environment.end(),
-                    [&](const auto& variable) { return SameName(name, Wide(variable.first)); });
-    if (!replaced && !SameName(name.substr(0, kDriveMap.size()), kDriveMap)) {
-      entries.emplace_back(entry);
-    }
-  }
-  FreeEnvironmentStringsW(inherited);
-  for (const auto& [name, value] : options.environment) {
-    entries.push_back(Wide(name) + L"=" + Wide(value));
-  }
-  std::wstring block;
-  for (const std::wstring& entry : entries) block += entry + L'\0';
-  block += L'\0';
-  return block;
-}
-
-}  // namespace
-
-struct RunningChild::Process {
-  PROCESS_INFORMATION info{};
-  bool started = false;
-  HANDLE input = INVALID_HANDLE_VALUE;        // our end: we write
-  HANDLE inputUnread = INVALID_HANDLE_VALUE;  // the child's end, kept to drain
-  HANDLE output = INVALID_HANDLE_VALUE;
-  std::filesystem::path errorFile;
-  std::string setupFailure;
-};
-
-RunningChild::RunningChild(const std::string& program, const ChildOptions& options)
-    : process_(std::make_unique<Process>()) {
-  Process& p = *process_;
-  if (options.userId || options.fileSizeLimit) {
-    p.setupFailure = "user ids and file-size limits are POSIX only";
-    return;
-  }
-  HANDLE childInput = INVALID_HANDLE_VALUE;
-  HANDLE childOutput = INVALID_HANDLE_VALUE;
-  MakePipe(childInput, p.input, /*childReads=*/true);
-  MakePipe(p.output, childOutput, /*childReads=*/false);
-  if (options.standardOutputClosedPipe) CloseEnd(p.output);
-
-  wchar_t temp[MAX_PATH + 1];
-  wchar_t errorName[MAX_PATH + 1];
-  GetTempPathW(MAX_PATH + 1, temp);
-  GetTempFileNameW(temp, L"tmx", 0, errorName);
-  p.errorFile = errorName;
-  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE childError = CreateFileW(errorName, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
-
-  std::wstring programPath = Wide(program);
-  std::replace(programPath.begin(), programPath.end(), L'/', L'\\');
-  // The arguments go over as written, never quoted: this is the raw command
-  // line that the program takes its command tail from.
-  std::wstring commandLine = L"\"" + programPath + L"\"";
-  for (const std::string& argument : options.arguments) commandLine += L" " + Wide(argument);
-  std::wstring environment = EnvironmentBlock(options);
-  std::wstring directory = Wide(options.workingDirectory);
-
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = childInput;
-  startup.hStdOutput = childOutput;
-  startup.hStdError = childError;
-  p.started = CreateProcessW(programPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                             CREATE_UNICODE_ENVIRONMENT, environment.data(),
-                             directory.empty() ? nullptr : directory.c_str(), &startup, &p.info);
-  if (!p.started) p.setupFailure = "CreateProcessW failed: " + std::to_string(GetLastError());
-  CloseEnd(childOutput);
-  CloseEnd(childError);
-  p.inputUnread = childInput;
-  WriteInput(options.standardInput);
-}
-
-RunningChild::~RunningChild() {
-  if (process_->started) Finish();
-  CloseEnd(process_->input);
-  CloseEnd(process_->inputUnread);
-  CloseEnd(process_->output);
-}
-
-void RunningChild::WriteInput(std::string_view bytes) {
-  DWORD written = 0;
-  if (!bytes.empty() && (!WriteFile(process_->input, bytes.data(), static_cast<DWORD>(bytes.size()),
-                                    &written, nullptr) ||
-                         written != bytes.size())) {
-    throw std::runtime_error("could not fill standard input");
-  }
-}
-
-ChildResult RunningChild::Finish() {
-  Process& p = *process_;
-  ChildResult result;
-  result.setupFailure = p.setupFailure;
-  CloseEnd(p.input);
-  if (!p.started) return result;
-  if (p.output != INVALID_HANDLE_VALUE) result.standardOutput = ReadToEnd(p.output);
-  CloseEnd(p.output);
-  WaitForSingleObject(p.info.hProcess, INFINITE);
-  DWORD status = 0;
-  GetExitCodeProcess(p.info.hProcess, &status);
-  CloseHandle(p.info.hProcess);
-  CloseHandle(p.info.hThread);
-  p.started = false;
-  result.exited = true;
-  result.exitStatus = static_cast<int>(status);
-  // What is left in the pipe once every writer has gone.
-  DWORD waiting = 0;
-  if (PeekNamedPipe(p.inputUnread, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0) {
-    std::string unread(waiting, '\0');
-    DWORD got = 0;
-    ReadFile(p.inputUnread, unread.data(), waiting, &got, nullptr);
-    unread.resize(got);
-    result.unreadInput = unread;
-  }
-  CloseEnd(p.inputUnread);
-  std::error_code ignored;
-  result.standardError = [&] {
-    HANDLE error = CreateFileW(p.errorFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
-    std::string bytes = ReadToEnd(error);
-    CloseEnd(error);
-    return bytes;
-  }();
-  std::filesystem::remove(p.errorFile, ignored);
-  return result;
-}
-
-ChildResult RunChild(const std::string& program, const ChildOptions& options) {
-  return RunningChild(program, options).Finish();
-}
-
-}  // namespace tagmix::testing
-
-#else
-
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 
-namespace tagmix::testing {
+namespace tagmix::test {
 
 namespace {
 
@@ -242,7 +45,45 @@ std::string ReadToEnd(int fd) {
   _exit(127);
 }
 
-// "NAME=value" entries for the child, made before the fork: the tests' own
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& text : strings) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Everything the options ask of the child but the program it runs.
+void PrepareChild(const ChildOptions& options, int input, int output, int error, int report) {
+  if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(error, 2) < 0) {
+    FailInChild(report, "dup2");
+  }
+  if (chdir(options.workingDirectory.c_str()) != 0) FailInChild(report, "chdir");
+  // Kept across exec: a program that hangs is ended rather than the suite.
+  alarm(options.timeLimitSeconds);
+  if (!options.standardInputFile.empty()) {
+    int file = open(options.standardInputFile.c_str(), O_RDWR);
+    if (file < 0 || dup2(file, 0) < 0) FailInChild(report, "standard input file");
+    close(file);
+  }
+  for (int handle : options.closedHandles) close(handle);
+  // The program must cope with these itself; start it with the defaults.
+  signal(SIGPIPE, SIG_DFL);
+  signal(SIGXFSZ, SIG_DFL);
+  if (options.fileSizeLimit) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{static_cast<rlim_t>(*options.fileSizeLimit),
+                 static_cast<rlim_t>(*options.fileSizeLimit)};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) FailInChild(report, "setrlimit");
+  }
+  if (options.userId) {
+    gid_t group = static_cast<gid_t>(*options.userId);
+    if (setgroups(0, nullptr) != 0) FailInChild(report, "setgroups");
+    if (setgid(group) != 0) FailInChild(report, "setgid");
+    if (setuid(static_cast<uid_t>(*options.userId)) != 0) FailInChild(report, "setuid");
+  }
+}
+
+// "NAME=value" entries for the program, made before the fork: the tests' own
 // environment without the drive map, then the test's variables.
 std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
   std::vector<std::string> entries;
@@ -259,33 +100,10 @@ std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
 }
 
 [[noreturn]] void StartChild(const std::string& program, const ChildOptions& options,
-                             char** environment, int input, int output, int error, int report) {
-  if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(error, 2) < 0) {
-    FailInChild(report, "dup2");
-  }
-  if (chdir(options.workingDirectory.c_str()) != 0) FailInChild(report, "chdir");
-  // The program must cope with these itself; start it with the defaults.
-  signal(SIGPIPE, SIG_DFL);
-  signal(SIGXFSZ, SIG_DFL);
-  if (options.fileSizeLimit) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{static_cast<rlim_t>(*options.fileSizeLimit),
-                 static_cast<rlim_t>(*options.fileSizeLimit)};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) FailInChild(report, "setrlimit");
-  }
-  if (options.userId) {
-    gid_t group = static_cast<gid_t>(*options.userId);
-    if (setgroups(0, nullptr) != 0) FailInChild(report, "setgroups");
-    if (setgid(group) != 0) FailInChild(report, "setgid");
-    if (setuid(static_cast<uid_t>(*options.userId)) != 0) FailInChild(report, "setuid");
-  }
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& argument : options.arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
-  execve(program.c_str(), argv.data(), environment);
+                             char* const* argv, char* const* envp, int input, int output, int error,
+                             int report) {
+  PrepareChild(options, input, output, error, report);
+  execve(program.c_str(), argv, envp);
   FailInChild(report, "execve");
 }
 
@@ -305,82 +123,262 @@ void CloseEnd(int& fd) {
   fd = -1;
 }
 
+// A pseudo-terminal of 80 columns whose output processing is off, so that the
+// test sees the program's bytes as they were written (no LF to CR LF).
+Pipe MakeTerminal() {
+  int controller = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (controller < 0 || grantpt(controller) != 0 || unlockpt(controller) != 0) {
+    throw std::runtime_error("no pseudo-terminal");
+  }
+  int terminal = open(ptsname(controller), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios modes;
+  if (terminal < 0 || tcgetattr(terminal, &modes) != 0) {
+    throw std::runtime_error("cannot open the pseudo-terminal");
+  }
+  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = 80;
+  if (tcsetattr(terminal, TCSANOW, &modes) != 0 || ioctl(terminal, TIOCSWINSZ, &size) != 0) {
+    throw std::runtime_error("cannot set up the pseudo-terminal");
+  }
+  return {controller, terminal};
+}
+
+using ChildStart = std::function<void(int input, int output, int error, int report)>;
+
+// What the child runs to start the program; its arguments and environment
+// are made here, before the fork, where allocating is still safe.
+ChildStart ProgramStart(const std::string& program, const ChildOptions& options) {
+  struct Prepared {
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+  };
+  auto prepared = std::make_shared<Prepared>();
+  prepared->arguments = options.arguments;
+  prepared->arguments.insert(prepared->arguments.begin(), program);
+  prepared->environment = ChildEnvironment(options);
+  prepared->argv = Pointers(prepared->arguments);
+  prepared->envp = Pointers(prepared->environment);
+  return [prepared, &options](int input, int output, int error, int report) {
+    StartChild(prepared->arguments.front(), options, prepared->argv.data(), prepared->envp.data(),
+               input, output, error, report);
+  };
+}
+
+// The forked copy of this process runs the body instead of a program. The
+// report pipe closes once the setup is done, as an exec would close it, so
+// that the parent goes on to read the output.
+[[noreturn]] void RunBody(const std::function<std::string()>& body, const ChildOptions& options,
+                          int input, int output, int error, int report) {
+  PrepareChild(options, input, output, error, report);
+  close(report);
+  int status = 0;
+  try {
+    std::string text = body();
+    std::size_t written = 0;
+    while (written < text.size()) {
+      ssize_t got = write(1, text.data() + written, text.size() - written);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) _exit(126);
+      written += static_cast<std::size_t>(got);
+    }
+  } catch (...) {
+    status = 1;
+  }
+  // No exit handlers: they belong to the parent's test run.
+  _exit(status);
+}
+
 }  // namespace
 
-struct RunningChild::Process {
-  pid_t child = -1;
-  Pipe input;
-  Pipe output;
-  int error = -1;
-  std::string setupFailure;
-};
+StartedChild::StartedChild(const std::string& program, const ChildOptions& options)
+    : StartedChild(options, ProgramStart(program, options)) {}
 
-RunningChild::RunningChild(const std::string& program, const ChildOptions& options)
-    : process_(std::make_unique<Process>()) {
-  Process& p = *process_;
-  p.input = MakePipe();
-  p.output = MakePipe();
+StartedChild::StartedChild(const ChildOptions& options, const ChildStart& start) {
+  Pipe input = MakePipe();
+  Pipe output = options.standardOutputTerminal ? MakeTerminal() : MakePipe();
   Pipe report = MakePipe();
   char errorName[] = "/tmp/tagmix-stderr-XXXXXX";
-  p.error = mkostemp(errorName, O_CLOEXEC);
-  if (p.error < 0) throw std::runtime_error("mkostemp failed");
+  error_ = mkostemp(errorName, O_CLOEXEC);
+  if (error_ < 0) throw std::runtime_error("mkostemp failed");
   unlink(errorName);
-  if (options.standardOutputClosedPipe) CloseEnd(p.output.read);
 
-  std::vector<std::string> environment = ChildEnvironment(options);
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  p.child = fork();
-  if (p.child < 0) throw std::runtime_error("fork failed");
-  if (p.child == 0) {
-    StartChild(program, options, envp.data(), p.input.read, p.output.write, p.error, report.write);
-  }
-  CloseEnd(p.output.write);
-  CloseEnd(report.write);
-  p.setupFailure = ReadToEnd(report.read);
-  CloseEnd(report.read);
-  WriteInput(options.standardInput);
-}
-
-RunningChild::~RunningChild() {
-  if (process_->child >= 0) Finish();
-}
-
-void RunningChild::WriteInput(std::string_view bytes) {
   // The bytes wait in the pipe; a pipe holds far more than a test gives it.
-  if (!bytes.empty() && write(process_->input.write, bytes.data(), bytes.size()) !=
-                            static_cast<ssize_t>(bytes.size())) {
+  if (!options.standardInput.empty() &&
+      write(input.write, options.standardInput.data(), options.standardInput.size()) !=
+          static_cast<ssize_t>(options.standardInput.size())) {
     throw std::runtime_error("could not fill standard input");
   }
+  if (!options.standardInputHeldOpen) CloseEnd(input.write);
+  if (options.standardOutputClosedPipe) CloseEnd(output.read);
+
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    start(input.read, output.write, error_, report.write);
+    _exit(127);
+  }
+  CloseEnd(output.write);
+  CloseEnd(report.write);
+  setupFailure_ = ReadToEnd(report.read);
+  CloseEnd(report.read);
+  inputRead_ = input.read;
+  inputWrite_ = input.write;
+  output_ = output.read;
 }
 
-ChildResult RunningChild::Finish() {
-  Process& p = *process_;
-  CloseEnd(p.input.write);
+StartedChild::~StartedChild() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    Finish();
+  }
+}
+
+ChildResult StartedChild::Finish(const std::string& input) {
+  if (inputWrite_ >= 0 && !input.empty() &&
+      write(inputWrite_, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+    throw std::runtime_error("could not hand over standard input");
+  }
+  CloseEnd(inputWrite_);
   ChildResult result;
-  result.setupFailure = p.setupFailure;
-  if (p.output.read >= 0) result.standardOutput = ReadToEnd(p.output.read);
-  CloseEnd(p.output.read);
+  result.setupFailure = setupFailure_;
+  if (output_ >= 0) result.standardOutput = ReadToEnd(output_);
+  CloseEnd(output_);
 
   int status = 0;
-  while (waitpid(p.child, &status, 0) < 0) {
+  while (waitpid(pid_, &status, 0) < 0) {
     if (errno != EINTR) throw std::runtime_error("waitpid failed");
   }
-  p.child = -1;
+  pid_ = -1;
   result.exited = WIFEXITED(status);
   result.exitStatus = result.exited ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  result.unreadInput = ReadToEnd(p.input.read);
-  CloseEnd(p.input.read);
-  lseek(p.error, 0, SEEK_SET);
-  result.standardError = ReadToEnd(p.error);
-  close(p.error);
+  result.unreadInput = ReadToEnd(inputRead_);
+  CloseEnd(inputRead_);
+  lseek(error_, 0, SEEK_SET);
+  result.standardError = ReadToEnd(error_);
+  CloseEnd(error_);
   return result;
 }
 
 ChildResult RunChild(const std::string& program, const ChildOptions& options) {
-  return RunningChild(program, options).Finish();
+  return StartedChild(program, options).Finish();
+}
+
+ChildResult RunInChild(const ChildOptions& options, const std::function<std::string()>& body) {
+  return StartedChild(options,
+                      [&](int input, int output, int error, int report) {
+                        RunBody(body, options, input, output, error, report);
+                      })
+      .Finish();
+}
+
+HeldLock::HeldLock(const std::string& path, Kind kind) {
+  Pipe ready = MakePipe();
+  Pipe release = MakePipe();
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    // A classic lock, as other programs take them, held until the test lets go.
+    close(ready.read);
+    close(release.write);
+    int fd = open(path.c_str(), kind == Kind::kWrite ? O_RDWR : O_RDONLY);
+    struct flock lock {};
+    lock.l_type = kind == Kind::kWrite ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    if (fd < 0 || fcntl(fd, F_SETLKW, &lock) != 0) _exit(1);
+    (void)!write(ready.write, "L", 1);
+    close(ready.write);
+    char ignored;
+    while (read(release.read, &ignored, 1) > 0) {
+    }
+    _exit(0);
+  }
+  CloseEnd(ready.write);
+  CloseEnd(release.read);
+  release_ = release.write;
+  bool locked = ReadToEnd(ready.read) == "L";
+  CloseEnd(ready.read);
+  if (!locked) throw std::runtime_error("the helper could not lock " + path);
+}
+
+HeldLock::~HeldLock() {
+  CloseEnd(release_);
+  int status;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+bool WaitForWriteLock(const std::string& path, unsigned seconds) {
+  for (unsigned tries = 0; tries < seconds * 100; ++tries) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      struct flock lock {};
+      lock.l_type = F_RDLCK;
+      lock.l_whence = SEEK_SET;
+      bool held = fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+      close(fd);
+      if (held) return true;
+    }
+    usleep(10000);
+  }
+  return false;
+}
+
+void MakeFifo(const std::string& path) {
+  if (mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed: " + path);
+}
+
+FifoWriter::FifoWriter(const std::string& path, const std::string& bytes) {
+  fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd_ < 0 || write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    throw std::runtime_error("cannot fill the FIFO " + path);
+  }
+}
+
+bool FifoWriter::CloseWhenRead(unsigned seconds) {
+  bool read = false;
+  for (unsigned tries = 0; tries < seconds * 100 && !read; ++tries) {
+    int waiting = 0;
+    read = ioctl(fd_, FIONREAD, &waiting) == 0 && waiting == 0;
+    if (!read) usleep(10000);
+  }
+  CloseEnd(fd_);
+  return read;
+}
+
+FifoWriter::~FifoWriter() { CloseEnd(fd_); }
+
+LoopDevice AttachLoopDevice(const std::string& image) {
+  if (!IsSuperuser()) return {"", "only the superuser attaches loop devices"};
+  for (const char* losetup : {"/usr/sbin/losetup", "/sbin/losetup"}) {
+    if (access(losetup, X_OK) != 0) continue;
+    ChildOptions options;
+    options.workingDirectory = "/";
+    options.arguments = {"--find", "--show", image};
+    ChildResult attached = RunChild(losetup, options);
+    std::string device = attached.standardOutput.substr(0, attached.standardOutput.find('\n'));
+    if (attached.exited && attached.exitStatus == 0 && device.rfind("/dev/loop", 0) == 0) {
+      return {device, ""};
+    }
+    return {"", "losetup refused: " + attached.standardError};
+  }
+  return {"", "no losetup"};
+}
+
+void DetachLoopDevice(const LoopDevice& loop) {
+  if (loop.device.empty()) return;
+  for (const char* losetup : {"/usr/sbin/losetup", "/sbin/losetup"}) {
+    if (access(losetup, X_OK) != 0) continue;
+    ChildOptions options;
+    options.workingDirectory = "/";
+    options.arguments = {"-d", loop.device};
+    RunChild(losetup, options);
+    return;
+  }
 }
 
 bool IsSuperuser() { return geteuid() == 0; }
@@ -392,6 +390,4 @@ std::string MakeScratchDirectory() {
   return name;
 }
 
-}  // namespace tagmix::testing
-
-#endif
+}  // namespace tagmix::test

@@ -1,14 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-namespace tagmix::testing {
+namespace tagmix::test {
 
 /// How to start a program for an end-to-end test. The one place where the
 /// tests start processes; it keeps the system calls out of the tests.
@@ -19,20 +19,36 @@ struct ChildOptions {
   /// the command tail the program sees is the one a POSIX run builds.
   std::vector<std::string> arguments;
   std::string workingDirectory;
-  /// Variables set for the program on top of the tests' own environment,
-  /// from which every drive-map variable (TAGMIX_DRIVE_...) is left out so
-  /// that the sysop's own map never reaches a test.
+  /// Variables set for a program that RunChild starts, on top of the tests'
+  /// own environment, from which every drive-map variable (TAGMIX_DRIVE_...)
+  /// is left out so that the sysop's own map never reaches a test.
   std::map<std::string, std::string> environment;
   /// Run as this user and group (65534 is "nobody"); needs the superuser.
-  /// POSIX only.
+  /// POSIX only, as are the file-size limit, the standard input file, the
+  /// closed handles and the terminal: on Windows a child asked for one of
+  /// them is not started, and its result has a setupFailure.
   std::optional<unsigned> userId;
   /// RLIMIT_FSIZE for the child, with SIGXFSZ ignored, so that a write past
-  /// it is refused as the system refuses a write to a full disk. POSIX only.
+  /// it is refused as the system refuses a write to a full disk.
   std::optional<std::size_t> fileSizeLimit;
   /// Standard output a pipe whose reading end is already closed.
   bool standardOutputClosedPipe = false;
   /// The bytes waiting on standard input, a pipe whose writing end is closed.
   std::string standardInput;
+  /// A file opened for reading and writing as standard input, in place of
+  /// the pipe (the shell's `0<>file`).
+  std::string standardInputFile;
+  /// Standard handles (0, 1, 2) the program starts without, as after `>&-`.
+  std::vector<int> closedHandles;
+  /// Standard output an 80-column terminal (a pseudo-terminal that passes
+  /// the bytes unchanged) rather than a pipe; standardOutput is what it got.
+  bool standardOutputTerminal = false;
+  /// Standard input a pipe that stays open until Finish (StartedChild only).
+  bool standardInputHeldOpen = false;
+  /// Seconds after which the program is ended (by SIGALRM; on Windows by
+  /// TerminateProcess), so that a run that hangs fails its test instead of
+  /// stopping the suite.
+  unsigned timeLimitSeconds = 20;
 };
 
 struct ChildResult {
@@ -47,34 +63,104 @@ struct ChildResult {
   std::string unreadInput;
 };
 
-/// A program started with the options that runs while the test goes on:
-/// its standard input stays open, so a program that reads it waits there
-/// until the test writes more or finishes it.
-class RunningChild {
- public:
-  RunningChild(const std::string& program, const ChildOptions& options);
-  /// Finishes the child if the test has not.
-  ~RunningChild();
-  RunningChild(const RunningChild&) = delete;
-  RunningChild& operator=(const RunningChild&) = delete;
-
-  /// Hands more bytes to its standard input.
-  void WriteInput(std::string_view bytes);
-  /// Closes its standard input and waits for its end.
-  ChildResult Finish();
-
- private:
-  struct Process;
-  std::unique_ptr<Process> process_;
-};
-
 /// Runs the program to its end with the options.
 ChildResult RunChild(const std::string& program, const ChildOptions& options);
+
+/// POSIX only: runs `body` in a forked copy of this process, under the options (their
+/// arguments aside), to its end. What the body returns becomes the child's
+/// standard output, and its exit status is 0; a body that throws ends it with
+/// status 1. The body's assertions do not reach the test: it reports through
+/// the text it returns.
+ChildResult RunInChild(const ChildOptions& options, const std::function<std::string()>& body);
+
+/// The program started and still running, for tests that run two at once.
+class StartedChild {
+ public:
+  StartedChild(const std::string& program, const ChildOptions& options);
+  /// Ends a program that was never finished.
+  ~StartedChild();
+  StartedChild(const StartedChild&) = delete;
+  StartedChild& operator=(const StartedChild&) = delete;
+
+  /// Hands the program the rest of its standard input (when it was held
+  /// open), closes it, and waits for the program to end.
+  ChildResult Finish(const std::string& input = "");
+
+ private:
+#ifdef _WIN32
+  /// The process, its pipes and the file that takes its standard error.
+  struct Process;
+  std::unique_ptr<Process> process_;
+#else
+  friend ChildResult RunInChild(const ChildOptions&, const std::function<std::string()>&);
+  /// Forks a child in which `start` runs with its standard input, output
+  /// and error and the pipe that reports a failed setup.
+  StartedChild(const ChildOptions& options, const std::function<void(int, int, int, int)>& start);
+
+  int pid_ = -1;
+  int inputRead_ = -1;
+  int inputWrite_ = -1;
+  int output_ = -1;
+  int error_ = -1;
+#endif
+  std::string setupFailure_;
+};
+
+// The rest is POSIX only, for the tests of the POSIX host's locks, FIFOs,
+// devices and users.
+
+/// A classic fcntl lock over a whole file, held by a helper process (so that
+/// it belongs to another program) until the object goes.
+class HeldLock {
+ public:
+  enum class Kind { kRead, kWrite };
+  HeldLock(const std::string& path, Kind kind);
+  ~HeldLock();
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  int pid_ = -1;
+  int release_ = -1;
+};
+
+/// Whether some process other than this one holds a write lock on part of
+/// the file; waits up to `seconds` for one to appear.
+bool WaitForWriteLock(const std::string& path, unsigned seconds);
+
+/// Makes a FIFO of that name.
+void MakeFifo(const std::string& path);
+
+/// A FIFO's writer: opens it for reading and writing (so the open does not
+/// wait), puts the bytes in, and closes its end once a reader has taken them
+/// all, so that the reader then meets the end of its input.
+class FifoWriter {
+ public:
+  FifoWriter(const std::string& path, const std::string& bytes);
+  /// Waits until the bytes have been read, at most `seconds`, then closes
+  /// the end. False when they were not all read in time.
+  bool CloseWhenRead(unsigned seconds);
+  ~FifoWriter();
+  FifoWriter(const FifoWriter&) = delete;
+  FifoWriter& operator=(const FifoWriter&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+/// A loop device over a scratch image, for the one test that needs a block
+/// device; attached with losetup where the system allows it.
+struct LoopDevice {
+  std::string device;  ///< "/dev/loopN"; empty when none could be attached.
+  std::string whyNot;  ///< Why not, when `device` is empty.
+};
+LoopDevice AttachLoopDevice(const std::string& image);
+void DetachLoopDevice(const LoopDevice& loop);
 
 /// Whether the tests run as the superuser, who may take another user's id.
 bool IsSuperuser();
 
-/// A new directory under /tmp that every user may enter and read. POSIX only.
+/// A new directory under /tmp that every user may enter and read.
 std::string MakeScratchDirectory();
 
-}  // namespace tagmix::testing
+}  // namespace tagmix::test

@@ -7,7 +7,7 @@
 
 #include "host/host.h"
 
-namespace tagmix::testing {
+namespace tagmix::test {
 
 /// A host put together from the parts of others: the console of one, the
 /// drives and files of another, and facts of its own. A test runs on real
@@ -22,6 +22,7 @@ class ComposedHost final : public Host {
 
   void WriteToConsole(std::string_view bytes) override { console_.WriteToConsole(bytes); }
   bool StandardOutputIsDisplay() override { return console_.StandardOutputIsDisplay(); }
+  bool DisplayTakesUtf8() override { return console_.DisplayTakesUtf8(); }
   int DisplayWidth() override { return console_.DisplayWidth(); }
   bool StandardInputIsConsole() override { return console_.StandardInputIsConsole(); }
   void DiscardTypedKeys() override { console_.DiscardTypedKeys(); }
@@ -67,4 +68,4 @@ class ComposedHost final : public Host {
   HostFacts facts_;
 };
 
-}  // namespace tagmix::testing
+}  // namespace tagmix::test

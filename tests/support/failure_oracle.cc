@@ -1,6 +1,8 @@
 #include "support/failure_oracle.h"
 
-namespace tagmix::testing {
+#include "support/expected_texts.h"
+
+namespace tagmix::test {
 
 namespace {
 
@@ -90,55 +92,14 @@ std::int16_t ExpectedCode(HostOp op, FileRole role, Fault fault) {
   return 75;
 }
 
-std::string TrapLine(std::int16_t code) {
-  switch (code) {
-    case 64:
-      return "** ERROR - Invalid file name\r\n";
-    case 71:
-      return "** ERROR - Disk drive not ready\r\n";
-    case 53:
-    case 76:
-      return "** ERROR - File or path not found\r\n";
-    default:
-      return "** ERROR - Unknown Error.  ('Beta' write some new code...)\r\n";
-  }
-}
-
-std::string_view ExpectedStandardText(std::int16_t code) {
-  switch (code) {
-    case 25:
-      return "Device fault";
-    case 27:
-      return "Out of paper";
-    case 53:
-      return "File not found";
-    case 57:
-      return "Device I/O error";
-    case 61:
-      return "Disk full";
-    case 62:
-      return "Input past end of file";
-    case 67:
-      return "Too many files";
-    case 68:
-      return "Device unavailable";
-    case 70:
-      return "Permission denied";
-    case 71:
-      return "Disk not ready";
-    case 72:
-      return "Disk-media error";
-    case 75:
-      return "Path/File access error";
-    case 76:
-      return "Path not found";
-    default:
-      return "(a code no sweep expects)";
-  }
-}
+std::string TrapLine(std::int16_t code) { return std::string(ExpectedTrapMessage(code)) + "\r\n"; }
 
 bool IsGeneralReport(std::string_view console, std::string_view before, std::int16_t code,
                      std::string& why) {
+  if (ExpectedStandardText(code).empty()) {
+    why = "code " + std::to_string(code) + " has no standard text";
+    return false;
+  }
   std::string head = std::string(before) + "\r\n" + std::string(ExpectedStandardText(code));
   if (console.substr(0, head.size()) != head) {
     why = "the console does not begin with what came before, CR LF and the standard text";
@@ -161,4 +122,4 @@ bool IsGeneralReport(std::string_view console, std::string_view before, std::int
   return true;
 }
 
-}  // namespace tagmix::testing
+}  // namespace tagmix::test

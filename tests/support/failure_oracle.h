@@ -7,7 +7,7 @@
 
 #include "host/fault_injecting_host.h"
 
-namespace tagmix::testing {
+namespace tagmix::test {
 
 /// Whether an operation works on a file the run reads or on the file it writes.
 enum class FileRole { kInput, kOutput };
@@ -24,13 +24,10 @@ std::int16_t ExpectedCode(HostOp op, FileRole role, Fault fault);
 /// The one line the error trap prints for a code, CR LF included.
 std::string TrapLine(std::int16_t code);
 
-/// The standard text of a code, as the general report shows it.
-std::string_view ExpectedStandardText(std::int16_t code);
-
 /// Whether `console` is `before`, then the general report for `code`: CR LF,
 /// the standard text, a location naming the program on the same line, CR LF.
 /// Explains the mismatch in `why` when it is not.
 bool IsGeneralReport(std::string_view console, std::string_view before, std::int16_t code,
                      std::string& why);
 
-}  // namespace tagmix::testing
+}  // namespace tagmix::test

@@ -18,7 +18,7 @@
 #include "support/composed_host.h"
 #include "support/scoped_temp_dir.h"
 
-namespace tagmix::testing {
+namespace tagmix::test {
 
 namespace {
 
@@ -387,4 +387,4 @@ std::string Describe(const Reference& reference, std::size_t index, const std::s
   return out.str();
 }
 
-}  // namespace tagmix::testing
+}  // namespace tagmix::test

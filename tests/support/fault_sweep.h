@@ -13,7 +13,7 @@
 #include "support/failure_oracle.h"
 #include "support/run_scenarios.h"
 
-namespace tagmix::testing {
+namespace tagmix::test {
 
 /// The settings of the runs of one sweep.
 struct RunSetting {
@@ -139,4 +139,4 @@ bool IsOutputOpen(const TracedOperation& operation);
 /// failure message.
 std::string Describe(const Reference& reference, std::size_t index, const std::string& fault);
 
-}  // namespace tagmix::testing
+}  // namespace tagmix::test

@@ -5,7 +5,7 @@
 
 #include "support/text_lines.h"
 
-namespace tagmix {
+namespace tagmix::test {
 
 /// The block the merge appends for an area the control file lacks;
 /// `scanLines` are whole lines, CR LF included.
@@ -21,4 +21,4 @@ inline std::string NewAreaBlock(std::string_view number, std::string_view tag,
   return out;
 }
 
-}  // namespace tagmix
+}  // namespace tagmix::test

@@ -2,7 +2,7 @@
 
 #include "support/text_lines.h"
 
-namespace tagmix::testing {
+namespace tagmix::test {
 
 namespace {
 
@@ -86,4 +86,4 @@ void Install(MemoryHost& host, const RunScenario& scenario) {
   host.SetCommandTail(scenario.commandTail);
 }
 
-}  // namespace tagmix::testing
+}  // namespace tagmix::test

@@ -6,7 +6,7 @@
 
 #include "host/memory_host.h"
 
-namespace tagmix::testing {
+namespace tagmix::test {
 
 /// The output every run writes, in the current directory C:\ of MemoryHost.
 inline constexpr const char* kOutputPath = "C:\\$BBS$.CTL";
@@ -38,4 +38,4 @@ RunScenario ControlFileEndsEarly();
 /// Puts the scenario's files and command tail on the host.
 void Install(MemoryHost& host, const RunScenario& scenario);
 
-}  // namespace tagmix::testing
+}  // namespace tagmix::test

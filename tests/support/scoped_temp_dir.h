@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace tagmix {
+namespace tagmix::test {
 
 /// A fresh directory under the system's temporary directory, removed with
 /// everything in it when the object goes.
@@ -45,4 +45,4 @@ inline void WriteWholeFile(const std::filesystem::path& path, std::string_view b
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-}  // namespace tagmix
+}  // namespace tagmix::test

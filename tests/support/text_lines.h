@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace tagmix {
+namespace tagmix::test {
 
 /// The lines of a test file or expected output, each ended by CR LF.
 inline std::string Lines(std::initializer_list<std::string_view> lines) {
@@ -16,4 +16,4 @@ inline std::string Lines(std::initializer_list<std::string_view> lines) {
   return text;
 }
 
-}  // namespace tagmix
+}  // namespace tagmix::test

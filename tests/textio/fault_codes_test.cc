@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 using Op = FileOperation;
@@ -64,9 +64,9 @@ TEST(CodeForFaultTest, MapsEachOperationsFaults) {
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.operation)) + " " +
                  std::string(FaultName(c.fault)) + (c.onDevice ? " device" : " disk"));
-    EXPECT_EQ(c.want, CodeForFault(c.operation, c.fault, c.onDevice));
+    EXPECT_EQ(c.want, CodeNumber(CodeForFault(c.operation, c.fault, c.onDevice)));
   }
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

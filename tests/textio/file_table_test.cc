@@ -4,15 +4,16 @@
 
 #include <string>
 
+#include "host/memory_host.h"
 #include "support/raised_code.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 // A file that notes its close in a shared log and may refuse it.
 class LoggedFile : public OpenFile {
  public:
-  LoggedFile(std::string& log, char name, std::int16_t closeCode = 0)
+  LoggedFile(std::string& log, char name, std::optional<ErrorCode> closeCode = std::nullopt)
       : OpenFile(Kind::kReader), log_(log), name_(name), closeCode_(closeCode), path_(1, name) {
     SetOpen(true);
   }
@@ -22,20 +23,21 @@ class LoggedFile : public OpenFile {
   }
   void Close() override {
     log_ += name_;
-    if (closeCode_ != 0) RaiseRunError(closeCode_);
+    if (closeCode_) RaiseRunError(*closeCode_);
   }
 
  private:
   std::string& log_;
   char name_;
-  std::int16_t closeCode_;
+  std::optional<ErrorCode> closeCode_;
   std::string path_;
 };
 
 TEST(FileTableTest, CloseFreesTheNumberEvenWhenItRaises) {
   std::string log;
-  FileTable table;
-  table.Put(7, std::make_unique<LoggedFile>(log, 'a', 75));
+  MemoryHost host;
+  FileTable table(host);
+  table.Put(7, std::make_unique<LoggedFile>(log, 'a', code::kPathFileAccessError));
   EXPECT_TRUE(table.IsPathOpen("a"));
   EXPECT_TRUE(table.IsIdentityOpen(FileIdentity{1, 'a'}));
   EXPECT_EQ(75, RaisedCode([&] { table.Close(7); }));
@@ -49,9 +51,10 @@ TEST(FileTableTest, CloseFreesTheNumberEvenWhenItRaises) {
 
 TEST(FileTableTest, CloseAllGoesInNumberOrderAndStopsAtTheFirstFailure) {
   std::string log;
-  FileTable table;
+  MemoryHost host;
+  FileTable table(host);
   table.Put(200, std::make_unique<LoggedFile>(log, 'd'));
-  table.Put(2, std::make_unique<LoggedFile>(log, 'b', 61));
+  table.Put(2, std::make_unique<LoggedFile>(log, 'b', code::kDiskFull));
   table.Put(1, std::make_unique<LoggedFile>(log, 'a'));
   table.Put(9, std::make_unique<LoggedFile>(log, 'c'));
   EXPECT_EQ(61, RaisedCode([&] { table.CloseAll(); }));
@@ -65,7 +68,8 @@ TEST(FileTableTest, CloseAllGoesInNumberOrderAndStopsAtTheFirstFailure) {
 }
 
 TEST(FileTableTest, RemembersProtectedFiles) {
-  FileTable table;
+  MemoryHost host;
+  FileTable table(host);
   table.Protect(FileIdentity{1, 5});
   EXPECT_TRUE(table.IsProtected(FileIdentity{1, 5}));
   EXPECT_FALSE(table.IsProtected(FileIdentity{2, 5}));
@@ -73,4 +77,4 @@ TEST(FileTableTest, RemembersProtectedFiles) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

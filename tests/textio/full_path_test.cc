@@ -5,7 +5,9 @@
 #include <map>
 #include <string>
 
-namespace tagmix {
+#include "support/raised_code.h"
+
+namespace tagmix::test {
 namespace {
 
 // C is current, at \BBS; A at its root; D at a long, lower-case directory
@@ -98,7 +100,7 @@ TEST(BuildFullPathTest, AppliesTheNameRules) {
     SCOPED_TRACE(c.label);
     FullPathResult got = Build(c.name);
     EXPECT_EQ(c.wantPath, got.path);
-    EXPECT_EQ(c.wantCode, got.code);
+    EXPECT_EQ(c.wantCode, Raised(got.code));
   }
 }
 
@@ -121,4 +123,4 @@ TEST(DeviceFormNameTest, RecognisesTheDeviceNamesInAnyCase) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

@@ -1,20 +1,21 @@
-#include "textio/line_reader.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "host/fault_injecting_host.h"
 #include "host/memory_host.h"
 #include "support/raised_code.h"
+#include "textio/file_table.h"
+#include "textio/input_file.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr std::size_t kBlockSizes[] = {1, 2, 3, 7, 17, LineReader::kDefaultBlockSize};
+constexpr std::size_t kBlockSizes[] = {1, 2, 3, 7, 17, InputFile::kDefaultBlockSize};
 
 // The two ways of reading a line: into the caller's string, and as a view.
 enum class Form { kString, kView };
@@ -22,23 +23,30 @@ constexpr Form kForms[] = {Form::kString, Form::kView};
 
 class LineReaderTest : public ::testing::Test {
  protected:
-  LineReader& Reader(std::size_t blockSize = LineReader::kDefaultBlockSize) {
-    reader_.emplace(*faults_, files_, space_, blockSize);
-    return *reader_;
+  // A new file table whose readers get blocks of the size.
+  FileTable& Files(std::size_t blockSize = InputFile::kDefaultBlockSize) {
+    files_.emplace(*faults_, blockSize);
+    return *files_;
+  }
+
+  std::string ReadLine(InputFile& input) {
+    std::string line;
+    input.ReadLine(line, space_);
+    return line;
   }
 
   // Every line of the file, read as the loaders read: AtEnd before each line.
   Lines ReadAll(const std::string& bytes, std::size_t blockSize, Form form = Form::kString) {
     host_.AddFile("C:\\IN.TXT", bytes);
-    LineReader& reader = Reader(blockSize);
-    reader.Open(1, "IN.TXT");
+    FileTable& files = Files(blockSize);
+    InputFile& input = files.OpenInput(1, "IN.TXT");
     Lines lines;
-    while (!reader.AtEnd(1)) {
-      lines.push_back(form == Form::kString ? reader.ReadLine(1)
-                                            : std::string(reader.ReadLineView(1)));
+    while (!input.AtEnd()) {
+      lines.push_back(form == Form::kString ? ReadLine(input)
+                                            : std::string(input.ReadLineView(space_)));
     }
-    EXPECT_EQ(62, RaisedCode([&] { reader.ReadLine(1); }));
-    reader.Close(1);
+    EXPECT_EQ(62, RaisedCode([&] { ReadLine(input); }));
+    files.Close(1);
     return lines;
   }
 
@@ -59,9 +67,8 @@ class LineReaderTest : public ::testing::Test {
 
   MemoryHost host_;
   std::optional<FaultInjectingHost> faults_{std::in_place, host_};
-  FileTable files_;
   TextSpace space_{std::size_t{1} << 20};
-  std::optional<LineReader> reader_;
+  std::optional<FileTable> files_;
 };
 
 struct LineCase {
@@ -84,14 +91,14 @@ TEST_F(LineReaderTest, SplitsLinesByTheLineRulesAtEveryBlockSize) {
       {"CR at the very end", "abc\r", {"abc"}},
       {"CR alone ends a line", "abc\rdef\r\n", {"abc", "def"}},
       {"CR CR LF", "abc\r\r\n", {"abc", ""}},
-      {"LF alone is ordinary", "a\nb\n", {"a\nb\n"}},
-      {"CR after LF is ordinary", "ab\n\rcd\r\n", {"ab\n\rcd"}},
-      {"LF after CR LF begins the next line", "abc\r\n\ndef\r\n", {"abc", "\ndef"}},
-      {"LF run then CR", "a\n\n\rb\r", {"a\n\n\rb"}},
-      {"only one CR after an LF is ordinary", "a\n\r\rb", {"a\n\r", "b"}},
-      {"LF after the LF-led CR", "a\n\r\nb\r\n", {"a\n\r\nb"}},
+      {"LF alone ends a line", "a\nb\n", {"a", "b"}},
+      {"LF alone at the very end", "abc\n", {"abc"}},
+      {"LF LF is an empty line", "a\n\nb", {"a", "", "b"}},
+      {"LF CR is two line ends", "ab\n\rcd\r\n", {"ab", "", "cd"}},
+      {"LF after CR LF is an empty line", "abc\r\n\ndef\r\n", {"abc", "", "def"}},
+      {"mixed line ends", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
       {"NUL dropped", "a\0b\r\n"s, {"ab"}},
-      {"NUL between LF and CR", "a\n\0\rb\r\n"s, {"a\n", "b"}},
+      {"NUL between CR and LF", "a\r\0\nb"s, {"a", "", "b"}},
       {"NULs after the last line", "abc\r\n\0\0"s, {"abc", ""}},
       {"NUL held after CR", "a\r\0b"s, {"a", "b"}},
       {"Ctrl-Z ends the file",
@@ -103,7 +110,7 @@ TEST_F(LineReaderTest, SplitsLinesByTheLineRulesAtEveryBlockSize) {
        "cd\r\n",
        {"ab"}},
       {"Ctrl-Z after CR", "a\r\x1a\nb", {"a"}},
-      {"Ctrl-Z after LF", "a\n\x1a\r", {"a\n"}},
+      {"Ctrl-Z after LF", "a\n\x1a\r", {"a"}},
       {"blanks and tabs kept", " \tx \t\r\n", {" \tx \t"}},
       {"bytes above 127", "\x80\xff\r\n", {"\x80\xff"}},
       {"empty lines only", "\r\n\r\n", {"", ""}},
@@ -112,8 +119,8 @@ TEST_F(LineReaderTest, SplitsLinesByTheLineRulesAtEveryBlockSize) {
       {"ends around sixteen-byte steps",
        std::string(15, 'a') + "\r" + std::string(15, 'b') + "\r\n" + std::string(16, 'c') + "\n" +
            std::string(14, 'd') + std::string("\0e\x1a", 3),
-       {std::string(15, 'a'), std::string(15, 'b'),
-        std::string(16, 'c') + "\n" + std::string(14, 'd') + "e"}},
+       {std::string(15, 'a'), std::string(15, 'b'), std::string(16, 'c'),
+        std::string(14, 'd') + "e"}},
   };
   for (const LineCase& c : cases) {
     for (std::size_t blockSize : kBlockSizes) {
@@ -127,45 +134,44 @@ TEST_F(LineReaderTest, SplitsLinesByTheLineRulesAtEveryBlockSize) {
 }
 
 TEST_F(LineReaderTest, LimitsALineTo32766Bytes) {
-  const std::string atLimit(LineReader::kMaxLineLength, 'x');
+  const std::string atLimit(InputFile::kMaxLineLength, 'x');
   struct LimitCase {
     const char* name;
     std::string bytes;
     std::int16_t want;
     std::string wantLine;  // when no code is raised
   };
-  const std::string lfCrLine = atLimit.substr(2) + "\n\r";
   // Dropped NULs take no room in the line.
   const std::string withNuls =
       std::string(3, '\0') + atLimit.substr(1) + std::string(2, '\0') + "x";
   const LimitCase cases[] = {
       {"at the limit", atLimit + "\r\nz", 0, atLimit},
       {"at the limit, unterminated", atLimit, 0, atLimit},
-      {"at the limit with LF CR inside", lfCrLine + "\r\n", 0, lfCrLine},
+      {"at the limit, ended by an LF", atLimit + "\nz", 0, atLimit},
       {"at the limit with NULs inside", withNuls + "\r\n", 0, atLimit.substr(1) + "x"},
       {"one past", atLimit + "y\r\n", 5, ""},
-      {"one past by an LF", atLimit + "\n", 5, ""},
+      {"one past, ended by an LF", atLimit + "y\n", 5, ""},
   };
   for (const LimitCase& c : cases) {
-    for (std::size_t blockSize : {std::size_t{7}, LineReader::kDefaultBlockSize}) {
+    for (std::size_t blockSize : {std::size_t{7}, InputFile::kDefaultBlockSize}) {
       for (Form form : kForms) {
         SCOPED_TRACE(std::string(c.name) + ", block " + std::to_string(blockSize) +
                      (form == Form::kView ? ", view" : ", string"));
         host_.AddFile("C:\\LONG", c.bytes);
-        LineReader& reader = Reader(blockSize);
-        reader.Open(1, "LONG");
+        FileTable& files = Files(blockSize);
+        files.OpenInput(1, "LONG");
         std::string line;
         EXPECT_EQ(c.want, RaisedCode([&] {
                     if (form == Form::kString) {
-                      reader.ReadLine(1, line);
+                      files.Input(1).ReadLine(line, space_);
                     } else {
-                      line = reader.ReadLineView(1);
+                      line = files.Input(1).ReadLineView(space_);
                     }
                   }));
         if (c.want == 0) {
           EXPECT_EQ(c.wantLine, line);
         }
-        reader.Close(1);
+        files.Close(1);
       }
     }
   }
@@ -189,45 +195,45 @@ TEST_F(LineReaderTest, RaisesOutOfStringSpaceWhenTheTextMemoryRunsOutFirst) {
     space_ = TextSpace(c.room + 100);
     space_.Reserve(100);
     host_.AddFile("C:\\IN", c.bytes);
-    LineReader& reader = Reader();
-    reader.Open(1, "IN");
-    EXPECT_EQ(c.want, RaisedCode([&] { reader.ReadLineView(1); }));
-    reader.Close(1);
-    reader.Open(1, "IN");
-    EXPECT_EQ(c.want, RaisedCode([&] { reader.ReadLine(1); }));
-    reader.Close(1);
+    FileTable& files = Files();
+    files.OpenInput(1, "IN");
+    EXPECT_EQ(c.want, RaisedCode([&] { files.Input(1).ReadLineView(space_); }));
+    files.Close(1);
+    files.OpenInput(1, "IN");
+    EXPECT_EQ(c.want, RaisedCode([&] { ReadLine(files.Input(1)); }));
+    files.Close(1);
   }
 }
 
 TEST_F(LineReaderTest, AtEndConsumesNothingAndTheEndStaysReached) {
   host_.AddFile("C:\\IN", "abc\r\n");
-  LineReader& reader = Reader();
-  reader.Open(1, "IN");
-  EXPECT_FALSE(reader.AtEnd(1));
-  EXPECT_FALSE(reader.AtEnd(1));
-  EXPECT_EQ("abc", reader.ReadLine(1));
-  EXPECT_TRUE(reader.AtEnd(1));
+  FileTable& files = Files();
+  files.OpenInput(1, "IN");
+  EXPECT_FALSE(files.Input(1).AtEnd());
+  EXPECT_FALSE(files.Input(1).AtEnd());
+  EXPECT_EQ("abc", ReadLine(files.Input(1)));
+  EXPECT_TRUE(files.Input(1).AtEnd());
   std::size_t readsAtEnd = ReadCalls();
-  EXPECT_TRUE(reader.AtEnd(1));
-  EXPECT_EQ(62, RaisedCode([&] { reader.ReadLine(1); }));
+  EXPECT_TRUE(files.Input(1).AtEnd());
+  EXPECT_EQ(62, RaisedCode([&] { ReadLine(files.Input(1)); }));
   EXPECT_EQ(readsAtEnd, ReadCalls());
-  reader.Close(1);
+  files.Close(1);
 }
 
 TEST_F(LineReaderTest, ReadsADiskFileInBlocksAndFromTheStartAfterReopening) {
   host_.AddFile("C:\\BBS\\AREAS.BBS", "first\r\nsecond\r\n");
   host_.SetDriveDirectory('C', "\\BBS");
-  LineReader& reader = Reader();
-  reader.Open(1, "areas.bbs");
-  EXPECT_EQ("first", reader.ReadLine(1));
-  EXPECT_EQ("second", reader.ReadLine(1));
-  EXPECT_TRUE(reader.AtEnd(1));
+  FileTable& files = Files();
+  files.OpenInput(1, "areas.bbs");
+  EXPECT_EQ("first", ReadLine(files.Input(1)));
+  EXPECT_EQ("second", ReadLine(files.Input(1)));
+  EXPECT_TRUE(files.Input(1).AtEnd());
   EXPECT_EQ(2u, ReadCalls());  // one block and the end
-  reader.Close(1);
-  reader.Open(1, "..\\BBS\\AREAS.BBS");
-  EXPECT_EQ("first", reader.ReadLine(1));
-  reader.CloseAllFiles();
-  EXPECT_FALSE(files_.IsOpen(1));
+  files.Close(1);
+  files.OpenInput(1, "..\\BBS\\AREAS.BBS");
+  EXPECT_EQ("first", ReadLine(files.Input(1)));
+  files.CloseAll();
+  EXPECT_FALSE(files_->IsOpen(1));
   EXPECT_EQ(0u, host_.openHandleCount());
 }
 
@@ -236,21 +242,21 @@ TEST_F(LineReaderTest, ReadsADeviceOneBytePerRequestWithCtrlZOrdinary) {
                   "ab\x1a"
                   "c\r\nd");
   host_.SetStandardInput("typed\r\n\x1a");
-  LineReader& reader = Reader();
-  reader.Open(1, "\\DEV\\AUX");
-  reader.Open(2, "cons:");
+  FileTable& files = Files();
+  files.OpenInput(1, "\\DEV\\AUX");
+  files.OpenInput(2, "cons:");
   EXPECT_EQ(
       "ab\x1a"
       "c",
-      reader.ReadLine(1));
-  EXPECT_EQ("d", reader.ReadLine(1));
-  EXPECT_TRUE(reader.AtEnd(1));
+      ReadLine(files.Input(1)));
+  EXPECT_EQ("d", ReadLine(files.Input(1)));
+  EXPECT_TRUE(files.Input(1).AtEnd());
   EXPECT_EQ(8u, ReadCalls());  // seven bytes and the end
-  EXPECT_EQ("typed", reader.ReadLine(2));
-  EXPECT_EQ("\x1a", reader.ReadLine(2));
-  EXPECT_TRUE(reader.AtEnd(2));
+  EXPECT_EQ("typed", ReadLine(files.Input(2)));
+  EXPECT_EQ("\x1a", ReadLine(files.Input(2)));
+  EXPECT_TRUE(files.Input(2).AtEnd());
   EXPECT_EQ(2, faults_->callsOf(HostOp::kSetRawMode));
-  reader.CloseAllFiles();
+  files.CloseAll();
 }
 
 TEST_F(LineReaderTest, OpenRaisesTheCodeOfEachFailureAndLeavesNothingOpen) {
@@ -286,13 +292,13 @@ TEST_F(LineReaderTest, OpenRaisesTheCodeOfEachFailureAndLeavesNothingOpen) {
       {"raw mode refused", "C:\\RAWLESS", 1, 57},
   };
   faults_->FailOn(HostOp::kSetRawMode, 1, Fault::kOtherRefusal);
-  LineReader& reader = Reader();
+  FileTable& files = Files();
   host_.AddFile("C:\\OTHER", "");
-  reader.Open(9, "C:\\OTHER");
+  files.OpenInput(9, "C:\\OTHER");
   for (const OpenCase& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(c.want, RaisedCode([&] { reader.Open(c.number, c.name); }));
-    EXPECT_FALSE(files_.IsOpen(1));
+    EXPECT_EQ(c.want, RaisedCode([&] { files.OpenInput(c.number, c.name); }));
+    EXPECT_FALSE(files_->IsOpen(1));
     EXPECT_EQ(1u, host_.openHandleCount());
   }
 }
@@ -321,15 +327,15 @@ TEST_F(LineReaderTest, OpenChecksInTurnAndTheFirstFailureDecides) {
       {"pipe before the host", "pipe:*", 1, 68, false},
       {"a name past every check reaches the host", "\\NODIR\\X", 1, 76, true},
   };
-  LineReader& reader = Reader();
+  FileTable& files = Files();
   host_.AddFile("C:\\OTHER", "");
-  reader.Open(9, "C:\\OTHER");
+  files.OpenInput(9, "C:\\OTHER");
   for (const OrderCase& c : cases) {
     SCOPED_TRACE(c.label);
     std::size_t opensBefore = OpenCalls();
-    EXPECT_EQ(c.want, RaisedCode([&] { reader.Open(c.number, c.name); }));
+    EXPECT_EQ(c.want, RaisedCode([&] { files.OpenInput(c.number, c.name); }));
     EXPECT_EQ(c.opens ? 1u : 0u, OpenCalls() - opensBefore);
-    EXPECT_FALSE(files_.IsOpen(1));
+    EXPECT_FALSE(files_->IsOpen(1));
     EXPECT_EQ(1u, host_.openHandleCount());
   }
 }
@@ -359,26 +365,26 @@ TEST_F(LineReaderTest, RefusedReadsAndClosesRaiseTheMappedCode) {
     } else {
       host_.AddFile("C:\\IN", "a\r\n");
     }
-    LineReader& reader = Reader();
-    reader.Open(1, "IN");
+    FileTable& files = Files();
+    files.OpenInput(1, "IN");
     faults_->FailOn(c.op, 1, c.fault);
     if (c.op == HostOp::kRead) {
-      EXPECT_EQ(c.want, RaisedCode([&] { reader.AtEnd(1); }));
-      EXPECT_TRUE(files_.IsOpen(1));
+      EXPECT_EQ(c.want, RaisedCode([&] { files.Input(1).AtEnd(); }));
+      EXPECT_TRUE(files_->IsOpen(1));
     }
-    EXPECT_EQ(c.op == HostOp::kClose ? c.want : 0, RaisedCode([&] { reader.Close(1); }));
-    EXPECT_FALSE(files_.IsOpen(1));
+    EXPECT_EQ(c.op == HostOp::kClose ? c.want : 0, RaisedCode([&] { files.Close(1); }));
+    EXPECT_FALSE(files_->IsOpen(1));
     EXPECT_EQ(0u, host_.openHandleCount());
   }
 }
 
 TEST_F(LineReaderTest, ReadingNeedsANumberOpenForReading) {
-  LineReader& reader = Reader();
-  EXPECT_EQ(52, RaisedCode([&] { reader.ReadLine(1); }));
-  EXPECT_EQ(52, RaisedCode([&] { reader.AtEnd(0); }));
-  EXPECT_EQ(52, RaisedCode([&] { reader.AtEnd(256); }));
-  EXPECT_EQ(0, RaisedCode([&] { reader.Close(3); }));
+  FileTable& files = Files();
+  EXPECT_EQ(52, RaisedCode([&] { ReadLine(files.Input(1)); }));
+  EXPECT_EQ(52, RaisedCode([&] { files.Input(0).AtEnd(); }));
+  EXPECT_EQ(52, RaisedCode([&] { files.Input(256).AtEnd(); }));
+  EXPECT_EQ(0, RaisedCode([&] { files.Close(3); }));
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

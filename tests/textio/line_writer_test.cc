@@ -1,7 +1,6 @@
-#include "textio/line_writer.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,18 +8,20 @@
 #include "host/fault_injecting_host.h"
 #include "host/memory_host.h"
 #include "support/raised_code.h"
-#include "textio/line_reader.h"
+#include "textio/file_table.h"
+#include "textio/output_file.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 constexpr const char* kOut = "C:\\$BBS$.CTL";
 
 class LineWriterTest : public ::testing::Test {
  protected:
-  LineWriter& Writer(std::size_t blockSize = LineWriter::kDefaultBlockSize) {
-    writer_.emplace(*faults_, files_, console_, blockSize);
-    return *writer_;
+  // A new file table whose writers get blocks of the size.
+  FileTable& Files(std::size_t blockSize = OutputFile::kDefaultBlockSize) {
+    files_.emplace(*faults_, InputFile::kDefaultBlockSize, blockSize);
+    return *files_;
   }
 
   std::size_t Count(HostOp op) const { return static_cast<std::size_t>(faults_->callsOf(op)); }
@@ -33,11 +34,7 @@ class LineWriterTest : public ::testing::Test {
 
   MemoryHost host_;
   std::optional<FaultInjectingHost> faults_{std::in_place, host_};
-  FileTable files_;
-  TextSpace space_{std::size_t{1} << 20};
-  Console console_{*faults_};
-  LineReader reader_{*faults_, files_, space_};
-  std::optional<LineWriter> writer_;
+  std::optional<FileTable> files_;
 };
 
 struct Write {
@@ -67,34 +64,34 @@ TEST_F(LineWriterTest, WritesItemsAndLinesByteForByteAtEveryBlockSize) {
   };
   for (const WriteCase& c : cases) {
     for (std::size_t blockSize : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
-                                  LineWriter::kDefaultBlockSize}) {
+                                  OutputFile::kDefaultBlockSize}) {
       SCOPED_TRACE(std::string(c.name) + ", block " + std::to_string(blockSize));
-      LineWriter& writer = Writer(blockSize);
-      writer.OpenOutputFile(2, "$BBS$.CTL");
+      FileTable& files = Files(blockSize);
+      files.OpenOutput(2, "$BBS$.CTL");
       for (const Write& write : c.writes) {
         if (write.endsLine) {
-          writer.WriteLine(2, write.text);
+          files.Output(2).WriteLine(write.text);
         } else {
-          writer.WriteItem(2, write.text);
+          files.Output(2).Write(write.text);
         }
       }
-      reader_.Close(2);
+      files.Close(2);
       EXPECT_EQ(c.want, host_.FileContents(kOut));
     }
   }
 }
 
 TEST_F(LineWriterTest, HoldsBytesBackUntilABlockIsFullAndTheNextByteComes) {
-  LineWriter& writer = Writer(4);
-  writer.OpenOutputFile(2, "$BBS$.CTL");
-  writer.WriteItem(2, "abcd");
+  FileTable& files = Files(4);
+  files.OpenOutput(2, "$BBS$.CTL");
+  files.Output(2).Write("abcd");
   EXPECT_EQ("", host_.FileContents(kOut));
-  writer.WriteItem(2, "e");
+  files.Output(2).Write("e");
   EXPECT_EQ("abcd", host_.FileContents(kOut));
-  writer.WriteItem(2, "fghijklm");
+  files.Output(2).Write("fghijklm");
   EXPECT_EQ("abcdefghijkl", host_.FileContents(kOut));
   EXPECT_EQ(3u, Count(HostOp::kWrite));
-  reader_.CloseAllFiles();
+  files.CloseAll();
   EXPECT_EQ("abcdefghijklm", host_.FileContents(kOut));
   EXPECT_EQ(0u, host_.openHandleCount());
 }
@@ -102,16 +99,16 @@ TEST_F(LineWriterTest, HoldsBytesBackUntilABlockIsFullAndTheNextByteComes) {
 TEST_F(LineWriterTest, CutsAnOldFileOffAtOpenAndCreatesOnlyAMissingOne) {
   host_.AddDirectory("C:\\BBS");
   host_.AddFile(kOut, "an old control file, longer than the new one\r\n");
-  LineWriter& writer = Writer();
-  writer.OpenOutputFile(2, "$bbs$.ctl");
+  FileTable& files = Files();
+  files.OpenOutput(2, "$bbs$.ctl");
   EXPECT_EQ("", host_.FileContents(kOut));
-  writer.WriteLine(2, "new");
-  reader_.Close(2);
+  files.Output(2).WriteLine("new");
+  files.Close(2);
   EXPECT_EQ("new\r\n", host_.FileContents(kOut));
   EXPECT_TRUE(host_.created().empty());
 
-  writer.OpenOutputFile(3, "C:\\BBS\\NEW.CTL");
-  reader_.Close(3);
+  files.OpenOutput(3, "C:\\BBS\\NEW.CTL");
+  files.Close(3);
   EXPECT_EQ("", host_.FileContents("C:\\BBS\\NEW.CTL"));
   EXPECT_EQ(std::vector<std::string>{"C:\\BBS\\NEW.CTL"}, host_.created());
 }
@@ -126,28 +123,36 @@ TEST_F(LineWriterTest, AFullDiskKeepsWhatFitClosesTheFileAndWritesNoMore) {
   };
   const FullCase cases[] = {
       {"in a block write", 4, "abcdefghij", true, "abcde"},
-      {"in the final write", LineWriter::kDefaultBlockSize, "abcdefgh", false, "abcde"},
+      {"in the final write", OutputFile::kDefaultBlockSize, "abcdefgh", false, "abcde"},
   };
   for (const FullCase& c : cases) {
     SCOPED_TRACE(c.name);
     Fresh();
     host_.SetCapacity('C', 5);
-    LineWriter& writer = Writer(c.blockSize);
-    writer.OpenOutputFile(2, "$BBS$.CTL");
-    std::int16_t raised = RaisedCode([&] { writer.WriteItem(2, c.item); });
+    FileTable& files = Files(c.blockSize);
+    OutputFile& output = files.OpenOutput(2, "$BBS$.CTL");
+    Raised raised = RaisedCode([&] { output.Write(c.item); });
     if (c.failsInWrite) {
       EXPECT_EQ(61, raised);
     } else {
       EXPECT_EQ(0, raised);
-      EXPECT_EQ(61, RaisedCode([&] { reader_.CloseAllFiles(); }));
+      EXPECT_EQ(61, RaisedCode([&] { files.CloseAll(); }));
     }
-    EXPECT_FALSE(files_.IsOpen(2));
+    EXPECT_FALSE(files_->IsOpen(2));
     EXPECT_EQ(0u, host_.openHandleCount());
     std::size_t writes = Count(HostOp::kWrite);
-    EXPECT_EQ(0, RaisedCode([&] { reader_.CloseAllFiles(); }));
+    EXPECT_EQ(0, RaisedCode([&] { files.CloseAll(); }));
     EXPECT_EQ(writes, Count(HostOp::kWrite));
     EXPECT_EQ(c.want, host_.FileContents(kOut));
-    EXPECT_EQ(52, RaisedCode([&] { writer.WriteItem(2, "x"); }));
+    EXPECT_EQ(52, RaisedCode([&] { files.Output(2).Write("x"); }));
+    if (c.failsInWrite) {
+      // Closed by itself, not by the table, the file may still be held: it
+      // refuses more bytes as its free number does.
+      EXPECT_EQ(52, RaisedCode([&] { output.WriteLine("x"); }));
+      EXPECT_EQ(52, RaisedCode([&] { output.Write(c.item); }));
+      EXPECT_EQ(writes, Count(HostOp::kWrite));
+      EXPECT_EQ(c.want, host_.FileContents(kOut));
+    }
   }
 }
 
@@ -166,13 +171,13 @@ TEST_F(LineWriterTest, OtherWriteFailuresLoseTheBlockAndLeaveTheFileOpen) {
     SCOPED_TRACE(FaultName(c.fault));
     Fresh();
     faults_->FailOn(HostOp::kWrite, 1, c.fault);
-    LineWriter& writer = Writer(4);
-    writer.OpenOutputFile(2, "$BBS$.CTL");
-    writer.WriteItem(2, "abcd");
-    EXPECT_EQ(c.want, RaisedCode([&] { writer.WriteItem(2, "efgh"); }));
-    EXPECT_TRUE(files_.IsOpen(2));
-    writer.WriteLine(2, "ij");
-    reader_.Close(2);
+    FileTable& files = Files(4);
+    files.OpenOutput(2, "$BBS$.CTL");
+    files.Output(2).Write("abcd");
+    EXPECT_EQ(c.want, RaisedCode([&] { files.Output(2).Write("efgh"); }));
+    EXPECT_TRUE(files_->IsOpen(2));
+    files.Output(2).WriteLine("ij");
+    files.Close(2);
     EXPECT_EQ("ij\r\n", host_.FileContents(kOut));
   }
 }
@@ -193,12 +198,12 @@ TEST_F(LineWriterTest, AFailingCloseClosesTheFileFirst) {
   for (const CloseCase& c : cases) {
     SCOPED_TRACE(c.name);
     Fresh();
-    LineWriter& writer = Writer();
-    writer.OpenOutputFile(2, "$BBS$.CTL");
-    writer.WriteLine(2, "abc");
+    FileTable& files = Files();
+    files.OpenOutput(2, "$BBS$.CTL");
+    files.Output(2).WriteLine("abc");
     faults_->FailOn(c.op, 1, c.fault);
-    EXPECT_EQ(c.want, RaisedCode([&] { reader_.Close(2); }));
-    EXPECT_FALSE(files_.IsOpen(2));
+    EXPECT_EQ(c.want, RaisedCode([&] { files.Close(2); }));
+    EXPECT_FALSE(files_->IsOpen(2));
     EXPECT_EQ(0u, host_.openHandleCount());
   }
 }
@@ -239,9 +244,9 @@ TEST_F(LineWriterTest, OpenRaisesTheCodeOfEachFailureAndLeavesTheFileAlone) {
     host_.AddFile("C:\\OLD.CTL", "keep");
     if (c.fault != Fault::kNone) faults_->FailOn(c.failingOp, 1, c.fault);
     std::map<std::string, std::string> before = host_.AllFiles();
-    LineWriter& writer = Writer();
-    EXPECT_EQ(c.want, RaisedCode([&] { writer.OpenOutputFile(2, c.name); }));
-    EXPECT_FALSE(files_.IsOpen(2));
+    FileTable& files = Files();
+    EXPECT_EQ(c.want, RaisedCode([&] { files.OpenOutput(2, c.name); }));
+    EXPECT_FALSE(files_->IsOpen(2));
     EXPECT_EQ(0u, host_.openHandleCount());
     EXPECT_EQ(before, host_.AllFiles());
   }
@@ -264,17 +269,16 @@ TEST_F(LineWriterTest, RefusesAFileThatIsOpenOrWasReadWithoutTouchingIt) {
   for (const SameFileCase& c : cases) {
     SCOPED_TRACE(c.label);
     Fresh();
-    files_ = FileTable();
+    FileTable& files = Files();
     host_.AddFile(kOut, "control file\r\n");
     host_.AddLink("C:\\BBS\\ALIAS.CTL", kOut);
-    reader_.Open(1, c.readName);
-    if (c.closeReader) reader_.Close(1);
+    files.OpenInput(1, c.readName);
+    if (c.closeReader) files.Close(1);
     std::size_t operations = faults_->calls().size();
-    LineWriter& writer = Writer();
-    EXPECT_EQ(55, RaisedCode([&] { writer.OpenOutputFile(2, c.writeName); }));
+    EXPECT_EQ(55, RaisedCode([&] { files.OpenOutput(2, c.writeName); }));
     EXPECT_EQ(operations, faults_->calls().size());
     EXPECT_EQ("control file\r\n", host_.FileContents(kOut));
-    reader_.CloseAllFiles();
+    files.CloseAll();
   }
 }
 
@@ -299,54 +303,47 @@ TEST_F(LineWriterTest, OpenChecksInTurnAndTheFirstFailureDecides) {
   host_.AddFile(kOut, "read-only control file\r\n");
   host_.SetReadOnly(kOut);
   host_.AddFile("C:\\IN", "");
-  reader_.Open(1, "$BBS$.CTL");
-  reader_.Open(2, "IN");
-  LineWriter& writer = Writer();
+  FileTable& files = Files();
+  files.OpenInput(1, "$BBS$.CTL");
+  files.OpenInput(2, "IN");
   std::map<std::string, std::string> before = host_.AllFiles();
   for (const OrderCase& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(c.want, RaisedCode([&] { writer.OpenOutputFile(c.number, c.name); }));
+    EXPECT_EQ(c.want, RaisedCode([&] { files.OpenOutput(c.number, c.name); }));
     EXPECT_EQ(0u, Count(HostOp::kOpenForWriting) + Count(HostOp::kCreateNewFile));
-    EXPECT_FALSE(files_.IsOpen(3));
+    EXPECT_FALSE(files_->IsOpen(3));
     EXPECT_EQ(before, host_.AllFiles());
   }
-  reader_.CloseAllFiles();
+  files.CloseAll();
 }
 
 TEST_F(LineWriterTest, RefusesANumberInUseAndAFileOpenForWriting) {
   host_.AddFile("C:\\IN", "");
-  reader_.Open(2, "IN");
-  LineWriter& writer = Writer();
-  EXPECT_EQ(55, RaisedCode([&] { writer.OpenOutputFile(2, "$BBS$.CTL"); }));
-  writer.OpenOutputFile(3, "$BBS$.CTL");
-  EXPECT_EQ(55, RaisedCode([&] { writer.OpenOutputFile(4, "$BBS$.CTL"); }));
+  FileTable& files = Files();
+  files.OpenInput(2, "IN");
+  EXPECT_EQ(55, RaisedCode([&] { files.OpenOutput(2, "$BBS$.CTL"); }));
+  files.OpenOutput(3, "$BBS$.CTL");
+  EXPECT_EQ(55, RaisedCode([&] { files.OpenOutput(4, "$BBS$.CTL"); }));
   host_.AddLink("C:\\BBS\\ALIAS.CTL", kOut);
-  EXPECT_EQ(55, RaisedCode([&] { writer.OpenOutputFile(4, "C:\\BBS\\ALIAS.CTL"); }));
-  EXPECT_EQ(52, RaisedCode([&] { writer.OpenOutputFile(0, "OTHER"); }));
-  EXPECT_EQ(52, RaisedCode([&] { writer.OpenOutputFile(256, "OTHER"); }));
+  EXPECT_EQ(55, RaisedCode([&] { files.OpenOutput(4, "C:\\BBS\\ALIAS.CTL"); }));
+  EXPECT_EQ(52, RaisedCode([&] { files.OpenOutput(0, "OTHER"); }));
+  EXPECT_EQ(52, RaisedCode([&] { files.OpenOutput(256, "OTHER"); }));
   EXPECT_EQ(std::vector<std::string>{"C:\\$BBS$.CTL"}, host_.created());
-  reader_.CloseAllFiles();
+  files.CloseAll();
 }
 
 TEST_F(LineWriterTest, WritesNeedATargetOpenForWriting) {
   host_.AddFile("C:\\IN", "");
-  reader_.Open(1, "IN");
-  LineWriter& writer = Writer();
-  EXPECT_EQ(52, RaisedCode([&] { writer.WriteItem(2, "x"); }));
-  EXPECT_EQ(52, RaisedCode([&] { writer.WriteLine(256, "x"); }));
-  EXPECT_EQ(52, RaisedCode([&] { writer.WriteItem(-1, "x"); }));
-  EXPECT_EQ(54, RaisedCode([&] { writer.WriteLine(1, "x"); }));
-  writer.OpenOutputFile(2, "$BBS$.CTL");
-  EXPECT_EQ(54, RaisedCode([&] { reader_.ReadLine(2); }));
-  reader_.CloseAllFiles();
-}
-
-TEST_F(LineWriterTest, TargetZeroIsTheConsole) {
-  LineWriter& writer = Writer();
-  writer.WriteItem(kConsoleTarget, "ab");
-  writer.WriteLine(kConsoleTarget, "c");
-  EXPECT_EQ("abc\r\n", host_.console());
+  FileTable& files = Files();
+  files.OpenInput(1, "IN");
+  EXPECT_EQ(52, RaisedCode([&] { files.Output(2).Write("x"); }));
+  EXPECT_EQ(52, RaisedCode([&] { files.Output(256).WriteLine("x"); }));
+  EXPECT_EQ(52, RaisedCode([&] { files.Output(-1).Write("x"); }));
+  EXPECT_EQ(54, RaisedCode([&] { files.Output(1).WriteLine("x"); }));
+  files.OpenOutput(2, "$BBS$.CTL");
+  EXPECT_EQ(54, RaisedCode([&] { files.Input(2); }));
+  files.CloseAll();
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test

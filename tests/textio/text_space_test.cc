@@ -4,7 +4,7 @@
 
 #include "support/raised_code.h"
 
-namespace tagmix {
+namespace tagmix::test {
 namespace {
 
 TEST(TextSpaceTest, RaisesOutOfStringSpaceOnlyPastTheLimit) {
@@ -20,4 +20,4 @@ TEST(TextSpaceTest, RaisesOutOfStringSpaceOnlyPastTheLimit) {
 }
 
 }  // namespace
-}  // namespace tagmix
+}  // namespace tagmix::test
