@@ -3,6 +3,7 @@
 // directories, the drive map and the sharing modes.
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <chrono>
 #include <filesystem>
@@ -210,6 +211,43 @@ TEST_F(WindowsEndToEndTest, ASecondRunAtOnceIsRefused) {
   EXPECT_EQ(0, run.exitStatus);
   EXPECT_EQ(kBanner + kCount + Added("KYBD:"), run.standardOutput);
   EXPECT_EQ(kOutput, ReadWholeFile(output));
+}
+
+// Another program's open decides by its sharing mode. The inputs are opened
+// sharing everything, so a mail processor that writes the area list and lets
+// readers in never holds up a run; one that shares nothing, or a reader of
+// the output that shares no writing, ends the run with 70.
+TEST_F(WindowsEndToEndTest, FilesHeldByAnotherProgramMeetTheirSharingModes) {
+  struct Case {
+    const char* name;
+    const char* file;
+    DWORD access;
+    DWORD sharing;
+    int status;
+    std::string console;
+  };
+  const Case kCases[] = {
+      {"area list written, readers let in", "AREAS.BBS", GENERIC_WRITE, FILE_SHARE_READ, 0,
+       kCount + Added("BBS.CTL")},
+      {"area list shared with none", "AREAS.BBS", GENERIC_READ, 0, 70, kUnknown},
+      {"control file shared with none", "BBS.CTL", GENERIC_READ, 0, 70, kCount + kUnknown},
+      {"output read, no writer let in", "$BBS$.CTL", GENERIC_READ, FILE_SHARE_READ, 70,
+       kCount + kUnknown},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir_ / "$BBS$.CTL");
+    WriteWholeFile(dir_ / "$BBS$.CTL", "old");
+    const std::wstring held = (dir_ / c.file).wstring();
+    HANDLE handle = CreateFileW(held.c_str(), c.access, c.sharing, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, handle);
+    ChildResult run = Run(Options(dir_, {}));
+    CloseHandle(handle);
+    EXPECT_EQ(c.status, run.exitStatus);
+    EXPECT_EQ(kBanner + c.console, run.standardOutput);
+    EXPECT_EQ(c.status == 0 ? kOutput : "old", ReadWholeFile(dir_ / "$BBS$.CTL"));
+  }
 }
 
 // A redirected standard output takes the bytes of a name unchanged, control
