@@ -193,7 +193,7 @@ TEST_F(WindowsHostTest, TheDisplayShowsEachByteAsItsOemGlyph) {
 // With code page 437, the glyphs of the board's screen, and the rest of the
 // display text as it stands.
 TEST_F(WindowsHostTest, TheDisplayTextKeepsTheBoardsGlyphs) {
-  ASSERT_EQ(437u, GetOEMCP()) << "the suite runs with the OEM code page 437";
+  ASSERT_EQ(437u, GetOEMCP()) << "the suite runs with the OEM code page 437 (cmake/wine.cmake)";
   struct Case {
     const char* name;
     std::string text;
