@@ -77,7 +77,8 @@ class WindowsEndToEndTest : public ::testing::Test {
   ChildOptions Options(const fs::path& working, std::vector<std::string> arguments,
                        std::map<std::string, std::string> environment = {}) {
     ChildOptions options;
-    options.workingDirectory = working.string();
+    const std::u8string utf8 = working.u8string();
+    options.workingDirectory.assign(utf8.begin(), utf8.end());
     options.arguments = std::move(arguments);
     options.environment = std::move(environment);
     return options;
@@ -119,6 +120,31 @@ TEST_F(WindowsEndToEndTest, TheCommandTailIsTheRawCommandLine) {
     EXPECT_EQ(c.status, run.exitStatus);
     EXPECT_EQ(kBanner + c.console, run.standardOutput);
   }
+}
+
+// Names on the command line are bytes of the OEM code page (437 here): 0x8E
+// is the system's "\u00c4", and the console repeats the byte as it was typed.
+TEST_F(WindowsEndToEndTest, NamesPassThroughTheOemCodePage) {
+  fs::rename(dir_ / "AREAS.BBS", dir_ / L"\u00c4REAS.BBS");
+  fs::rename(dir_ / "BBS.CTL", dir_ / L"\u00c4.CTL");
+  ChildResult run = Run(Options(dir_, {"-a\x8eREAS.BBS", "-b\x8e.CTL"}));
+  EXPECT_EQ(0, run.exitStatus);
+  EXPECT_EQ(kBanner + kCount + Added("\x8e.CTL"), run.standardOutput);
+  EXPECT_EQ(kOutput, ReadWholeFile(dir_ / "$BBS$.CTL"));
+}
+
+// The working directory's components are the system's own: a character that
+// the OEM code page lacks ("\u20ac") stays, and however long they are, they
+// never count against the length limit of a name.
+TEST_F(WindowsEndToEndTest, TheWorkingDirectoryIsKeptAsTheSystemGivesIt) {
+  const fs::path board = dir_ / (L"\u20ac " + std::wstring(150, L'x'));
+  fs::create_directory(board);
+  fs::copy_file(dir_ / "AREAS.BBS", board / "AREAS.BBS");
+  fs::copy_file(dir_ / "BBS.CTL", board / "BBS.CTL");
+  ChildResult run = Run(Options(board, {}));
+  EXPECT_EQ(0, run.exitStatus);
+  EXPECT_EQ(kBanner + kCount + Added("BBS.CTL"), run.standardOutput);
+  EXPECT_EQ(kOutput, ReadWholeFile(board / "$BBS$.CTL"));
 }
 
 // Another drive's relative names count from the directory the system keeps

@@ -16,8 +16,10 @@ struct ChildOptions {
   /// After the program's name. On POSIX they are the program's arguments. On
   /// Windows the command line is the quoted program name and the arguments
   /// joined with one blank each, exactly as written: nothing is quoted, so
-  /// the command tail the program sees is the one a POSIX run builds.
+  /// the command tail the program sees is the one a POSIX run builds. They
+  /// pass through the OEM code page, as the program takes them back.
   std::vector<std::string> arguments;
+  /// On Windows in UTF-8, as are the program's path and the environment.
   std::string workingDirectory;
   /// Variables set for a program that RunChild starts, on top of the tests'
   /// own environment, from which every drive-map variable (TAGMIX_DRIVE_...)

@@ -14,14 +14,21 @@ namespace tagmix::test {
 
 namespace {
 
-std::wstring Wide(std::string_view text) {
+std::wstring Wide(std::string_view text, UINT codePage) {
   if (text.empty()) return std::wstring();
   int size = static_cast<int>(text.size());
-  int wide = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+  int wide = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
   std::wstring result(static_cast<std::size_t>(wide), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), size, result.data(), wide);
+  MultiByteToWideChar(codePage, 0, text.data(), size, result.data(), wide);
   return result;
 }
+
+// The program's path, the working directory and the variables are UTF-8.
+std::wstring Wide(std::string_view text) { return Wide(text, CP_UTF8); }
+
+// The arguments are bytes of the OEM code page, through which the program
+// takes its command tail back, so that it gets the very bytes the test wrote.
+std::wstring OemWide(std::string_view text) { return Wide(text, CP_OEMCP); }
 
 std::string ReadToEnd(HANDLE handle) {
   std::string bytes;
@@ -143,7 +150,7 @@ StartedChild::StartedChild(const std::string& program, const ChildOptions& optio
   // The arguments go over as written, never quoted: this is the raw command
   // line that the program takes its command tail from.
   std::wstring commandLine = L"\"" + programPath + L"\"";
-  for (const std::string& argument : options.arguments) commandLine += L" " + Wide(argument);
+  for (const std::string& argument : options.arguments) commandLine += L" " + OemWide(argument);
   std::wstring environment = EnvironmentBlock(options);
   std::wstring directory = Wide(options.workingDirectory);
 
