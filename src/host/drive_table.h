@@ -47,6 +47,8 @@ class DriveTable {
   /// `ownDrive` the host's own current drive, none when the working directory
   /// is on no drive of the host. `same` compares components; byte for byte
   /// when it is empty.
+  /// No map and no current drive: what a host has before it has looked.
+  DriveTable() = default;
   DriveTable(const std::vector<MappedDrive>& drives,
              const std::optional<HostDirectory>& workingDirectory, std::optional<char> ownDrive,
              SameComponent same = nullptr);

@@ -117,9 +117,9 @@ TEST_F(ErrorTrapTest, TheGeneralReportNamesTheFirstFailureAndClosesTheRest) {
 }
 
 TEST(LocationTextTest, NamesTheStepAndTheFileInHexadecimal) {
-  EXPECT_EQ(" in module TAGMIX   at address 0007:0002", LocationText({7, 2}));
-  EXPECT_EQ(" in module TAGMIX   at address 0005:00FF", LocationText({5, 255}));
-  EXPECT_EQ(" in module TAGMIX   at address 0000:0000", LocationText({}));
+  EXPECT_EQ(" in module TAGMIX   at address 0007:0002", LocationText({7, 2}).view());
+  EXPECT_EQ(" in module TAGMIX   at address 0005:00FF", LocationText({5, 255}).view());
+  EXPECT_EQ(" in module TAGMIX   at address 0000:0000", LocationText({}).view());
 }
 
 }  // namespace
