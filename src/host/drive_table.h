@@ -42,13 +42,13 @@ struct MappedDrive {
 /// the map names that letter too: then no drive is current.
 class DriveTable {
  public:
+  /// No map and no current drive: what a host has before it has looked.
+  DriveTable() = default;
   /// `drives` name each letter at most once. `workingDirectory` is the
   /// working directory as the system gives it, none when it cannot be had;
   /// `ownDrive` the host's own current drive, none when the working directory
   /// is on no drive of the host. `same` compares components; byte for byte
   /// when it is empty.
-  /// No map and no current drive: what a host has before it has looked.
-  DriveTable() = default;
   DriveTable(const std::vector<MappedDrive>& drives,
              const std::optional<HostDirectory>& workingDirectory, std::optional<char> ownDrive,
              SameComponent same = nullptr);

@@ -63,7 +63,7 @@ class LocationText {
   std::string_view view() const { return {text_.data(), text_.size()}; }
 
  private:
-  std::array<char, 40> text_;
+  std::array<char, 40> text_;  // " in module TAGMIX   at address 0007:0002"
 };
 
 }  // namespace tagmix
