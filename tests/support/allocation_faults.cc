@@ -1,6 +1,7 @@
 #include "support/allocation_faults.h"
 
 #include <cassert>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -53,12 +54,22 @@ void* Allocate(std::size_t size) {
   return Allocate(size, [](std::size_t n) { return std::malloc(n); });
 }
 
+// Over-aligned memory from malloc, on every system: room for the alignment
+// and for the pointer malloc gave, kept just before the block handed out.
 void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
-  auto align = static_cast<std::size_t>(alignment);
-  return Allocate(size, [align](std::size_t n) {
-    // aligned_alloc wants a multiple of the alignment.
-    return std::aligned_alloc(align, (n + align - 1) / align * align);
+  auto align = static_cast<std::uintptr_t>(alignment);
+  return Allocate(size, [align](std::size_t n) -> void* {
+    void* raw = std::malloc(n + align + sizeof(void*));
+    if (raw == nullptr) return nullptr;
+    std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw) + sizeof(void*);
+    start = (start + align - 1) / align * align;
+    reinterpret_cast<void**>(start)[-1] = raw;
+    return reinterpret_cast<void*>(start);
   });
+}
+
+void FreeAligned(void* memory) {
+  if (memory != nullptr) std::free(static_cast<void**>(memory)[-1]);
 }
 
 }  // namespace
@@ -128,13 +139,19 @@ void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+void operator delete(void* memory, std::align_val_t) noexcept { tagmix::test::FreeAligned(memory); }
+void operator delete[](void* memory, std::align_val_t) noexcept {
+  tagmix::test::FreeAligned(memory);
+}
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept {
+  tagmix::test::FreeAligned(memory);
+}
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept {
+  tagmix::test::FreeAligned(memory);
+}
 void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
-  std::free(memory);
+  tagmix::test::FreeAligned(memory);
 }
 void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
-  std::free(memory);
+  tagmix::test::FreeAligned(memory);
 }
