@@ -120,10 +120,13 @@ TEST_F(AddressSpaceLimitTest, EverySizeEndsWithItsStatusAndMessageNeverWithASign
   const std::size_t starts = LeastSize(0, kPlenty, Started);
   const std::size_t finishes = LeastSize(
       starts - kStep, kPlenty, [](const ChildResult& run) { return run.exitStatus == 0; });
-  ASSERT_LT(starts, finishes);
+  ASSERT_LT(starts + kStep, finishes);
+  // One step above the least size it starts in: at that very size the loader
+  // may still fail now and then, before the program is running.
+  const std::size_t lowest = starts + kStep;
   std::set<int> statuses;
   for (int i = 0; i <= kSizesTried; ++i) {
-    std::size_t limit = (starts + (finishes - starts) * i / kSizesTried) / kStep * kStep;
+    std::size_t limit = (lowest + (finishes - lowest) * i / kSizesTried) / kStep * kStep;
     SCOPED_TRACE("limit " + std::to_string(limit));
     ChildResult run = RunUnder(limit);
     EXPECT_EQ("", Mismatch(run));

@@ -145,6 +145,16 @@ TEST(AllocationKindTest, EachKindOfDataRunsOutWithItsCode) {
   }
 }
 
+// An optimiser may leave out an allocation whose memory is never used; these
+// are kept where it cannot see them go unused.
+void* volatile allocationSink = nullptr;
+
+template <typename T>
+T* Kept(T* memory) {
+  allocationSink = memory;
+  return memory;
+}
+
 // The sweep's own tool: the chosen allocation fails as on an exhausted heap,
 // the new handler first, for every form of operator new, and only that one.
 TEST(AllocationFaultsTest, FailsTheChosenAllocationAsAnExhaustedHeapDoes) {
@@ -162,33 +172,33 @@ TEST(AllocationFaultsTest, FailsTheChosenAllocationAsAnExhaustedHeapDoes) {
   std::size_t counted = 0;
   std::size_t failed = 0;
   bool thrown = false;
-  bool nothrowFailed = false;
   bool aligned = false;
   {
     AllocationFaults faults(third);
-    auto first = std::make_unique<int>(1);
-    auto wide = std::make_unique<Wide>();
+    std::unique_ptr<int> one(Kept(new int(1)));
+    std::unique_ptr<Wide> wide(Kept(new Wide));
     aligned = reinterpret_cast<std::uintptr_t>(wide.get()) % alignof(Wide) == 0;
     try {
-      auto lost = std::make_unique<int>(3);
+      std::unique_ptr<int> lost(Kept(new int(3)));
     } catch (const std::bad_alloc&) {
       thrown = true;
     }
-    delete new (std::nothrow) int(4);
+    delete Kept(new (std::nothrow) int(4));
     counted = faults.counted();
     failed = faults.failed();
   }
   AllocationFault first;
   first.nth = 1;
+  std::unique_ptr<int> refused;
   {
     AllocationFaults faults(first);
-    nothrowFailed = new (std::nothrow) int(5) == nullptr;
+    refused.reset(Kept(new (std::nothrow) int(5)));
   }
   std::set_new_handler(previous);
   EXPECT_TRUE(aligned);
   EXPECT_TRUE(thrown);
   EXPECT_EQ(1, handlerCalls);
-  EXPECT_TRUE(nothrowFailed);
+  EXPECT_EQ(nullptr, refused);
   EXPECT_EQ(4u, counted);
   EXPECT_EQ(1u, failed);
 }
