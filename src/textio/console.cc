@@ -1,5 +1,6 @@
 #include "textio/console.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "textio/code_page_437.h"
@@ -95,11 +96,17 @@ void Console::AppendShown(char c) {
   AppendCharacter(displayTakesUtf8_ ? CodePage437Glyph(static_cast<unsigned char>(c)) : "?");
 }
 
-// A glyph or a line end is never split between two writes.
+// A glyph or a line end is never split between two writes; only a run of
+// bytes longer than the buffer is.
 void Console::Put(std::string_view bytes) {
   if (bytes.size() > pending_.size() - pendingSize_) Flush();
-  std::memcpy(pending_.data() + pendingSize_, bytes.data(), bytes.size());
-  pendingSize_ += bytes.size();
+  while (!bytes.empty()) {
+    std::size_t count = std::min(bytes.size(), pending_.size() - pendingSize_);
+    std::memcpy(pending_.data() + pendingSize_, bytes.data(), count);
+    pendingSize_ += count;
+    bytes.remove_prefix(count);
+    if (!bytes.empty()) Flush();
+  }
 }
 
 void Console::Flush() {

@@ -56,7 +56,8 @@ class Console {
   void AppendShown(char c);
   /// One column's worth of bytes.
   void AppendCharacter(std::string_view shown);
-  /// Adds bytes to the pending ones, handing those over first when full.
+  /// Adds bytes to the pending ones, of any length, handing those over
+  /// whenever the buffer is full.
   void Put(std::string_view bytes);
   /// Hands the pending bytes to the host.
   void Flush();

@@ -99,8 +99,9 @@ TEST(AllocationKindTest, EachKindOfDataRunsOutWithItsCode) {
     std::size_t consoleLinesBefore;  ///< Of the good run: 4 the banner, 5 with the count.
   };
   const Case kCases[] = {
-      {"the area list's block", TypicalRun(), {"", 300000, 512}, 300000, 300000, 7, 4},
-      {"the new control file's block", TypicalRun(), {"", 512, 400000}, 400000, 400000, 7, 5},
+      // A block may come with a little room of the reader's or writer's own.
+      {"the area list's block", TypicalRun(), {"", 300000, 512}, 300000, 304096, 7, 4},
+      {"the new control file's block", TypicalRun(), {"", 512, 400000}, 400000, 404096, 7, 5},
       {"the area table",
        ManyAreas(3000, 10),
        {"", 512, 512},

@@ -297,6 +297,12 @@ TEST(ConsoleTest, AnItemLongerThanItsBufferReachesTheHostWhole) {
   EXPECT_EQ(want, host.console());
   EXPECT_LT(Console::kPendingBytes, want.size());
   EXPECT_LT(1u, host.consoleEvents().size());
+
+  MemoryHost redirected;
+  Console plain(redirected);
+  const std::string bytes = Repeat('a', 1500) + "\tb";
+  plain.WriteLine(bytes);
+  EXPECT_EQ(bytes + "\r\n", redirected.console());
 }
 
 TEST(ConsoleTest, ReadsWidthAndDisplayOnceWithAFallbackWidth) {
