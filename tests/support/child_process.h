@@ -33,6 +33,10 @@ struct ChildOptions {
   /// RLIMIT_FSIZE for the child, with SIGXFSZ ignored, so that a write past
   /// it is refused as the system refuses a write to a full disk.
   std::optional<std::size_t> fileSizeLimit;
+  /// RLIMIT_AS for the program: the most address space it may map, its own
+  /// image and libraries included. Not for a sanitizer build, whose shadow
+  /// memory alone is far larger.
+  std::optional<std::size_t> addressSpaceLimit;
   /// Standard output a pipe whose reading end is already closed.
   bool standardOutputClosedPipe = false;
   /// The bytes waiting on standard input, a pipe whose writing end is closed.
