@@ -71,8 +71,9 @@ class WindowsHost final : public Host {
   const HostFacts& Facts() const override;
 
   /// On the display: the display text as DisplayForm shows it, with
-  /// WriteConsoleW, in pieces through a fixed buffer. Redirected: the bytes unchanged, with
-  /// WriteFile (never through the C runtime's text mode). A refused write is dropped.
+  /// WriteConsoleW, in pieces through a fixed buffer. Redirected: the bytes
+  /// unchanged, with WriteFile (never through the C runtime's text mode). A
+  /// refused write is dropped.
   void WriteToConsole(std::string_view bytes) override;
   /// Whether standard output is a console (GetConsoleMode succeeds on it).
   bool StandardOutputIsDisplay() override;
