@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/ascii_case.h"
+#include "base/out_of_memory.h"
 
 namespace tagmix {
 
@@ -14,6 +15,18 @@ namespace {
 constexpr std::wstring_view kLongPathPrefix = L"\\\\?\\";
 constexpr std::wstring_view kLongUncPrefix = L"\\\\?\\UNC\\";
 constexpr int kFallbackWidth = 80;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A system handle closed when it goes, however the scope is left.
+struct ClosingHandle {
+  explicit ClosingHandle(HANDLE systemHandle) : handle(systemHandle) {}
+  ClosingHandle(const ClosingHandle&) = delete;
+  ClosingHandle& operator=(const ClosingHandle&) = delete;
+  ~ClosingHandle() {
+    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+  }
+  HANDLE handle;
+};
 
 // The one table of what the system's refusals mean in DOS terms. Win32 error
 // numbers below 90 are the DOS extended errors themselves.
@@ -198,9 +211,12 @@ std::optional<HostDirectory> ResolveMappedDirectory(const std::string& directory
                 ? std::wstring(kLongUncPrefix) + full->substr(2)
                 : std::wstring(kLongPathPrefix) + *full;
   }
-  HANDLE handle = ::CreateFileW(full->c_str(), FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  // The final path takes memory while the directory is open: the handle is
+  // closed however that ends.
+  ClosingHandle directoryHandle{::CreateFileW(full->c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                              nullptr)};
+  HANDLE handle = directoryHandle.handle;
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION information;
   bool isDirectory = ::GetFileInformationByHandle(handle, &information) &&
@@ -208,7 +224,6 @@ std::optional<HostDirectory> ResolveMappedDirectory(const std::string& directory
   std::optional<std::wstring> final = SystemText([&](wchar_t* buffer, DWORD size) {
     return ::GetFinalPathNameByHandleW(handle, buffer, size, 0);
   });
-  ::CloseHandle(handle);
   if (!isDirectory || !final) return std::nullopt;
   return DirectoryOf(*final);
 }
@@ -283,8 +298,6 @@ HANDLE OpenPathFor(const std::wstring& path, DWORD access, DWORD sharing, DWORD 
                        nullptr);
 }
 
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
 }  // namespace
 
 struct WindowsHost::OpenFile {
@@ -299,32 +312,8 @@ struct WindowsHost::HostPath {
   Fault fault = Fault::kNone;
 };
 
-WindowsHost::WindowsHost() : WindowsHost(ReadDriveVariables(EnvironmentVariable)) {}
-
-WindowsHost::WindowsHost(const std::vector<DriveVariable>& driveMap)
-    : drives_(std::vector<MappedDrive>{}, std::nullopt, std::nullopt) {
+WindowsHost::WindowsHost() noexcept {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  facts_.commandTail = Narrow(TailOf(::GetCommandLineW()), CP_OEMCP);
-  facts_.systemVersion = DosVersion{5, 50};
-  facts_.dataMemoryAvailable = true;
-  facts_.textMemoryLimit = kTextMemoryLimit;
-
-  std::optional<HostDirectory> working;
-  std::optional<char> own;
-  if (std::optional<std::wstring> directory = WorkingDirectory()) {
-    working = DirectoryOf(*directory);
-    if (directory->size() >= 2 && (*directory)[1] == L':') {
-      own = AsciiCapital(static_cast<char>((*directory)[0]));
-    }
-  }
-  drives_ = DriveTable(ResolveDriveMap(driveMap), working, own, SameComponentIgnoringCase);
-  facts_.currentDirectoryOnDrive = drives_.CurrentDrive().has_value();
-  if (drives_.CurrentDrive()) ownDrive_ = *drives_.CurrentDrive();
-  if (own && working && ownDrive_ == *own && drives_.Find(*own) == nullptr) {
-    givenDirectories_[static_cast<std::size_t>(*own - 'A')] =
-        std::vector<std::string>(working->begin() + 1, working->end());
-  }
-
   // The display text spells each shown byte as its code page 437 glyph; the
   // console shows the glyph that the OEM code page has for that byte.
   for (int byte = 0; byte < 256; ++byte) {
@@ -338,10 +327,65 @@ WindowsHost::WindowsHost(const std::vector<DriveVariable>& driveMap)
         ::MultiByteToWideChar(CP_OEMCP, MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS, &c, 1, &oem, 1) ==
             1 &&
         board != oem) {
-      respelled_.push_back({board, oem});
+      respelled_[respelledCount_++] = {board, oem};
     }
   }
-  std::sort(respelled_.begin(), respelled_.end());
+  std::sort(respelled_.begin(), respelled_.begin() + static_cast<std::ptrdiff_t>(respelledCount_));
+}
+
+WindowsHost::WindowsHost(std::vector<DriveVariable> driveMap) noexcept : WindowsHost() {
+  driveMap_ = std::move(driveMap);
+}
+
+WindowsHost::WindowsHost(const wchar_t* commandLine, std::vector<DriveVariable> driveMap) noexcept
+    : WindowsHost(std::move(driveMap)) {
+  commandLine_ = commandLine;
+}
+
+// Everything here takes memory, so it waits for the run's start-up check. It
+// is all worked out first and then moved into place, which takes none; a lack
+// of it leaves the facts saying so, and a drive table without a map.
+void WindowsHost::GatherFacts() const {
+  std::string commandTail =
+      Narrow(TailOf(commandLine_ != nullptr ? commandLine_ : ::GetCommandLineW()), CP_OEMCP);
+  std::vector<DriveVariable> driveMap =
+      driveMap_ ? *driveMap_ : ReadDriveVariables(EnvironmentVariable);
+  std::optional<HostDirectory> working;
+  std::optional<char> own;
+  if (std::optional<std::wstring> directory = WorkingDirectory()) {
+    working = DirectoryOf(*directory);
+    if (directory->size() >= 2 && (*directory)[1] == L':') {
+      own = AsciiCapital(static_cast<char>((*directory)[0]));
+    }
+  }
+  DriveTable drives(ResolveDriveMap(driveMap), working, own, SameComponentIgnoringCase);
+  // The own drive's current directory is the working directory, spelled as
+  // the system gave it.
+  char current = drives.CurrentDrive().value_or(ownDrive_);
+  bool ownIsCurrent = own && working && current == *own && drives.Find(*own) == nullptr;
+  std::vector<std::string> givenOwn;
+  if (ownIsCurrent) givenOwn.assign(working->begin() + 1, working->end());
+
+  facts_.commandTail = std::move(commandTail);
+  facts_.currentDirectoryOnDrive = drives.CurrentDrive().has_value();
+  drives_ = std::move(drives);
+  ownDrive_ = current;
+  if (ownIsCurrent) givenDirectories_[static_cast<std::size_t>(*own - 'A')] = std::move(givenOwn);
+}
+
+const HostFacts& WindowsHost::Facts() const {
+  if (!gathered_) {
+    gathered_ = true;
+    facts_.systemVersion = DosVersion{5, 50};
+    facts_.textMemoryLimit = kTextMemoryLimit;
+    facts_.dataMemoryAvailable = HadMemoryFor([this] { GatherFacts(); });
+  }
+  return facts_;
+}
+
+const DriveTable& WindowsHost::Drives() const {
+  Facts();
+  return drives_;
 }
 
 WindowsHost::~WindowsHost() {
@@ -368,9 +412,10 @@ std::pair<wchar_t, std::size_t> WindowsHost::NextShown(std::string_view text) co
     point = ((lead & 0x0Fu) << 12) | ((byte(1) & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
     length = 3;
   }
-  auto found = std::lower_bound(respelled_.begin(), respelled_.end(),
-                                std::pair<wchar_t, wchar_t>{static_cast<wchar_t>(point), 0});
-  if (found != respelled_.end() && found->first == static_cast<wchar_t>(point)) {
+  auto last = respelled_.begin() + static_cast<std::ptrdiff_t>(respelledCount_);
+  auto found =
+      std::lower_bound(respelled_.begin(), last, Respelling{static_cast<wchar_t>(point), 0});
+  if (found != last && found->first == static_cast<wchar_t>(point)) {
     point = found->second;
   }
   return {static_cast<wchar_t>(point), length};
@@ -451,13 +496,22 @@ void WindowsHost::Pause(int milliseconds) {
   if (milliseconds > 0) ::Sleep(static_cast<DWORD>(milliseconds));
 }
 
-char WindowsHost::CurrentDrive() { return ownDrive_; }
+char WindowsHost::CurrentDrive() {
+  Facts();
+  return ownDrive_;
+}
 
 std::optional<std::string> WindowsHost::CurrentDirectory(char drive) {
   drive = AsciiCapital(drive);
   if (drive < 'A' || drive > 'Z') return std::nullopt;
+  return WithMemory(code::kOutOfMemory, [&] { return GivenDirectory(drive); });
+}
+
+// What CurrentDirectory hands out, kept as the components given for the
+// drive; they are worked out whole before they replace the old ones.
+std::optional<std::string> WindowsHost::GivenDirectory(char drive) {
   std::vector<std::string>& given = givenDirectories_[static_cast<std::size_t>(drive - 'A')];
-  if (drives_.Find(drive) != nullptr) {
+  if (Drives().Find(drive) != nullptr) {
     std::optional<std::string> directory = drives_.CurrentDirectory(drive);
     given = SplitComponents(std::string_view(*directory));
     return directory;
@@ -473,7 +527,8 @@ std::optional<std::string> WindowsHost::CurrentDirectory(char drive) {
     });
     if (!full) return std::nullopt;
     HostDirectory directory = DirectoryOf(*full);
-    given.assign(directory.begin() + (directory.empty() ? 0 : 1), directory.end());
+    given =
+        std::vector<std::string>(directory.begin() + (directory.empty() ? 0 : 1), directory.end());
   }
   std::string directory;
   for (const std::string& part : given) directory += "\\" + part;
@@ -487,7 +542,7 @@ WindowsHost::HostPath WindowsHost::HostPathOf(const std::string& fullPath) const
   char drive = AsciiCapital(fullPath[0]);
   if (drive < 'A' || drive > 'Z') return HostPath{L"", Fault::kPathNotFound};
   std::wstring path;
-  if (const MappedDrive* mapped = drives_.Find(drive)) {
+  if (const MappedDrive* mapped = Drives().Find(drive)) {
     if (!mapped->root) return HostPath{L"", Fault::kNotReady};
     path = LongPathOf(*mapped->root);
   } else {
@@ -515,31 +570,49 @@ WindowsHost::OpenFile* WindowsHost::Find(Handle handle) {
   return file.inUse ? &file : nullptr;
 }
 
-Handle WindowsHost::Keep(void* systemHandle, bool silent) {
-  auto free =
-      std::find_if(files_.begin(), files_.end(), [](const OpenFile& f) { return !f.inUse; });
-  if (free == files_.end()) free = files_.insert(files_.end(), OpenFile{});
-  *free = OpenFile{static_cast<HANDLE>(systemHandle), true, silent, std::nullopt};
-  return static_cast<Handle>(free - files_.begin());
+Handle WindowsHost::FreeSlot() {
+  return WithMemory(code::kOutOfMemory, [&] {
+    auto free =
+        std::find_if(files_.begin(), files_.end(), [](const OpenFile& f) { return !f.inUse; });
+    if (free == files_.end()) free = files_.insert(files_.end(), OpenFile{});
+    return static_cast<Handle>(free - files_.begin());
+  });
+}
+
+Handle WindowsHost::Keep(Handle slot, void* systemHandle, bool silent) {
+  files_[static_cast<std::size_t>(slot)] =
+      OpenFile{static_cast<HANDLE>(systemHandle), true, silent, std::nullopt};
+  return slot;
+}
+
+// The path and the slot for the handle are had before anything is opened,
+// and a refusal needs no memory to be told: no handle is open while memory is
+// taken, so running out of it leaves none behind.
+WindowsHost::HostPath WindowsHost::PathAndSlot(const std::string& fullPath, Handle& slot) {
+  HostPath host = WithMemory(code::kOutOfMemory, [&] { return HostPathOf(fullPath); });
+  if (host.fault == Fault::kNone) slot = FreeSlot();
+  return host;
 }
 
 OpenResult WindowsHost::OpenForReading(const std::string& fullPath) {
-  HostPath host = HostPathOf(fullPath);
+  Handle slot = kNoHandle;
+  HostPath host = PathAndSlot(fullPath, slot);
   if (host.fault != Fault::kNone) return Refused(host.fault);
   HANDLE handle = OpenPathFor(host.path, GENERIC_READ, kShareAll, OPEN_EXISTING);
   if (handle == INVALID_HANDLE_VALUE) return Refused(LastFault());
-  return OpenResult{Keep(handle, false), Fault::kNone};
+  return OpenResult{Keep(slot, handle, false), Fault::kNone};
 }
 
 OpenResult WindowsHost::OpenDevice(std::string_view deviceName) {
   if (deviceName == "KYBD" || deviceName == "CONS") {
+    Handle slot = FreeSlot();
     HANDLE process = ::GetCurrentProcess();
     HANDLE copy = INVALID_HANDLE_VALUE;
     if (!::DuplicateHandle(process, ::GetStdHandle(STD_INPUT_HANDLE), process, &copy, 0, FALSE,
                            DUPLICATE_SAME_ACCESS)) {
       return Refused(LastFault());
     }
-    return OpenResult{Keep(copy, false), Fault::kNone};
+    return OpenResult{Keep(slot, copy, false), Fault::kNone};
   }
   static constexpr std::array<std::string_view, 6> kSilentDevices = {"SCRN", "COM1", "COM2",
                                                                      "LPT1", "LPT2", "LPT3"};
@@ -547,11 +620,12 @@ OpenResult WindowsHost::OpenDevice(std::string_view deviceName) {
     return Refused(Fault::kUnknownUnit);
   }
   // Never the real port: the name stands for an input that ends at once.
-  return OpenResult{Keep(INVALID_HANDLE_VALUE, true), Fault::kNone};
+  return OpenResult{Keep(FreeSlot(), INVALID_HANDLE_VALUE, true), Fault::kNone};
 }
 
 OpenResult WindowsHost::OpenForWriting(const std::string& fullPath) {
-  HostPath host = HostPathOf(fullPath);
+  Handle slot = kNoHandle;
+  HostPath host = PathAndSlot(fullPath, slot);
   if (host.fault != Fault::kNone) return Refused(host.fault);
   DWORD attributes = ::GetFileAttributesW(host.path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return Refused(LastFault());
@@ -560,14 +634,15 @@ OpenResult WindowsHost::OpenForWriting(const std::string& fullPath) {
   }
   HANDLE handle = OpenPathFor(host.path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
   if (handle == INVALID_HANDLE_VALUE) return Refused(LastFault());
-  return OpenResult{Keep(handle, false), Fault::kNone};
+  return OpenResult{Keep(slot, handle, false), Fault::kNone};
 }
 
 OpenResult WindowsHost::CreateNewFile(const std::string& fullPath) {
-  HostPath host = HostPathOf(fullPath);
+  Handle slot = kNoHandle;
+  HostPath host = PathAndSlot(fullPath, slot);
   if (host.fault != Fault::kNone) return Refused(host.fault);
   HANDLE handle = OpenPathFor(host.path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW);
-  if (handle != INVALID_HANDLE_VALUE) return OpenResult{Keep(handle, false), Fault::kNone};
+  if (handle != INVALID_HANDLE_VALUE) return OpenResult{Keep(slot, handle, false), Fault::kNone};
   DWORD error = ::GetLastError();
   if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
     // Another run may have created the file since it was found missing: it is
@@ -671,7 +746,7 @@ std::optional<FileIdentity> WindowsHost::IdentifyHandle(Handle handle) {
 }
 
 std::optional<FileIdentity> WindowsHost::IdentifyPath(const std::string& fullPath) {
-  HostPath host = HostPathOf(fullPath);
+  HostPath host = WithMemory(code::kOutOfMemory, [&] { return HostPathOf(fullPath); });
   if (host.fault != Fault::kNone) return std::nullopt;
   HANDLE handle = ::CreateFileW(host.path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);

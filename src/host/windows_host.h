@@ -34,17 +34,28 @@ namespace tagmix {
 /// volume serial number and file index.
 ///
 /// Building one turns off the system's critical-error and open-file message
-/// boxes for the process, so that no failure ever asks the user.
+/// boxes for the process, so that no failure ever asks the user. Building one
+/// takes no memory from the heap: the facts (the command tail, the drive map,
+/// the working directory) are gathered at the first call that needs them,
+/// which in a run is Facts(), after the start-up check has taken its reserve.
+///
+/// A call that runs out of memory raises RunError 7 ("Out of memory"), with
+/// no handle left open by it: paths are built, and room for the handle is
+/// made, before the system opens anything. The console verbs never allocate
+/// and never raise.
 class WindowsHost final : public Host {
  public:
   /// The memory the host offers for text, as on POSIX: 1 GiB.
   static constexpr std::size_t kTextMemoryLimit = std::size_t{1} << 30;
 
   /// Takes the command line and the drive map from the process.
-  WindowsHost();
+  WindowsHost() noexcept;
   /// The same with the drive map given. Its directories are resolved, and
-  /// the working directory taken, once, here.
-  explicit WindowsHost(const std::vector<DriveVariable>& driveMap);
+  /// the working directory taken, once, with the other facts.
+  explicit WindowsHost(std::vector<DriveVariable> driveMap) noexcept;
+  /// The same with the command line given too, in place of the process's;
+  /// it must outlive the host.
+  WindowsHost(const wchar_t* commandLine, std::vector<DriveVariable> driveMap) noexcept;
   /// Gives every console put into raw mode its old mode back, closes what
   /// is still open.
   ~WindowsHost() override;
@@ -54,13 +65,15 @@ class WindowsHost final : public Host {
   /// The command tail is the command line after the program's name, skipped
   /// by the system's quoting rule, blanks and quotes as typed, in the OEM
   /// code page; the system version is DOS 5.50, which Windows gives DOS
-  /// programs; the data memory is always available, the text memory
-  /// kTextMemoryLimit.
-  const HostFacts& Facts() const override { return facts_; }
+  /// programs; the text memory kTextMemoryLimit. Gathered at the first
+  /// call; the data memory counts as available when gathering found the
+  /// memory it needed. Never throws.
+  const HostFacts& Facts() const override;
 
   /// On the display: the display text as DisplayForm shows it, with
-  /// WriteConsoleW. Redirected: the bytes unchanged, with WriteFile (never
-  /// through the C runtime's text mode). A refused write is dropped.
+  /// WriteConsoleW, in pieces through a fixed buffer. Redirected: the bytes
+  /// unchanged, with WriteFile (never through the C runtime's text mode). A
+  /// refused write is dropped.
   void WriteToConsole(std::string_view bytes) override;
   /// Whether standard output is a console (GetConsoleMode succeeds on it).
   bool StandardOutputIsDisplay() override;
@@ -117,6 +130,7 @@ class WindowsHost final : public Host {
   /// glyph: that glyph becomes the one the OEM code page has for the same
   /// byte (with code page 437 it stays), so that a name shows as it was
   /// typed. Every other character stays. One UTF-16 unit per character.
+  /// (WriteToConsole shows the same, piece by piece, without the heap.)
   std::wstring DisplayForm(std::string_view text) const;
 
  private:
@@ -124,23 +138,41 @@ class WindowsHost final : public Host {
   /// A host path, "\\?\" form, or the fault that stops it.
   struct HostPath;
 
+  using Respelling = std::pair<wchar_t, wchar_t>;
+
+  /// The facts gathered, if they are not yet; then the drive table.
+  const DriveTable& Drives() const;
+  void GatherFacts() const;
   HostPath HostPathOf(const std::string& fullPath) const;
+  /// HostPathOf, and when it leads somewhere a slot for the handle in `slot`.
+  HostPath PathAndSlot(const std::string& fullPath, Handle& slot);
+  std::optional<std::string> GivenDirectory(char drive);
   OpenFile* Find(Handle handle);
   /// The first character of the display text as the console shows it, and
   /// the bytes it took.
   std::pair<wchar_t, std::size_t> NextShown(std::string_view text) const;
-  Handle Keep(void* systemHandle, bool silent);
+  /// A slot for the next handle, made before the system opens anything, so
+  /// that running out of memory for it leaves no system handle open.
+  Handle FreeSlot();
+  /// Puts an open system handle into a slot that FreeSlot gave.
+  Handle Keep(Handle slot, void* systemHandle, bool silent);
 
-  HostFacts facts_;
-  DriveTable drives_;
-  char ownDrive_ = 'C';
+  const wchar_t* commandLine_ = nullptr;  // the process's when none
+  std::optional<std::vector<DriveVariable>> driveMap_;
+  // Gathered at the first call that needs them; no memory is taken before.
+  mutable bool gathered_ = false;
+  mutable HostFacts facts_;
+  mutable DriveTable drives_;
+  mutable char ownDrive_ = 'C';
   /// The current directory handed out for each drive, by component: a full
   /// path that begins with these spells them as the system gave them.
-  std::array<std::vector<std::string>, 26> givenDirectories_;
+  mutable std::array<std::vector<std::string>, 26> givenDirectories_;
   std::vector<OpenFile> files_;
   /// The code page 437 glyphs that the OEM code page shows otherwise, each
-  /// with the OEM glyph for its byte, by the first.
-  std::vector<std::pair<wchar_t, wchar_t>> respelled_;
+  /// with the OEM glyph for its byte, by the first; the first
+  /// respelledCount_ are in use. Fixed, so the console needs no heap.
+  std::array<Respelling, 256> respelled_{};
+  std::size_t respelledCount_ = 0;
   std::optional<int> displayWidth_;
 };
 
