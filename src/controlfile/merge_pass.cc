@@ -7,7 +7,7 @@
 #include "base/single_number.h"
 #include "base/words.h"
 #include "controlfile/new_area_writer.h"
-#include "controlfile/scan_list_writer.h"
+#include "controlfile/scan_list_store.h"
 
 namespace tagmix {
 namespace {
@@ -29,6 +29,7 @@ constexpr std::string_view kAreaEnd = "END AREA";
 struct MergeState {
   const MergeNames& names;
   AreaTable& table;
+  ScanListStore& scanLists;
   TextIo& io;
   InputFile& control;
   OutputFile& newControl;
@@ -67,14 +68,14 @@ void ReportMissingEcho(std::string_view echoTag, MergeState& state) {
 // The body of a matched area up to its first scan line is copied; that first
 // run of scan lines is replaced by the entry's. The lines read here are only
 // copied or dropped, never taken for headers, markers or the section end.
-void CopyMatchedBody(const AreaEntry& entry, MergeState& state) {
+void CopyMatchedBody(int number, MergeState& state) {
   state.ReadLine();
   while (!state.trimmed.starts_with(kScanLine) && !state.trimmed.starts_with(kAreaEnd)) {
     state.WriteLine(state.line);
     state.ReadLine();
   }
   if (state.trimmed.starts_with(kScanLine)) {
-    WriteScanList(entry, state.newControl);
+    state.newControl.Write(state.scanLists.LinesOf(number));
     do {
       state.ReadLine();
     } while (state.trimmed.starts_with(kScanLine));
@@ -90,9 +91,8 @@ void HandleEchomailMarker(std::string_view marker, MergeState& state) {
     ReportMissingEcho(echoTag, state);
     return;
   }
-  AreaEntry& entry = state.table.entry(number);
-  entry.seen = 1;
-  CopyMatchedBody(entry, state);
+  state.table.entry(number).seen = 1;
+  CopyMatchedBody(number, state);
 }
 
 void CopySection(MergeState& state) {
@@ -127,9 +127,10 @@ void CopyTail(MergeState& state) {
 }  // namespace
 
 void MergeControlFile(const MergeNames& names, AreaTable& table, TextIo& io) {
+  ScanListStore scanLists(table);
   InputFile& control = io.files.OpenInput(kControlFile, names.controlFilePath);
   OutputFile& newControl = io.files.OpenOutput(kNewControlFile, kNewControlFileName);
-  MergeState state{names, table, io, control, newControl, {}, {}, 0};
+  MergeState state{names, table, scanLists, io, control, newControl, {}, {}, 0};
   CopyPrologue(state);
   CopySection(state);
   float firstNew = FirstNewAreaNumber(state.highestArea);
