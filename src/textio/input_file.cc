@@ -1,6 +1,7 @@
 #include "textio/input_file.h"
 
 #include <array>
+#include <bit>
 #include <new>
 
 #if defined(__SSE2__)
@@ -39,18 +40,22 @@ std::unique_ptr<InputFile> InputFile::Make(FileHost& host, Handle handle, std::s
                                            std::size_t blockSize) {
   std::unique_ptr<char[]> block(new (std::nothrow) char[blockSize]);
   if (!block) return nullptr;
-  return std::unique_ptr<InputFile>(
-      new (std::nothrow) InputFile(host, handle, std::move(fullPath), std::move(block), blockSize));
+  std::unique_ptr<std::uint64_t[]> stops(new (std::nothrow) std::uint64_t[blockSize / 64 + 1]);
+  if (!stops) return nullptr;
+  return std::unique_ptr<InputFile>(new (std::nothrow) InputFile(
+      host, handle, std::move(fullPath), std::move(block), std::move(stops), blockSize));
 }
 
 InputFile::InputFile(FileHost& host, Handle handle, std::string fullPath,
-                     std::unique_ptr<char[]> block, std::size_t blockSize)
+                     std::unique_ptr<char[]> block, std::unique_ptr<std::uint64_t[]> stops,
+                     std::size_t blockSize)
     : OpenFile(Kind::kReader),
       host_(host),
       handle_(handle),
       fullPath_(std::move(fullPath)),
       identity_(host.IdentifyHandle(handle)),
       block_(std::move(block)),
+      stops_(std::move(stops)),
       blockSize_(blockSize),
       special_(kDiskSpecial.data()) {
   SetOpen(true);
@@ -82,6 +87,7 @@ void InputFile::Close() {
 
 void InputFile::MarkEnded() {
   ended_ = true;
+  marked_ = false;
   position_ = filled_ = 0;
 }
 
@@ -100,7 +106,87 @@ bool InputFile::Refill() {
   }
   position_ = 0;
   filled_ = got.count;
+  if (!isDevice_) MarkStops();
   return true;
+}
+
+namespace {
+
+// The bits of the 64 bytes at `bytes` that are a CR, an LF, or a NUL or
+// Ctrl-Z: bit i for byte i.
+struct WordBits {
+  std::uint64_t returns = 0;
+  std::uint64_t lineFeeds = 0;
+  std::uint64_t others = 0;
+};
+
+WordBits BitsOfWord(const char* bytes) {
+  WordBits bits;
+#if defined(__SSE2__)
+  const __m128i returns = _mm_set1_epi8(kReturn);
+  const __m128i lineFeeds = _mm_set1_epi8(kLineFeed);
+  const __m128i nuls = _mm_setzero_si128();
+  const __m128i ctrlZs = _mm_set1_epi8(kCtrlZ);
+  for (int part = 0; part < 4; ++part) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+    auto mask = [&](__m128i hits) {
+      return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * part);
+    };
+    bits.returns |= mask(_mm_cmpeq_epi8(chunk, returns));
+    bits.lineFeeds |= mask(_mm_cmpeq_epi8(chunk, lineFeeds));
+    bits.others |= mask(_mm_or_si128(_mm_cmpeq_epi8(chunk, nuls), _mm_cmpeq_epi8(chunk, ctrlZs)));
+  }
+#else
+  for (int i = 0; i < 64; ++i) {
+    std::uint64_t bit = std::uint64_t{1} << i;
+    if (bytes[i] == kReturn) bits.returns |= bit;
+    if (bytes[i] == kLineFeed) bits.lineFeeds |= bit;
+    if (bytes[i] == kNul || bytes[i] == kCtrlZ) bits.others |= bit;
+  }
+#endif
+  return bits;
+}
+
+}  // namespace
+
+// The block is looked at once, 64 bytes to a word of bits, so that finding
+// the end of each line costs a few instructions rather than a scan.
+void InputFile::MarkStops() {
+  const char* bytes = block_.get();
+  const std::size_t fullWords = filled_ / 64;
+  std::uint64_t carry = 0;  // the CR at the end of the word before
+  for (std::size_t word = 0; word < fullWords; ++word) {
+    WordBits bits = BitsOfWord(bytes + 64 * word);
+    std::uint64_t pairedFeeds = bits.lineFeeds & ((bits.returns << 1) | carry);
+    stops_[word] = bits.returns | bits.others | (bits.lineFeeds & ~pairedFeeds);
+    carry = bits.returns >> 63;
+  }
+  // The rest of the block, and the end, in the last word.
+  std::uint64_t last = 0;
+  for (std::size_t i = 64 * fullWords; i < filled_; ++i) {
+    char byte = bytes[i];
+    bool paired = byte == kLineFeed && (i == 64 * fullWords ? carry != 0 : bytes[i - 1] == kReturn);
+    if (kDiskSpecial[static_cast<unsigned char>(byte)] && !paired)
+      last |= std::uint64_t{1} << (i % 64);
+  }
+  stops_[fullWords] = last | std::uint64_t{1} << (filled_ % 64);
+  marked_ = true;
+}
+
+std::size_t InputFile::NextStop(std::size_t from) const {
+  std::size_t word = from / 64;
+  std::uint64_t bits = stops_[word] & (~std::uint64_t{0} << (from % 64));
+  while (bits == 0) bits = stops_[++word];
+  return 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
+}
+
+std::optional<std::string_view> InputFile::PlainLine() const {
+  if (!marked_) return std::nullopt;
+  std::size_t stop = NextStop(position_);
+  if (stop + 1 >= filled_ || block_[stop] != kReturn || block_[stop + 1] != kLineFeed) {
+    return std::nullopt;
+  }
+  return std::string_view(block_.get() + position_, stop - position_);
 }
 
 bool InputFile::Peek() {
@@ -148,6 +234,11 @@ const char* InputFile::FindSpecial(const char* from, const char* end) const {
 }
 
 std::string_view InputFile::ReadLineView(const TextSpace& textSpace) {
+  if (std::optional<std::string_view> line = PlainLine(); line && line->size() <= kMaxLineLength) {
+    textSpace.Check(line->size());
+    position_ += line->size() + 2;
+    return *line;
+  }
   if (!Peek()) RaiseRunError(code::kInputPastEndOfFile);
   // The common line lies whole in the block and ends in an LF, or in a CR
   // with its look-ahead byte in the block too: it is handed out where it

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +51,17 @@ class InputFile : public OpenFile {
   /// this file: the copy-free form for lines that are only looked at and
   /// passed on. A line that lies whole in the block is not copied.
   std::string_view ReadLineView(const TextSpace& textSpace);
+  /// Takes the lines at the front of the block for as long as `isOrdinary`
+  /// holds for them and each stands there as it would be written back: its
+  /// bytes, then CR LF, with no byte the line rules change, and no longer
+  /// than a line may be nor than the text memory would take. Returns them as
+  /// one view, each line with its CR LF, valid until the next read, AtEnd or
+  /// Close of this file; the first line that is not taken is read next. Reads
+  /// nothing from the host and raises nothing, so taking lines here and
+  /// writing the view at once is the same as reading each with ReadLineView
+  /// and writing it with its line end.
+  template <typename IsOrdinary>
+  std::string_view TakeOrdinaryLines(const TextSpace& textSpace, IsOrdinary isOrdinary);
   /// True exactly when the next ReadLine would raise 62; consumes nothing but
   /// may read a block, and raises as ReadLine does for a refused read.
   bool AtEnd() { return !Peek(); }
@@ -61,10 +74,19 @@ class InputFile : public OpenFile {
 
  private:
   InputFile(FileHost& host, Handle handle, std::string fullPath, std::unique_ptr<char[]> block,
-            std::size_t blockSize);
+            std::unique_ptr<std::uint64_t[]> stops, std::size_t blockSize);
 
   /// Whether a byte can be delivered; it is then block_[position_].
   bool Peek();
+  /// Marks in `stops_` each byte of the block that ends an ordinary run: a
+  /// CR, an LF that no CR comes just before, a NUL or a Ctrl-Z; and the end
+  /// of the block.
+  void MarkStops();
+  /// The first stop at or after `from`.
+  std::size_t NextStop(std::size_t from) const;
+  /// The line at the front of the block when it lies whole in it and ends in
+  /// CR LF with no other stop before; none otherwise.
+  std::optional<std::string_view> PlainLine() const;
   /// The first byte in [from, end) that the line rules must look at, or end.
   const char* FindSpecial(const char* from, const char* end) const;
   bool Refill();
@@ -77,6 +99,10 @@ class InputFile : public OpenFile {
   std::string fullPath_;
   std::optional<FileIdentity> identity_;
   std::unique_ptr<char[]> block_;
+  /// One bit per byte of the block, and one for its end; valid while
+  /// `marked_` is set, which is only ever on a disk file.
+  std::unique_ptr<std::uint64_t[]> stops_;
+  bool marked_ = false;
   std::size_t blockSize_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
@@ -85,6 +111,17 @@ class InputFile : public OpenFile {
   const bool* special_;
   std::string lineBuffer_;
 };
+
+template <typename IsOrdinary>
+std::string_view InputFile::TakeOrdinaryLines(const TextSpace& textSpace, IsOrdinary isOrdinary) {
+  const std::size_t longest = std::min(kMaxLineLength, textSpace.room());
+  const std::size_t start = position_;
+  while (std::optional<std::string_view> line = PlainLine()) {
+    if (line->size() > longest || !isOrdinary(*line)) break;
+    position_ += line->size() + 2;
+  }
+  return {block_.get() + start, position_ - start};
+}
 
 inline InputFile* OpenFile::AsInput() {
   return kind_ == Kind::kReader ? static_cast<InputFile*>(this) : nullptr;

@@ -18,6 +18,8 @@ class TextSpace {
   void Check(std::size_t bytes) const;
 
   std::size_t used() const { return used_; }
+  /// The most bytes that Check lets pass.
+  std::size_t room() const { return limit_ - used_; }
 
  private:
   std::size_t limit_;
