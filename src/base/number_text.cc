@@ -318,6 +318,19 @@ double ReadRadixNumber(std::string_view afterAmpersand) {
   return ReadRadixInteger(afterAmpersand.substr(0, kWindow), radix);
 }
 
+}  // namespace
+
+std::string NumberToText(float value) {
+  assert(std::isfinite(value) && "every number kept is finite");
+  if (value == 0) return " 0";
+  const DecimalDigits number = SignificantDigits(std::fabs(value));
+  const int count = static_cast<int>(number.digits.size());
+  const bool fixed = number.exponent >= -kKeptDigits && count + number.exponent <= kKeptDigits;
+  return (value < 0 ? "-" : " ") + (fixed ? FixedForm(number) : ExponentForm(number));
+}
+
+std::string ConsoleNumberText(float value) { return NumberToText(value) + " "; }
+
 // Area numbers are nearly always a few plain digits; those need none of the
 // scanner's rules and give the same value exactly.
 std::optional<double> PlainDigitsValue(std::string_view text) {
@@ -331,19 +344,6 @@ std::optional<double> PlainDigitsValue(std::string_view text) {
   }
   return value;
 }
-
-}  // namespace
-
-std::string NumberToText(float value) {
-  assert(std::isfinite(value) && "every number kept is finite");
-  if (value == 0) return " 0";
-  const DecimalDigits number = SignificantDigits(std::fabs(value));
-  const int count = static_cast<int>(number.digits.size());
-  const bool fixed = number.exponent >= -kKeptDigits && count + number.exponent <= kKeptDigits;
-  return (value < 0 ? "-" : " ") + (fixed ? FixedForm(number) : ExponentForm(number));
-}
-
-std::string ConsoleNumberText(float value) { return NumberToText(value) + " "; }
 
 double TextToNumber(std::string_view text) {
   if (std::optional<double> plain = PlainDigitsValue(text)) return *plain;

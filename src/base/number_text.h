@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,10 @@ std::string ConsoleNumberText(float value);
 /// reaches the largest finite double; 13 when a "%" or "&" mark follows a
 /// number that is no integer of that type.
 double TextToNumber(std::string_view text);
+
+/// The value of a text of one to nine digits and nothing else, as
+/// TextToNumber gives it; none for any other text. Such a value is exact and
+/// raises nothing, even when stored as a single.
+std::optional<double> PlainDigitsValue(std::string_view text);
 
 }  // namespace tagmix
