@@ -15,6 +15,9 @@ class ConsoleHost {
   virtual void WriteToConsole(std::string_view bytes) = 0;
   /// Whether standard output is the display (true) or redirected (false).
   virtual bool StandardOutputIsDisplay() = 0;
+  /// Whether the display shows text in UTF-8 (true) or only in ASCII
+  /// (false); asked only when standard output is the display.
+  virtual bool DisplayTakesUtf8() = 0;
   /// Text columns of the display; 80 where the host has none.
   virtual int DisplayWidth() = 0;
   /// Whether standard input is the console (not redirected).

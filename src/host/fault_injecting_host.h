@@ -87,6 +87,7 @@ class FaultInjectingHost final : public Host {
   const HostFacts& Facts() const override { return inner_.Facts(); }
   void WriteToConsole(std::string_view bytes) override;
   bool StandardOutputIsDisplay() override { return inner_.StandardOutputIsDisplay(); }
+  bool DisplayTakesUtf8() override { return inner_.DisplayTakesUtf8(); }
   int DisplayWidth() override { return inner_.DisplayWidth(); }
   bool StandardInputIsConsole() override { return inner_.StandardInputIsConsole(); }
   void DiscardTypedKeys() override { inner_.DiscardTypedKeys(); }

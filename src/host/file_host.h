@@ -63,7 +63,9 @@ class FileHost {
   /// attributes stay. kFileNotFound when there is none.
   virtual OpenResult OpenForWriting(const std::string& fullPath) = 0;
   /// Creates a file that is not there yet, with normal attributes, and opens
-  /// it for writing. An entry of that name already there is refused.
+  /// it for writing. An entry of that name already there is refused, except a
+  /// file that another program created since OpenForWriting found it
+  /// missing: that one is opened as OpenForWriting would, and cut off.
   virtual OpenResult CreateNewFile(const std::string& fullPath) = 0;
   /// Cuts an open file off at its start.
   virtual Fault Truncate(Handle handle) = 0;

@@ -69,6 +69,7 @@ class MemoryHost : public Host {
   void SetTextMemoryLimit(std::size_t bytes) { facts_.textMemoryLimit = bytes; }
   void SetDisplay(bool isDisplay) { isDisplay_ = isDisplay; }
   void SetDisplayWidth(int width) { width_ = width; }
+  void SetDisplayTakesUtf8(bool takesUtf8) { displayTakesUtf8_ = takesUtf8; }
   void SetStandardInputIsConsole(bool isConsole) { stdinIsConsole_ = isConsole; }
   /// What KYBD: and CONS: deliver.
   void SetStandardInput(std::string bytes) { standardInput_ = std::move(bytes); }
@@ -84,6 +85,7 @@ class MemoryHost : public Host {
   const HostFacts& Facts() const override;
   void WriteToConsole(std::string_view bytes) override;
   bool StandardOutputIsDisplay() override { return isDisplay_; }
+  bool DisplayTakesUtf8() override { return displayTakesUtf8_; }
   int DisplayWidth() override { return width_; }
   bool StandardInputIsConsole() override { return stdinIsConsole_; }
   void DiscardTypedKeys() override;
@@ -152,6 +154,7 @@ class MemoryHost : public Host {
                            /*textMemoryLimit=*/std::size_t{1} << 30};
   bool isDisplay_ = false;
   int width_ = 80;
+  bool displayTakesUtf8_ = false;
   bool stdinIsConsole_ = false;
   std::string standardInput_;
   std::string console_;

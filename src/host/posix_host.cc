@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -26,8 +28,8 @@ constexpr char kDrive = 'C';
 
 // The one table of what the system's refusals mean in DOS terms. ENOENT is
 // taken as a missing last component here; FaultForPath tells a missing
-// directory apart. EEXIST only comes from CreateNewFile, where an entry in the
-// way is what DOS refuses with access denied.
+// directory apart. EEXIST only comes from CreateNewFile, where an entry that
+// stays in the way is what DOS refuses with access denied.
 Fault FaultForErrno(int error) {
   switch (error) {
     case ENOENT:
@@ -174,22 +176,90 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
   return RetryingInterrupted([&] { return ::open(path, flags | O_CLOEXEC | O_NOCTTY, mode); });
 }
 
-// What makes an opened handle unfit for use as a file: a directory (which
-// POSIX lets one open for reading), or for writing a regular file without any
-// write permission bit, which stands for DOS's read-only attribute and so
-// binds even the superuser.
-Fault FaultOfOpened(int fd, bool forWriting) {
-  struct stat status;
-  if (::fstat(fd, &status) != 0) return FaultForErrno(errno);
+// What makes a file unfit for use: a directory (which POSIX lets one open for
+// reading); for writing, a regular file without any write permission bit,
+// which stands for DOS's read-only attribute and so binds even the superuser,
+// and anything that is neither a regular file nor a character device. A FIFO
+// or a socket would hang or refuse the run, and a block device is a disk.
+// The character devices stay, so that a link to /dev/null gives a dry run.
+Fault FaultOfType(const struct stat& status, bool forWriting) {
   if (S_ISDIR(status.st_mode)) return Fault::kAccessDenied;
-  if (forWriting && S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0) {
-    return Fault::kAccessDenied;
+  if (!forWriting) return Fault::kNone;
+  if (S_ISREG(status.st_mode)) {
+    return (status.st_mode & 0222) == 0 ? Fault::kAccessDenied : Fault::kNone;
   }
-  return Fault::kNone;
+  return S_ISCHR(status.st_mode) ? Fault::kNone : Fault::kAccessDenied;
 }
 
+bool IsRegularFile(int fd) {
+  struct stat status;
+  return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// A whole-file lock of that type held by anyone but this open: none when the
+// file is free, or when its file system has no locks.
+bool HeldByOthers(int fd, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return RetryingInterrupted([&] { return ::fcntl(fd, F_OFD_GETLK, &lock); }) == 0 &&
+         lock.l_type != F_UNLCK;
+}
+
+// The output's exclusive lock. An open-file-description lock shares its lock
+// space with the classic fcntl locks other programs take, and unlike those it
+// is not dropped when some other handle of the same file is closed. It goes
+// when the handle is closed.
+Fault LockForWriting(int fd) {
+  if (!IsRegularFile(fd)) return Fault::kNone;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (RetryingInterrupted([&] { return ::fcntl(fd, F_OFD_SETLK, &lock); }) == 0) {
+    return Fault::kNone;
+  }
+  switch (errno) {
+    case EAGAIN:
+    case EACCES:
+      return Fault::kLockViolation;
+    case ENOLCK:
+    case EOPNOTSUPP:
+    case EINVAL:
+      return Fault::kNone;  // A file system without locks: the run goes on without.
+    default:
+      return FaultForErrno(errno);
+  }
+}
+
+// Inputs are never locked, so that the mail processor is never held up; but
+// one that another program holds under a write lock is in the middle of
+// being written, which is how DOS's sharing rule refuses it.
+Fault FaultOfInputLocks(int fd) {
+  return IsRegularFile(fd) && HeldByOthers(fd, F_RDLCK) ? Fault::kLockViolation : Fault::kNone;
+}
+
+// Opens without waiting: an open for reading would wait for a FIFO's writer,
+// forever when there is none. Once open, reads and writes wait again, so a
+// FIFO without a writer is an input that has ended at once.
+int OpenWithoutWaiting(const std::string& hostPath, int flags) {
+  int fd = OpenRetrying(hostPath.c_str(), flags | O_NONBLOCK);
+  if (fd < 0) return fd;
+  int status = ::fcntl(fd, F_GETFL);
+  if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+    int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+// The checks of an opened handle, after which it is kept or closed: its type
+// again (the name may have been replaced since it was judged), then the locks.
 OpenResult Opened(int fd, bool forWriting) {
-  Fault fault = FaultOfOpened(fd, forWriting);
+  struct stat status;
+  Fault fault = ::fstat(fd, &status) == 0 ? FaultOfType(status, forWriting) : FaultForErrno(errno);
+  if (fault == Fault::kNone) fault = forWriting ? LockForWriting(fd) : FaultOfInputLocks(fd);
   if (fault == Fault::kNone) return OpenResult{fd, Fault::kNone};
   ::close(fd);
   return Refused(fault);
@@ -199,7 +269,13 @@ OpenResult OpenPath(const DriveTable& drives, const std::string& fullPath, int f
                     bool forWriting) {
   HostLocation location = Locate(drives, fullPath);
   if (location.fault != Fault::kNone) return Refused(location.fault);
-  int fd = OpenRetrying(location.hostPath.c_str(), flags);
+  // A file unfit for writing is refused before any open, which on a FIFO or
+  // a device could wait or act; a missing one is left to the open to report.
+  struct stat status;
+  if (forWriting && ::stat(location.hostPath.c_str(), &status) == 0) {
+    if (Fault fault = FaultOfType(status, forWriting); fault != Fault::kNone) return Refused(fault);
+  }
+  int fd = OpenWithoutWaiting(location.hostPath, flags);
   if (fd < 0) return Refused(FaultForPath(location.hostPath, errno));
   return Opened(fd, forWriting);
 }
@@ -231,6 +307,15 @@ std::optional<int> ColumnsOf(int fd) {
   return static_cast<int>(size.ws_col);
 }
 
+// The environment's locale is taken only for the question: the rest of the
+// run keeps the "C" locale it started in.
+bool AskLocaleIsUtf8() {
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
+  bool utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+  std::setlocale(LC_CTYPE, "C");
+  return utf8;
+}
+
 int AskDisplayWidth() {
   if (::isatty(STDOUT_FILENO)) {
     if (std::optional<int> columns = ColumnsOf(STDOUT_FILENO)) return *columns;
@@ -242,6 +327,18 @@ int AskDisplayWidth() {
     if (columns) return *columns;
   }
   return 80;
+}
+
+// A closed standard handle would be given to the first file the run opens,
+// and the console's reports would land in that file. Each closed one gets the
+// null device instead, read and write, as careful tools do; open hands out the
+// lowest free number, which is the closed handle itself, since those below it
+// are open by then. When even that open is refused the handle stays closed.
+void OpenClosedStandardHandles() {
+  for (int handle = STDIN_FILENO; handle <= STDERR_FILENO; ++handle) {
+    if (::fcntl(handle, F_GETFD) != -1 || errno != EBADF) continue;
+    RetryingInterrupted([] { return ::open("/dev/null", O_RDWR | O_NOCTTY); });
+  }
 }
 
 // The working directory as the system gives it ("/home/sysop/dos"); none
@@ -321,6 +418,7 @@ PosixHost::PosixHost(int argc, char** argv)
 
 PosixHost::PosixHost(int argc, char** argv, const std::vector<DriveVariable>& driveMap)
     : drives_(MakeDriveTable(driveMap)), terminals_(std::make_unique<TerminalModes>()) {
+  OpenClosedStandardHandles();
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
   for (int i = 1; i < argc; ++i) {
@@ -345,6 +443,11 @@ void PosixHost::WriteToConsole(std::string_view bytes) {
 }
 
 bool PosixHost::StandardOutputIsDisplay() { return ::isatty(STDOUT_FILENO) == 1; }
+
+bool PosixHost::DisplayTakesUtf8() {
+  if (!displayTakesUtf8_) displayTakesUtf8_ = AskLocaleIsUtf8();
+  return *displayTakesUtf8_;
+}
 
 int PosixHost::DisplayWidth() {
   if (!displayWidth_) displayWidth_ = AskDisplayWidth();
@@ -415,10 +518,30 @@ OpenResult PosixHost::CreateNewFile(const std::string& fullPath) {
   HostLocation location = Locate(drives_, fullPath);
   if (location.fault != Fault::kNone) return Refused(location.fault);
   int fd = OpenRetrying(location.hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    // Another run may have created the file since it was found missing: it is
+    // then opened as the existing file it is now, meets that run's lock, and
+    // is cut off as an existing file is. What stays in the way (a directory,
+    // a dangling link) is refused.
+    OpenResult existing = OpenForWriting(fullPath);
+    if (existing.fault == Fault::kFileNotFound) return Refused(Fault::kAccessDenied);
+    if (!existing.ok()) return existing;
+    if (Fault fault = Truncate(existing.handle); fault != Fault::kNone) {
+      ::close(existing.handle);
+      return Refused(fault);
+    }
+    return existing;
+  }
   if (fd < 0) {
     // Lack of room while creating is lack of room for the directory entry.
     Fault fault = FaultForPath(location.hostPath, errno);
     return Refused(fault == Fault::kDiskFull ? Fault::kDirectoryFull : fault);
+  }
+  // The new file is this run's own, whatever the umask made of its mode; only
+  // a run that opened it in the meantime can stand in the way.
+  if (Fault fault = LockForWriting(fd); fault != Fault::kNone) {
+    ::close(fd);
+    return Refused(fault);
   }
   return OpenResult{fd, Fault::kNone};
 }

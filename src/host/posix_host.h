@@ -30,9 +30,12 @@ namespace tagmix {
 /// on another drive, or one that is not absolute, leads nowhere: an open
 /// fails with kPathNotFound.
 ///
-/// Building one ignores SIGPIPE and SIGXFSZ for the whole process, so that a
-/// broken pipe or the file-size limit shows up as a refused write instead of
-/// ending the process.
+/// Building one first opens the null device on each of the standard handles
+/// 0, 1 and 2 that is closed, before anything else is opened, so that no file
+/// of the run is ever given a standard handle's number: the run then sees a
+/// redirected console that discards its output. It also ignores SIGPIPE and
+/// SIGXFSZ for the whole process, so that a broken pipe or the file-size limit
+/// shows up as a refused write instead of ending the process.
 class PosixHost final : public Host {
  public:
   /// The memory the host offers for text. The system gives memory on demand,
@@ -59,6 +62,10 @@ class PosixHost final : public Host {
   void WriteToConsole(std::string_view bytes) override;
   /// Whether standard output is a terminal.
   bool StandardOutputIsDisplay() override;
+  /// Whether the character set of the locale the environment names
+  /// (LC_ALL, LC_CTYPE, LANG) is UTF-8. Asked once; the program's own locale
+  /// stays "C".
+  bool DisplayTakesUtf8() override;
   /// The columns of standard output if it is a terminal, else of the
   /// controlling terminal, else 80. Asked once; later calls repeat the answer.
   int DisplayWidth() override;
@@ -80,18 +87,30 @@ class PosixHost final : public Host {
   /// directory cannot be had (removed). None for any other drive.
   std::optional<std::string> CurrentDirectory(char drive) override;
 
-  /// A directory of that name is refused with kAccessDenied.
+  /// Never waits: a FIFO without a writer is an input that ends at once, one
+  /// with a writer is read as it comes. Never locks. A directory of that name
+  /// is refused with kAccessDenied; a regular file that another program
+  /// holds under a write lock (a classic or an open-file-description fcntl
+  /// lock) with kLockViolation.
   OpenResult OpenForReading(const std::string& fullPath) override;
   /// KYBD and CONS read standard input; SCRN, COM1, COM2, LPT1 to LPT3 read
   /// an input that ends at once. Any other name: kUnknownUnit.
   OpenResult OpenDevice(std::string_view deviceName) override;
-  /// Neither re-creates nor cuts the file: its mode and owner stay. A regular
-  /// file with none of its write permission bits set counts as read-only and
-  /// is refused with kAccessDenied even where the system would allow the
-  /// write (as for root); so is a directory.
+  /// Neither re-creates nor cuts the file: its mode and owner stay. Refused
+  /// with kAccessDenied before anything is opened: a regular file with none
+  /// of its write permission bits set, which counts as read-only even where
+  /// the system would allow the write (as for root); a directory; and, itself
+  /// or at the end of its links, anything that is neither a regular file nor
+  /// a character device (a FIFO, a socket, a block device). A regular file is
+  /// then locked for this handle alone, exclusively and without waiting
+  /// (an open-file-description lock, which classic fcntl locks meet); held by
+  /// another program, it is refused with kLockViolation and left as it was.
+  /// On a file system without locks it is written unlocked.
   OpenResult OpenForWriting(const std::string& fullPath) override;
-  /// Creates the file with mode 0666 less the umask. An entry of that name
-  /// that is already there (a file, a directory, a dangling link) is never
+  /// Creates the file with mode 0666 less the umask, locked as above. When a
+  /// file of that name has been created since it was found missing (another
+  /// run racing this one), it is opened as OpenForWriting opens it and cut
+  /// off. Anything else already there (a directory, a dangling link) is never
   /// touched: kAccessDenied. No room for the entry: kDirectoryFull.
   OpenResult CreateNewFile(const std::string& fullPath) override;
   /// Cuts a regular file to length 0 and puts the next write at its start.
@@ -120,6 +139,7 @@ class PosixHost final : public Host {
   DriveTable drives_;
   HostFacts facts_;
   std::optional<int> displayWidth_;
+  std::optional<bool> displayTakesUtf8_;
   std::unique_ptr<TerminalModes> terminals_;
 };
 

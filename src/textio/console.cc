@@ -1,5 +1,7 @@
 #include "textio/console.h"
 
+#include "textio/code_page_437.h"
+
 namespace tagmix {
 
 namespace {
@@ -13,11 +15,14 @@ int UsableWidth(int reported) { return reported > 0 ? reported : kFallbackWidth;
 
 int NextTabStop(int column) { return (column / kTabStop + 1) * kTabStop; }
 
+bool IsPrintableAscii(char c) { return c >= ' ' && c <= '~'; }
+
 }  // namespace
 
 Console::Console(ConsoleHost& host)
     : host_(host),
       isDisplay_(host.StandardOutputIsDisplay()),
+      displayTakesUtf8_(isDisplay_ && host.DisplayTakesUtf8()),
       width_(UsableWidth(host.DisplayWidth())) {}
 
 void Console::WriteItem(std::string_view text) {
@@ -44,21 +49,18 @@ void Console::AppendItem(std::string& bytes, std::string_view text) {
   if (column_ != 0 && static_cast<long long>(text.size()) > room) AppendLineEnd(bytes);
   bytes.reserve(bytes.size() + text.size());
   for (char c : text) {
-    switch (c) {
-      case '\r':
-      case '\n':
-        AppendLineEnd(bytes);
-        break;
-      case '\t':
-        AppendTab(bytes);
-        break;
-      case kVerticalTab:
-      case kFormFeed:
-        AppendRowFeed(bytes, c);
-        break;
-      default:
-        AppendCharacter(bytes, c);
-        break;
+    if (c == '\r' || c == '\n') {
+      AppendLineEnd(bytes);
+    } else if (c == '\t') {
+      AppendTab(bytes);
+    } else if (IsPrintableAscii(c)) {
+      AppendCharacter(bytes, {&c, 1});
+    } else if (isDisplay_) {
+      AppendShown(bytes, c);
+    } else if (c == kVerticalTab || c == kFormFeed) {
+      AppendRowFeed(bytes, c);
+    } else {
+      AppendCharacter(bytes, {&c, 1});
     }
   }
 }
@@ -78,20 +80,24 @@ void Console::AppendTab(std::string& bytes) {
   // of its row rather than spilling blanks onto the next one; only a tab that
   // finds the row already full starts the next row.
   do {
-    AppendCharacter(bytes, ' ');
+    AppendCharacter(bytes, " ");
   } while (column_ % kTabStop != 0 && column_ < width_);
 }
 
 void Console::AppendRowFeed(std::string& bytes, char c) {
   bytes += c;
-  // A terminal moves down a row on VT and FF but leaves the cursor in its
-  // column; the CR brings it to where the count of 0 says it is.
-  if (isDisplay_) bytes += '\r';
   column_ = 0;
 }
 
-void Console::AppendCharacter(std::string& bytes, char c) {
-  bytes += c;
+void Console::AppendShown(std::string& bytes, char c) {
+  // A tag from a downloaded area list may carry escape sequences; shown as
+  // the glyphs the board's own screen gave them, they cannot drive the
+  // terminal. A terminal that takes no UTF-8 gets a plain mark.
+  AppendCharacter(bytes, displayTakesUtf8_ ? CodePage437Glyph(static_cast<unsigned char>(c)) : "?");
+}
+
+void Console::AppendCharacter(std::string& bytes, std::string_view shown) {
+  bytes += shown;
   // On the display a character after the last column is shown at the start
   // of the next row; the terminal wraps by itself, so only the count changes.
   if (isDisplay_ && column_ >= width_) column_ = 0;

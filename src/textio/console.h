@@ -10,9 +10,15 @@ namespace tagmix {
 
 /// The console side of the line model: items written one after another with
 /// nothing between them, a line end of CR LF, the console column and the one
-/// width rule. Whether standard output is the display and the display width
-/// are read from the host once, when the console is made. Output is not held
-/// back, and never fails: the host ignores a write that does not go through.
+/// width rule. Whether standard output is the display, its width and its
+/// character set are read from the host once, when the console is made.
+/// Output is not held back, and never fails: the host ignores a write that
+/// does not go through.
+///
+/// On the display no byte of an item reaches the terminal as a control: bytes
+/// 32 to 126 show as themselves, tab, CR and LF keep their rules, and every
+/// other byte shows as one column, its code page 437 glyph on a UTF-8 display
+/// and "?" on any other. A redirected output gets every byte unchanged.
 class Console {
  public:
   explicit Console(ConsoleHost& host);
@@ -38,12 +44,16 @@ class Console {
   void AppendItem(std::string& bytes, std::string_view text);
   void AppendLineEnd(std::string& bytes);
   void AppendTab(std::string& bytes);
-  /// A VT or FF byte: the column goes back to 0.
+  /// A VT or FF byte on a redirected output: the column goes back to 0.
   void AppendRowFeed(std::string& bytes, char c);
-  void AppendCharacter(std::string& bytes, char c);
+  /// A byte the display must not get raw: its glyph or "?", one column.
+  void AppendShown(std::string& bytes, char c);
+  /// One column's worth of bytes.
+  void AppendCharacter(std::string& bytes, std::string_view shown);
 
   ConsoleHost& host_;
   bool isDisplay_;
+  bool displayTakesUtf8_;
   int width_;
   int column_ = 0;
 };

@@ -10,12 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "host/memory_host.h"
-#include "run/run.h"
-#include "support/child_process.h"
 #include "support/failure_oracle.h"
-#include "support/run_scenarios.h"
-#include "support/scoped_temp_dir.h"
+#include "support/scratch_run.h"
 
 namespace tagmix::test {
 namespace {
@@ -24,72 +20,7 @@ namespace fs = std::filesystem;
 
 constexpr unsigned kNobody = 65534;
 
-struct InMemoryRun {
-  int status = -1;
-  std::string console;
-  std::optional<std::string> output;
-};
-
-// The same scenario on the in-memory host; `prepare` adds the twin of the
-// real fault.
-template <typename Prepare>
-InMemoryRun RunInMemory(const RunScenario& scenario, Prepare prepare) {
-  MemoryHost host;
-  Install(host, scenario);
-  prepare(host);
-  InMemoryRun run;
-  run.status = RunTagmix(host);
-  run.console = host.console();
-  run.output = host.FileContents(kOutputPath);
-  return run;
-}
-
-InMemoryRun RunInMemory(const RunScenario& scenario) {
-  return RunInMemory(scenario, [](MemoryHost&) {});
-}
-
-class RealFaultsTest : public ::testing::Test {
- protected:
-  void SetUp() override { directory_ = MakeScratchDirectory(); }
-
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(directory_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(directory_, ignored);
-  }
-
-  // Puts the scenario's files into the directory, under the file names the
-  // in-memory host has at its root.
-  void Place(const RunScenario& scenario) {
-    for (const auto& [path, bytes] : scenario.files) {
-      WriteWholeFile(fs::path(directory_) / path.substr(3), bytes);
-    }
-  }
-
-  ChildOptions Options(const RunScenario& scenario) const {
-    ChildOptions options;
-    options.workingDirectory = directory_;
-    options.arguments = {"-aAREAS.BBS", "-bBBS.CTL"};
-    EXPECT_EQ("-aAREAS.BBS -bBBS.CTL", scenario.commandTail);
-    return options;
-  }
-
-  ChildResult Start(const ChildOptions& options) {
-    ChildResult result = RunChild(TAGMIX_BINARY, options);
-    EXPECT_EQ("", result.setupFailure);
-    EXPECT_TRUE(result.exited) << "ended by signal " << result.signal << "\n"
-                               << result.standardError;
-    return result;
-  }
-
-  std::optional<std::string> Output() const {
-    const fs::path output = fs::path(directory_) / "$BBS$.CTL";
-    if (!fs::exists(output)) return std::nullopt;
-    return ReadWholeFile(output);
-  }
-
-  std::string directory_;
-};
+using RealFaultsTest = ScratchRunTest;
 
 TEST_F(RealFaultsTest, AGoodRunOnRealFilesMatchesTheInMemoryRun) {
   Place(TypicalRun());

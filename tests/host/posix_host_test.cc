@@ -123,7 +123,6 @@ TEST_F(PosixHostTest, RefusesByMeaning) {
       {"create in a missing directory", Call::kCreate, InDir("\\NODIR\\N.CTL"),
        Fault::kPathNotFound},
       // The entry in the way is found whatever its case, and kept.
-      {"create over a file", Call::kCreate, InDir("\\PLAIN.TXT"), Fault::kAccessDenied},
       {"create over a directory", Call::kCreate, InDir("\\SUB"), Fault::kAccessDenied},
   };
   for (const Case& c : kCases) {
@@ -227,6 +226,22 @@ TEST_F(PosixHostTest, OpenForWritingKeepsModeAndContentUntilTruncate) {
   EXPECT_EQ(Fault::kNone, host_.Close(opened.handle));
   EXPECT_EQ("xyz", ReadWholeFile(path));
   EXPECT_EQ(kMode, fs::status(path).permissions());
+}
+
+// Another run created the file between this run's two opens: it is opened as
+// the existing file it now is, so it meets that run's lock or is cut off.
+TEST_F(PosixHostTest, CreateNewFileOpensAFileCreatedSinceAsAnExistingOne) {
+  fs::path path = dir_ / "$BBS$.CTL";
+  WriteWholeFile(path, "the other run's output");
+  {
+    HeldLock otherRun(path.string(), HeldLock::Kind::kWrite);
+    EXPECT_EQ(Fault::kLockViolation, host_.CreateNewFile(InDir("\\$BBS$.CTL")).fault);
+    EXPECT_EQ("the other run's output", ReadWholeFile(path));
+  }
+  OpenResult opened = host_.CreateNewFile(InDir("\\$BBS$.CTL"));
+  ASSERT_EQ(Fault::kNone, opened.fault);
+  EXPECT_EQ("", ReadWholeFile(path));
+  EXPECT_EQ(Fault::kNone, host_.Close(opened.handle));
 }
 
 TEST_F(PosixHostTest, CreateNewFileMakesTheNameAsGiven) {

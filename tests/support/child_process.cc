@@ -3,15 +3,19 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 
@@ -41,12 +45,27 @@ std::string ReadToEnd(int fd) {
   _exit(127);
 }
 
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& text : strings) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 // Everything the options ask of the child but the program it runs.
 void PrepareChild(const ChildOptions& options, int input, int output, int error, int report) {
   if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(error, 2) < 0) {
     FailInChild(report, "dup2");
   }
   if (chdir(options.workingDirectory.c_str()) != 0) FailInChild(report, "chdir");
+  // Kept across exec: a program that hangs is ended rather than the suite.
+  alarm(options.timeLimitSeconds);
+  if (!options.standardInputFile.empty()) {
+    int file = open(options.standardInputFile.c_str(), O_RDWR);
+    if (file < 0 || dup2(file, 0) < 0) FailInChild(report, "standard input file");
+    close(file);
+  }
+  for (int handle : options.closedHandles) close(handle);
   // The program must cope with these itself; start it with the defaults.
   signal(SIGPIPE, SIG_DFL);
   signal(SIGXFSZ, SIG_DFL);
@@ -81,15 +100,10 @@ std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
 }
 
 [[noreturn]] void StartChild(const std::string& program, const ChildOptions& options,
-                             char** environment, int input, int output, int error, int report) {
+                             char* const* argv, char* const* envp, int input, int output, int error,
+                             int report) {
   PrepareChild(options, input, output, error, report);
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& argument : options.arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
-  execve(program.c_str(), argv.data(), environment);
+  execve(program.c_str(), argv, envp);
   FailInChild(report, "execve");
 }
 
@@ -109,55 +123,49 @@ void CloseEnd(int& fd) {
   fd = -1;
 }
 
-// Forks a child with the pipes of standard input, output and error and the
-// setup-failure report, in which `start` runs, and waits for its end.
-ChildResult RunForked(const ChildOptions& options,
-                      const std::function<void(int, int, int, int)>& start) {
-  Pipe input = MakePipe();
-  Pipe output = MakePipe();
-  Pipe report = MakePipe();
-  char errorName[] = "/tmp/tagmix-stderr-XXXXXX";
-  int error = mkostemp(errorName, O_CLOEXEC);
-  if (error < 0) throw std::runtime_error("mkostemp failed");
-  unlink(errorName);
-
-  // The bytes wait in the pipe; a pipe holds far more than a test gives it.
-  if (!options.standardInput.empty() &&
-      write(input.write, options.standardInput.data(), options.standardInput.size()) !=
-          static_cast<ssize_t>(options.standardInput.size())) {
-    throw std::runtime_error("could not fill standard input");
+// A pseudo-terminal of 80 columns whose output processing is off, so that the
+// test sees the program's bytes as they were written (no LF to CR LF).
+Pipe MakeTerminal() {
+  int controller = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (controller < 0 || grantpt(controller) != 0 || unlockpt(controller) != 0) {
+    throw std::runtime_error("no pseudo-terminal");
   }
-  CloseEnd(input.write);
-  if (options.standardOutputClosedPipe) CloseEnd(output.read);
-
-  pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    start(input.read, output.write, error, report.write);
-    _exit(127);
+  int terminal = open(ptsname(controller), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios modes;
+  if (terminal < 0 || tcgetattr(terminal, &modes) != 0) {
+    throw std::runtime_error("cannot open the pseudo-terminal");
   }
-
-  CloseEnd(output.write);
-  CloseEnd(report.write);
-  ChildResult result;
-  result.setupFailure = ReadToEnd(report.read);
-  CloseEnd(report.read);
-  if (output.read >= 0) result.standardOutput = ReadToEnd(output.read);
-  CloseEnd(output.read);
-
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = 80;
+  if (tcsetattr(terminal, TCSANOW, &modes) != 0 || ioctl(terminal, TIOCSWINSZ, &size) != 0) {
+    throw std::runtime_error("cannot set up the pseudo-terminal");
   }
-  result.exited = WIFEXITED(status);
-  result.exitStatus = result.exited ? WEXITSTATUS(status) : -1;
-  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  result.unreadInput = ReadToEnd(input.read);
-  CloseEnd(input.read);
-  lseek(error, 0, SEEK_SET);
-  result.standardError = ReadToEnd(error);
-  close(error);
-  return result;
+  return {controller, terminal};
+}
+
+using ChildStart = std::function<void(int input, int output, int error, int report)>;
+
+// What the child runs to start the program; its arguments and environment
+// are made here, before the fork, where allocating is still safe.
+ChildStart ProgramStart(const std::string& program, const ChildOptions& options) {
+  struct Prepared {
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+  };
+  auto prepared = std::make_shared<Prepared>();
+  prepared->arguments = options.arguments;
+  prepared->arguments.insert(prepared->arguments.begin(), program);
+  prepared->environment = ChildEnvironment(options);
+  prepared->argv = Pointers(prepared->arguments);
+  prepared->envp = Pointers(prepared->environment);
+  return [prepared, &options](int input, int output, int error, int report) {
+    StartChild(prepared->arguments.front(), options, prepared->argv.data(), prepared->envp.data(),
+               input, output, error, report);
+  };
 }
 
 // The forked copy of this process runs the body instead of a program. The
@@ -186,20 +194,191 @@ ChildResult RunForked(const ChildOptions& options,
 
 }  // namespace
 
+StartedChild::StartedChild(const std::string& program, const ChildOptions& options)
+    : StartedChild(options, ProgramStart(program, options)) {}
+
+StartedChild::StartedChild(const ChildOptions& options, const ChildStart& start) {
+  Pipe input = MakePipe();
+  Pipe output = options.standardOutputTerminal ? MakeTerminal() : MakePipe();
+  Pipe report = MakePipe();
+  char errorName[] = "/tmp/tagmix-stderr-XXXXXX";
+  error_ = mkostemp(errorName, O_CLOEXEC);
+  if (error_ < 0) throw std::runtime_error("mkostemp failed");
+  unlink(errorName);
+
+  // The bytes wait in the pipe; a pipe holds far more than a test gives it.
+  if (!options.standardInput.empty() &&
+      write(input.write, options.standardInput.data(), options.standardInput.size()) !=
+          static_cast<ssize_t>(options.standardInput.size())) {
+    throw std::runtime_error("could not fill standard input");
+  }
+  if (!options.standardInputHeldOpen) CloseEnd(input.write);
+  if (options.standardOutputClosedPipe) CloseEnd(output.read);
+
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    start(input.read, output.write, error_, report.write);
+    _exit(127);
+  }
+  CloseEnd(output.write);
+  CloseEnd(report.write);
+  setupFailure_ = ReadToEnd(report.read);
+  CloseEnd(report.read);
+  inputRead_ = input.read;
+  inputWrite_ = input.write;
+  output_ = output.read;
+}
+
+StartedChild::~StartedChild() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    Finish();
+  }
+}
+
+ChildResult StartedChild::Finish(const std::string& input) {
+  if (inputWrite_ >= 0 && !input.empty() &&
+      write(inputWrite_, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+    throw std::runtime_error("could not hand over standard input");
+  }
+  CloseEnd(inputWrite_);
+  ChildResult result;
+  result.setupFailure = setupFailure_;
+  if (output_ >= 0) result.standardOutput = ReadToEnd(output_);
+  CloseEnd(output_);
+
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  }
+  pid_ = -1;
+  result.exited = WIFEXITED(status);
+  result.exitStatus = result.exited ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  result.unreadInput = ReadToEnd(inputRead_);
+  CloseEnd(inputRead_);
+  lseek(error_, 0, SEEK_SET);
+  result.standardError = ReadToEnd(error_);
+  CloseEnd(error_);
+  return result;
+}
+
 ChildResult RunChild(const std::string& program, const ChildOptions& options) {
-  std::vector<std::string> environment = ChildEnvironment(options);
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  return RunForked(options, [&](int input, int output, int error, int report) {
-    StartChild(program, options, envp.data(), input, output, error, report);
-  });
+  return StartedChild(program, options).Finish();
 }
 
 ChildResult RunInChild(const ChildOptions& options, const std::function<std::string()>& body) {
-  return RunForked(options, [&](int input, int output, int error, int report) {
-    RunBody(body, options, input, output, error, report);
-  });
+  return StartedChild(options,
+                      [&](int input, int output, int error, int report) {
+                        RunBody(body, options, input, output, error, report);
+                      })
+      .Finish();
+}
+
+HeldLock::HeldLock(const std::string& path, Kind kind) {
+  Pipe ready = MakePipe();
+  Pipe release = MakePipe();
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    // A classic lock, as other programs take them, held until the test lets go.
+    close(ready.read);
+    close(release.write);
+    int fd = open(path.c_str(), kind == Kind::kWrite ? O_RDWR : O_RDONLY);
+    struct flock lock {};
+    lock.l_type = kind == Kind::kWrite ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    if (fd < 0 || fcntl(fd, F_SETLKW, &lock) != 0) _exit(1);
+    (void)!write(ready.write, "L", 1);
+    close(ready.write);
+    char ignored;
+    while (read(release.read, &ignored, 1) > 0) {
+    }
+    _exit(0);
+  }
+  CloseEnd(ready.write);
+  CloseEnd(release.read);
+  release_ = release.write;
+  bool locked = ReadToEnd(ready.read) == "L";
+  CloseEnd(ready.read);
+  if (!locked) throw std::runtime_error("the helper could not lock " + path);
+}
+
+HeldLock::~HeldLock() {
+  CloseEnd(release_);
+  int status;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+bool WaitForWriteLock(const std::string& path, unsigned seconds) {
+  for (unsigned tries = 0; tries < seconds * 100; ++tries) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      struct flock lock {};
+      lock.l_type = F_RDLCK;
+      lock.l_whence = SEEK_SET;
+      bool held = fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+      close(fd);
+      if (held) return true;
+    }
+    usleep(10000);
+  }
+  return false;
+}
+
+void MakeFifo(const std::string& path) {
+  if (mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed: " + path);
+}
+
+FifoWriter::FifoWriter(const std::string& path, const std::string& bytes) {
+  fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd_ < 0 || write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    throw std::runtime_error("cannot fill the FIFO " + path);
+  }
+}
+
+bool FifoWriter::CloseWhenRead(unsigned seconds) {
+  bool read = false;
+  for (unsigned tries = 0; tries < seconds * 100 && !read; ++tries) {
+    int waiting = 0;
+    read = ioctl(fd_, FIONREAD, &waiting) == 0 && waiting == 0;
+    if (!read) usleep(10000);
+  }
+  CloseEnd(fd_);
+  return read;
+}
+
+FifoWriter::~FifoWriter() { CloseEnd(fd_); }
+
+LoopDevice AttachLoopDevice(const std::string& image) {
+  if (!IsSuperuser()) return {"", "only the superuser attaches loop devices"};
+  for (const char* losetup : {"/usr/sbin/losetup", "/sbin/losetup"}) {
+    if (access(losetup, X_OK) != 0) continue;
+    ChildOptions options;
+    options.workingDirectory = "/";
+    options.arguments = {"--find", "--show", image};
+    ChildResult attached = RunChild(losetup, options);
+    std::string device = attached.standardOutput.substr(0, attached.standardOutput.find('\n'));
+    if (attached.exited && attached.exitStatus == 0 && device.rfind("/dev/loop", 0) == 0) {
+      return {device, ""};
+    }
+    return {"", "losetup refused: " + attached.standardError};
+  }
+  return {"", "no losetup"};
+}
+
+void DetachLoopDevice(const LoopDevice& loop) {
+  if (loop.device.empty()) return;
+  for (const char* losetup : {"/usr/sbin/losetup", "/sbin/losetup"}) {
+    if (access(losetup, X_OK) != 0) continue;
+    ChildOptions options;
+    options.workingDirectory = "/";
+    options.arguments = {"-d", loop.device};
+    RunChild(losetup, options);
+    return;
+  }
 }
 
 bool IsSuperuser() { return geteuid() == 0; }

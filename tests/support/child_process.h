@@ -27,6 +27,19 @@ struct ChildOptions {
   bool standardOutputClosedPipe = false;
   /// The bytes waiting on standard input, a pipe whose writing end is closed.
   std::string standardInput;
+  /// A file opened for reading and writing as standard input, in place of
+  /// the pipe (the shell's `0<>file`).
+  std::string standardInputFile;
+  /// Standard handles (0, 1, 2) the program starts without, as after `>&-`.
+  std::vector<int> closedHandles;
+  /// Standard output an 80-column terminal (a pseudo-terminal that passes
+  /// the bytes unchanged) rather than a pipe; standardOutput is what it got.
+  bool standardOutputTerminal = false;
+  /// Standard input a pipe that stays open until Finish (StartedChild only).
+  bool standardInputHeldOpen = false;
+  /// Seconds after which the program is ended by SIGALRM, so that a run that
+  /// hangs fails its test instead of stopping the suite.
+  unsigned timeLimitSeconds = 20;
 };
 
 struct ChildResult {
@@ -50,6 +63,81 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options);
 /// status 1. The body's assertions do not reach the test: it reports through
 /// the text it returns.
 ChildResult RunInChild(const ChildOptions& options, const std::function<std::string()>& body);
+
+/// The program started and still running, for tests that run two at once.
+class StartedChild {
+ public:
+  StartedChild(const std::string& program, const ChildOptions& options);
+  /// Ends a program that was never finished.
+  ~StartedChild();
+  StartedChild(const StartedChild&) = delete;
+  StartedChild& operator=(const StartedChild&) = delete;
+
+  /// Hands the program the rest of its standard input (when it was held
+  /// open), closes it, and waits for the program to end.
+  ChildResult Finish(const std::string& input = "");
+
+ private:
+  friend ChildResult RunInChild(const ChildOptions&, const std::function<std::string()>&);
+  /// Forks a child in which `start` runs with its standard input, output
+  /// and error and the pipe that reports a failed setup.
+  StartedChild(const ChildOptions& options, const std::function<void(int, int, int, int)>& start);
+
+  int pid_ = -1;
+  int inputRead_ = -1;
+  int inputWrite_ = -1;
+  int output_ = -1;
+  int error_ = -1;
+  std::string setupFailure_;
+};
+
+/// A classic fcntl lock over a whole file, held by a helper process (so that
+/// it belongs to another program) until the object goes.
+class HeldLock {
+ public:
+  enum class Kind { kRead, kWrite };
+  HeldLock(const std::string& path, Kind kind);
+  ~HeldLock();
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  int pid_ = -1;
+  int release_ = -1;
+};
+
+/// Whether some process other than this one holds a write lock on part of
+/// the file; waits up to `seconds` for one to appear.
+bool WaitForWriteLock(const std::string& path, unsigned seconds);
+
+/// Makes a FIFO of that name.
+void MakeFifo(const std::string& path);
+
+/// A FIFO's writer: opens it for reading and writing (so the open does not
+/// wait), puts the bytes in, and closes its end once a reader has taken them
+/// all, so that the reader then meets the end of its input.
+class FifoWriter {
+ public:
+  FifoWriter(const std::string& path, const std::string& bytes);
+  /// Waits until the bytes have been read, at most `seconds`, then closes
+  /// the end. False when they were not all read in time.
+  bool CloseWhenRead(unsigned seconds);
+  ~FifoWriter();
+  FifoWriter(const FifoWriter&) = delete;
+  FifoWriter& operator=(const FifoWriter&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+/// A loop device over a scratch image, for the one test that needs a block
+/// device; attached with losetup where the system allows it.
+struct LoopDevice {
+  std::string device;  ///< "/dev/loopN"; empty when none could be attached.
+  std::string whyNot;  ///< Why not, when `device` is empty.
+};
+LoopDevice AttachLoopDevice(const std::string& image);
+void DetachLoopDevice(const LoopDevice& loop);
 
 /// Whether the tests run as the superuser, who may take another user's id.
 bool IsSuperuser();

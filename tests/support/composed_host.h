@@ -22,6 +22,7 @@ class ComposedHost final : public Host {
 
   void WriteToConsole(std::string_view bytes) override { console_.WriteToConsole(bytes); }
   bool StandardOutputIsDisplay() override { return console_.StandardOutputIsDisplay(); }
+  bool DisplayTakesUtf8() override { return console_.DisplayTakesUtf8(); }
   int DisplayWidth() override { return console_.DisplayWidth(); }
   bool StandardInputIsConsole() override { return console_.StandardInputIsConsole(); }
   void DiscardTypedKeys() override { console_.DiscardTypedKeys(); }

@@ -10,7 +10,8 @@
 namespace tagmix::test {
 namespace {
 
-enum class Output : bool { kRedirected = false, kDisplay = true };
+// A display that shows only ASCII, or one that takes UTF-8.
+enum class Output { kRedirected, kDisplay, kUtf8Display };
 
 struct Write {
   bool endsLine;
@@ -32,6 +33,8 @@ std::string Repeat(char c, int count) { return std::string(static_cast<std::size
 
 const std::string kTag40 = Repeat('T', 40);
 const std::string kName22 = Repeat('N', 22);
+// NUL, controls (bell, backspace, VT, FF, escape), DEL and bytes above 127.
+const std::string kUnshown = std::string(1, '\0') + "\x01\x07\x08\v\f\x1b\x7f\x82\x9b\xdb\xff";
 
 const std::vector<ConsoleCase>& Cases() {
   static const std::vector<ConsoleCase> cases = {
@@ -167,20 +170,43 @@ const std::vector<ConsoleCase>& Cases() {
        Repeat('a', 20) + Repeat(' ', 8),
        8},
       {"VT and FF reset the column", Output::kRedirected, 80, {Item("ab\vcd\fe")}, "ab\vcd\fe", 1},
-      // A terminal moves down a row on VT and FF but keeps the cursor's column;
-      // the CR after them puts the cursor where the column says.
-      {"display: VT and FF go back to the start of the row",
-       Output::kDisplay,
-       80,
-       {Item("ab\vcd\fe")},
-       "ab\v\rcd\f\re",
-       1},
-      {"other control bytes count one",
+      {"other bytes pass unchanged",
        Output::kRedirected,
        80,
-       {Item("\x07\x08\x1b")},
-       "\x07\x08\x1b",
-       3},
+       {Item(kUnshown)},
+       kUnshown,
+       6},  // the FF set the column to 0
+      // On the display no byte may reach the terminal as a control.
+      {"utf-8 display: each byte shows as its glyph in one column",
+       Output::kUtf8Display,
+       80,
+       {Item(kUnshown)},
+       " \u263A\u2022\u25D8\u2642\u2640\u2190\u2302\u00E9\u00A2\u2588\u00A0",
+       12},
+      {"ascii display: each byte shows as a question mark",
+       Output::kDisplay,
+       80,
+       {Item(kUnshown)},
+       "????????????",
+       12},
+      {"utf-8 display: an escape sequence is shown, not obeyed",
+       Output::kUtf8Display,
+       80,
+       {Item("A\x1b[2J\x1b]0;x\x07")},
+       "A\u2190[2J\u2190]0;x\u2022",
+       11},
+      {"utf-8 display: a glyph is one column under the width rule",
+       Output::kUtf8Display,
+       20,
+       {Item(Repeat('a', 15)), Item("\xdb\xdb\xdb\xdb\xdb"), Item("x")},
+       Repeat('a', 15) + "\u2588\u2588\u2588\u2588\u2588\r\nx",
+       1},
+      {"utf-8 display: tab, CR and LF keep their rules",
+       Output::kUtf8Display,
+       80,
+       {Item("a\tb\rc\nd")},
+       "a       b\r\nc\r\nd",
+       1},
   };
   return cases;
 }
@@ -189,7 +215,8 @@ TEST(ConsoleTest, WritesItemsByTheLineModel) {
   for (const ConsoleCase& c : Cases()) {
     SCOPED_TRACE(c.name);
     MemoryHost host;
-    host.SetDisplay(c.output == Output::kDisplay);
+    host.SetDisplay(c.output != Output::kRedirected);
+    host.SetDisplayTakesUtf8(c.output == Output::kUtf8Display);
     host.SetDisplayWidth(c.width);
     Console console(host);
     for (const Write& write : c.writes) {
