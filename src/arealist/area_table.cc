@@ -1,7 +1,7 @@
 #include "arealist/area_table.h"
 
 #include <bit>
-#include <functional>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -25,9 +25,24 @@ void AreaTable::Set(int number, AreaEntry area) {
   indexCurrent_ = false;
 }
 
+// Tags are short: eight bytes a step, the last few as one partial word, and
+// a final mix so that the low bits, which pick the slot, depend on them all.
 std::uint32_t AreaTable::HashOf(std::string_view tag) {
-  std::size_t hash = std::hash<std::string_view>{}(tag);
-  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+  const char* bytes = tag.data();
+  std::size_t left = tag.size();
+  std::uint64_t hash = tag.size() * kMultiplier;
+  for (; left >= 8; left -= 8, bytes += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    hash = std::rotl((hash ^ word) * kMultiplier, 29);
+  }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, bytes, left);
+  hash = (hash ^ tail) * kMultiplier;
+  hash ^= hash >> 32;
+  hash *= 0xFF51AFD7ED558CCDu;
+  return static_cast<std::uint32_t>(hash ^ (hash >> 29));
 }
 
 // The index is built in one sweep from the last entry down, so that of

@@ -331,20 +331,6 @@ std::string NumberToText(float value) {
 
 std::string ConsoleNumberText(float value) { return NumberToText(value) + " "; }
 
-// Area numbers are nearly always a few plain digits; those need none of the
-// scanner's rules and give the same value exactly.
-std::optional<double> PlainDigitsValue(std::string_view text) {
-  // Nine digits always fit an int32 and convert to double exactly.
-  constexpr std::size_t kPlainDigits = 9;
-  if (text.empty() || text.size() > kPlainDigits) return std::nullopt;
-  std::int32_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
 double TextToNumber(std::string_view text) {
   if (std::optional<double> plain = PlainDigitsValue(text)) return *plain;
   const std::size_t start = text.find_first_not_of(" \t\n");

@@ -1,5 +1,6 @@
 #include "textio/input_file.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <new>
@@ -38,8 +39,11 @@ constexpr std::array<bool, 256> kDeviceSpecial = SpecialBytes(true);
 
 std::unique_ptr<InputFile> InputFile::Make(FileHost& host, Handle handle, std::string fullPath,
                                            std::size_t blockSize) {
-  std::unique_ptr<char[]> block(new (std::nothrow) char[blockSize]);
+  // The marking of line ends looks at the byte before each; a zero byte
+  // stands before the first (see MarkStops).
+  std::unique_ptr<char[]> block(new (std::nothrow) char[kBlockFront + blockSize]);
   if (!block) return nullptr;
+  std::fill_n(block.get(), kBlockFront, '\0');
   std::unique_ptr<std::uint64_t[]> stops(new (std::nothrow) std::uint64_t[blockSize / 64 + 1]);
   if (!stops) return nullptr;
   return std::unique_ptr<InputFile>(new (std::nothrow) InputFile(
@@ -54,7 +58,8 @@ InputFile::InputFile(FileHost& host, Handle handle, std::string fullPath,
       handle_(handle),
       fullPath_(std::move(fullPath)),
       identity_(host.IdentifyHandle(handle)),
-      block_(std::move(block)),
+      storage_(std::move(block)),
+      block_(storage_.get() + kBlockFront),
       stops_(std::move(stops)),
       blockSize_(blockSize),
       special_(kDiskSpecial.data()) {
@@ -96,7 +101,7 @@ bool InputFile::Refill() {
   // A device is asked for one byte at a time, so that nothing is taken from
   // it before it is needed.
   std::size_t request = isDevice_ ? 1 : blockSize_;
-  TransferResult got = host_.Read(handle_, block_.get(), request);
+  TransferResult got = host_.Read(handle_, block_, request);
   if (got.fault != Fault::kNone) {
     RaiseRunError(CodeForFault(FileOperation::kRead, got.fault, isDevice_));
   }
@@ -112,81 +117,62 @@ bool InputFile::Refill() {
 
 namespace {
 
-// The bits of the 64 bytes at `bytes` that are a CR, an LF, or a NUL or
-// Ctrl-Z: bit i for byte i.
-struct WordBits {
-  std::uint64_t returns = 0;
-  std::uint64_t lineFeeds = 0;
-  std::uint64_t others = 0;
-};
-
-WordBits BitsOfWord(const char* bytes) {
-  WordBits bits;
+// The bits of the 64 bytes at `bytes` that end an ordinary run: a CR, an LF
+// that does not follow a CR, a NUL or a Ctrl-Z; bit i for byte i. The byte
+// before `bytes` is read to pair an LF with its CR.
+std::uint64_t StopsOfWord(const char* bytes) {
+  std::uint64_t stops = 0;
 #if defined(__SSE2__)
   const __m128i returns = _mm_set1_epi8(kReturn);
   const __m128i lineFeeds = _mm_set1_epi8(kLineFeed);
   const __m128i nuls = _mm_setzero_si128();
   const __m128i ctrlZs = _mm_set1_epi8(kCtrlZ);
   for (int part = 0; part < 4; ++part) {
-    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-    auto mask = [&](__m128i hits) {
-      return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * part);
-    };
-    bits.returns |= mask(_mm_cmpeq_epi8(chunk, returns));
-    bits.lineFeeds |= mask(_mm_cmpeq_epi8(chunk, lineFeeds));
-    bits.others |= mask(_mm_or_si128(_mm_cmpeq_epi8(chunk, nuls), _mm_cmpeq_epi8(chunk, ctrlZs)));
+    const char* at = bytes + 16 * part;
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
+    __m128i feeds = _mm_cmpeq_epi8(chunk, lineFeeds);
+    __m128i special =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, returns), feeds),
+                     _mm_or_si128(_mm_cmpeq_epi8(chunk, nuls), _mm_cmpeq_epi8(chunk, ctrlZs)));
+    __m128i paired = _mm_and_si128(feeds, _mm_cmpeq_epi8(before, returns));
+    std::uint16_t mask =
+        static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(paired, special)));
+    stops |= std::uint64_t{mask} << (16 * part);
   }
 #else
   for (int i = 0; i < 64; ++i) {
-    std::uint64_t bit = std::uint64_t{1} << i;
-    if (bytes[i] == kReturn) bits.returns |= bit;
-    if (bytes[i] == kLineFeed) bits.lineFeeds |= bit;
-    if (bytes[i] == kNul || bytes[i] == kCtrlZ) bits.others |= bit;
+    const char byte = bytes[i];
+    const bool paired = byte == kLineFeed && bytes[i - 1] == kReturn;
+    if (kDiskSpecial[static_cast<unsigned char>(byte)] && !paired) stops |= std::uint64_t{1} << i;
   }
 #endif
-  return bits;
+  return stops;
 }
 
 }  // namespace
 
 // The block is looked at once, 64 bytes to a word of bits, so that finding
-// the end of each line costs a few instructions rather than a scan.
+// the end of each line costs a few instructions rather than a scan. The byte
+// before the block is a zero, so an LF at its front counts as unpaired, as the
+// line rules see it: the CR it might follow was handed out with the block
+// before.
 void InputFile::MarkStops() {
-  const char* bytes = block_.get();
+  const char* bytes = block_;
   const std::size_t fullWords = filled_ / 64;
-  std::uint64_t carry = 0;  // the CR at the end of the word before
-  for (std::size_t word = 0; word < fullWords; ++word) {
-    WordBits bits = BitsOfWord(bytes + 64 * word);
-    std::uint64_t pairedFeeds = bits.lineFeeds & ((bits.returns << 1) | carry);
-    stops_[word] = bits.returns | bits.others | (bits.lineFeeds & ~pairedFeeds);
-    carry = bits.returns >> 63;
-  }
+  for (std::size_t word = 0; word < fullWords; ++word)
+    stops_[word] = StopsOfWord(bytes + 64 * word);
   // The rest of the block, and the end, in the last word.
   std::uint64_t last = 0;
   for (std::size_t i = 64 * fullWords; i < filled_; ++i) {
-    char byte = bytes[i];
-    bool paired = byte == kLineFeed && (i == 64 * fullWords ? carry != 0 : bytes[i - 1] == kReturn);
-    if (kDiskSpecial[static_cast<unsigned char>(byte)] && !paired)
+    const char byte = bytes[i];
+    const bool paired = byte == kLineFeed && i != 0 && bytes[i - 1] == kReturn;
+    if (kDiskSpecial[static_cast<unsigned char>(byte)] && !paired) {
       last |= std::uint64_t{1} << (i % 64);
+    }
   }
   stops_[fullWords] = last | std::uint64_t{1} << (filled_ % 64);
   marked_ = true;
-}
-
-std::size_t InputFile::NextStop(std::size_t from) const {
-  std::size_t word = from / 64;
-  std::uint64_t bits = stops_[word] & (~std::uint64_t{0} << (from % 64));
-  while (bits == 0) bits = stops_[++word];
-  return 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
-}
-
-std::optional<std::string_view> InputFile::PlainLine() const {
-  if (!marked_) return std::nullopt;
-  std::size_t stop = NextStop(position_);
-  if (stop + 1 >= filled_ || block_[stop] != kReturn || block_[stop + 1] != kLineFeed) {
-    return std::nullopt;
-  }
-  return std::string_view(block_.get() + position_, stop - position_);
 }
 
 bool InputFile::Peek() {
@@ -233,18 +219,13 @@ const char* InputFile::FindSpecial(const char* from, const char* end) const {
   return from;
 }
 
-std::string_view InputFile::ReadLineView(const TextSpace& textSpace) {
-  if (std::optional<std::string_view> line = PlainLine(); line && line->size() <= kMaxLineLength) {
-    textSpace.Check(line->size());
-    position_ += line->size() + 2;
-    return *line;
-  }
+std::string_view InputFile::ReadLineViewSlowly(const TextSpace& textSpace) {
   if (!Peek()) RaiseRunError(code::kInputPastEndOfFile);
   // The common line lies whole in the block and ends in an LF, or in a CR
   // with its look-ahead byte in the block too: it is handed out where it
   // stands.
-  const char* start = block_.get() + position_;
-  const char* end = block_.get() + filled_;
+  const char* start = block_ + position_;
+  const char* end = block_ + filled_;
   const char* stop = FindSpecial(start, end);
   std::size_t length = static_cast<std::size_t>(stop - start);
   bool endsHere = stop != end && (*stop == kLineFeed || (*stop == kReturn && end - stop >= 2));
@@ -262,8 +243,8 @@ void InputFile::ReadLine(std::string& line, const TextSpace& textSpace) {
   line.clear();
   if (!Peek()) RaiseRunError(code::kInputPastEndOfFile);
   while (Peek()) {
-    const char* start = block_.get() + position_;
-    const char* end = block_.get() + filled_;
+    const char* start = block_ + position_;
+    const char* end = block_ + filled_;
     const char* stop = FindSpecial(start, end);
     Append(line, start, static_cast<std::size_t>(stop - start), textSpace);
     position_ += static_cast<std::size_t>(stop - start);
