@@ -37,8 +37,19 @@ std::uint32_t AreaTable::HashOf(std::string_view tag) {
     std::memcpy(&word, bytes, 8);
     hash = std::rotl((hash ^ word) * kMultiplier, 29);
   }
+  // The last one to seven bytes, from two loads that may overlap.
   std::uint64_t tail = 0;
-  std::memcpy(&tail, bytes, left);
+  if (left >= 4) {
+    std::uint32_t front;
+    std::uint32_t back;
+    std::memcpy(&front, bytes, 4);
+    std::memcpy(&back, bytes + left - 4, 4);
+    tail = front | std::uint64_t{back} << 32;
+  } else if (left != 0) {
+    tail = std::uint64_t{static_cast<unsigned char>(bytes[0])} |
+           std::uint64_t{static_cast<unsigned char>(bytes[left / 2])} << 8 |
+           std::uint64_t{static_cast<unsigned char>(bytes[left - 1])} << 16;
+  }
   hash = (hash ^ tail) * kMultiplier;
   hash ^= hash >> 32;
   hash *= 0xFF51AFD7ED558CCDu;

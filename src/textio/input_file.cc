@@ -11,6 +11,7 @@
 
 #include "base/run_error.h"
 #include "textio/fault_codes.h"
+#include "textio/line_end_marks.h"
 
 namespace tagmix {
 
@@ -115,43 +116,6 @@ bool InputFile::Refill() {
   return true;
 }
 
-namespace {
-
-// The bits of the 64 bytes at `bytes` that end an ordinary run: a CR, an LF
-// that does not follow a CR, a NUL or a Ctrl-Z; bit i for byte i. The byte
-// before `bytes` is read to pair an LF with its CR.
-std::uint64_t StopsOfWord(const char* bytes) {
-  std::uint64_t stops = 0;
-#if defined(__SSE2__)
-  const __m128i returns = _mm_set1_epi8(kReturn);
-  const __m128i lineFeeds = _mm_set1_epi8(kLineFeed);
-  const __m128i nuls = _mm_setzero_si128();
-  const __m128i ctrlZs = _mm_set1_epi8(kCtrlZ);
-  for (int part = 0; part < 4; ++part) {
-    const char* at = bytes + 16 * part;
-    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
-    __m128i feeds = _mm_cmpeq_epi8(chunk, lineFeeds);
-    __m128i special =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, returns), feeds),
-                     _mm_or_si128(_mm_cmpeq_epi8(chunk, nuls), _mm_cmpeq_epi8(chunk, ctrlZs)));
-    __m128i paired = _mm_and_si128(feeds, _mm_cmpeq_epi8(before, returns));
-    std::uint16_t mask =
-        static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(paired, special)));
-    stops |= std::uint64_t{mask} << (16 * part);
-  }
-#else
-  for (int i = 0; i < 64; ++i) {
-    const char byte = bytes[i];
-    const bool paired = byte == kLineFeed && bytes[i - 1] == kReturn;
-    if (kDiskSpecial[static_cast<unsigned char>(byte)] && !paired) stops |= std::uint64_t{1} << i;
-  }
-#endif
-  return stops;
-}
-
-}  // namespace
-
 // The block is looked at once, 64 bytes to a word of bits, so that finding
 // the end of each line costs a few instructions rather than a scan. The byte
 // before the block is a zero, so an LF at its front counts as unpaired, as the
@@ -160,8 +124,7 @@ std::uint64_t StopsOfWord(const char* bytes) {
 void InputFile::MarkStops() {
   const char* bytes = block_;
   const std::size_t fullWords = filled_ / 64;
-  for (std::size_t word = 0; word < fullWords; ++word)
-    stops_[word] = StopsOfWord(bytes + 64 * word);
+  MarkLineEnds(bytes, fullWords, stops_.get());
   // The rest of the block, and the end, in the last word.
   std::uint64_t last = 0;
   for (std::size_t i = 64 * fullWords; i < filled_; ++i) {
