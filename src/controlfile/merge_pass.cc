@@ -126,6 +126,9 @@ void HandleEchomailMarker(std::string_view marker, MergeState& state) {
     ReportMissingEcho(echoTag, state);
     return;
   }
+  // The entry's scan lines are wanted after the lines before the first scan
+  // line are copied: they are on their way meanwhile.
+  state.scanLists.Prefetch(number);
   state.table.entry(number).seen = 1;
   CopyMatchedBody(number, state);
 }
