@@ -56,6 +56,19 @@ std::uint32_t AreaTable::HashOf(std::string_view tag) {
   return static_cast<std::uint32_t>(hash ^ (hash >> 29));
 }
 
+bool AreaTable::HoldsTag(const Slot& slot, std::string_view tag) const {
+  const char* record = RecordOf(slot);
+  std::uint16_t length;
+  std::memcpy(&length, record, sizeof length);
+  return length == tag.size() && std::memcmp(record + kRecordHead, tag.data(), length) == 0;
+}
+
+int AreaTable::NumberOf(const Slot& slot) const {
+  std::int16_t number;
+  std::memcpy(&number, RecordOf(slot) + sizeof(std::uint16_t), sizeof number);
+  return number;
+}
+
 // The index is built in one sweep from the last entry down, so that of
 // several entries with one tag the lowest number is the one that stays.
 // At most half the slots are used, which keeps the probe runs short.
@@ -63,9 +76,9 @@ void AreaTable::BuildIndex() const {
   try {
     index_.assign(std::bit_ceil(2 * entries_.size() + 2), Slot{});
     std::size_t bytes = 0;
-    for (const AreaEntry& area : entries_) bytes += area.tag.size();
-    tagBytes_.clear();
-    tagBytes_.reserve(bytes);
+    for (const AreaEntry& area : entries_) bytes += kRecordHead + area.tag.size();
+    records_.clear();
+    records_.reserve(bytes);
   } catch (const std::bad_alloc&) {
     RaiseRunError(code::kOutOfMemory);
   }
@@ -74,17 +87,22 @@ void AreaTable::BuildIndex() const {
     const std::string& tag = entry(number).tag;
     std::uint32_t hash = HashOf(tag);
     std::size_t at = hash & mask;
-    while (index_[at].number != 0 && !(index_[at].hash == hash && TagOf(index_[at]) == tag)) {
+    while (index_[at].record != 0 && !(index_[at].hash == hash && HoldsTag(index_[at], tag))) {
       at = (at + 1) & mask;
     }
-    if (index_[at].number == 0) {
+    if (index_[at].record == 0) {
       // Lines are at most 32,766 bytes and the table at most 16,382 entries,
-      // so a tag's length and offset fit their fields.
-      index_[at] = Slot{hash, static_cast<std::uint32_t>(tagBytes_.size()),
-                        static_cast<std::uint16_t>(tag.size()), 0};
-      tagBytes_ += tag;
+      // so a tag's length and its record's place fit their fields. The
+      // records fit the room reserved above.
+      index_[at] = Slot{hash, static_cast<std::uint32_t>(records_.size() + 1)};
+      const std::uint16_t length = static_cast<std::uint16_t>(tag.size());
+      records_.append(reinterpret_cast<const char*>(&length), sizeof length);
+      records_.append(kRecordHead - sizeof length, '\0');
+      records_ += tag;
     }
-    index_[at].number = static_cast<std::int16_t>(number);
+    const std::int16_t stored = static_cast<std::int16_t>(number);
+    std::memcpy(records_.data() + index_[at].record - 1 + sizeof(std::uint16_t), &stored,
+                sizeof stored);
   }
   indexCurrent_ = true;
 }
@@ -93,8 +111,8 @@ int AreaTable::FindTag(std::string_view tag) const {
   if (!indexCurrent_) BuildIndex();
   const std::size_t mask = index_.size() - 1;
   std::uint32_t hash = HashOf(tag);
-  for (std::size_t at = hash & mask; index_[at].number != 0; at = (at + 1) & mask) {
-    if (index_[at].hash == hash && TagOf(index_[at]) == tag) return index_[at].number;
+  for (std::size_t at = hash & mask; index_[at].record != 0; at = (at + 1) & mask) {
+    if (index_[at].hash == hash && HoldsTag(index_[at], tag)) return NumberOf(index_[at]);
   }
   return 0;
 }
