@@ -17,6 +17,18 @@ int NextTabStop(int column) { return (column / kTabStop + 1) * kTabStop; }
 
 bool IsPrintableAscii(char c) { return c >= ' ' && c <= '~'; }
 
+// The bytes at the front of `text` that a redirected output copies and
+// counts one column each: all but the line, tab and row controls.
+std::size_t CopiedRunLength(std::string_view text) {
+  std::size_t length = 0;
+  while (length < text.size()) {
+    const char c = text[length];
+    if (c == '\r' || c == '\n' || c == '\t' || c == kVerticalTab || c == kFormFeed) break;
+    ++length;
+  }
+  return length;
+}
+
 }  // namespace
 
 Console::Console(ConsoleHost& host)
@@ -48,7 +60,16 @@ void Console::AppendItem(std::string& bytes, std::string_view text) {
   long long room = static_cast<long long>(width_) - column_;
   if (column_ != 0 && static_cast<long long>(text.size()) > room) AppendLineEnd(bytes);
   bytes.reserve(bytes.size() + text.size());
-  for (char c : text) {
+  while (!text.empty()) {
+    // A redirected output takes most bytes as they are, one column each.
+    if (const std::size_t run = isDisplay_ ? 0 : CopiedRunLength(text); run != 0) {
+      bytes.append(text.substr(0, run));
+      column_ += static_cast<int>(run);
+      text.remove_prefix(run);
+      continue;
+    }
+    const char c = text.front();
+    text.remove_prefix(1);
     if (c == '\r' || c == '\n') {
       AppendLineEnd(bytes);
     } else if (c == '\t') {
