@@ -16,12 +16,9 @@ namespace tagmix {
 class ScanListStore {
  public:
   /// A store for the entries of `table`, which must outlive it. Raises 7
-  /// when there is no memory for its index.
+  /// when there is no memory for the table of where the lines stand.
   explicit ScanListStore(const AreaTable& table);
 
-  /// ScanLines(table.entry(number)), put together on the first call for
-  /// `number` (1 to count()). Valid until the next call. Raises as ScanLines
-  /// does, and 14 when there is no memory for the text.
   /// Asks the processor to fetch entry `number`'s lines, if they are put
   /// together already, while the caller does other work; changes nothing.
   void Prefetch(int number) const {
@@ -30,6 +27,9 @@ class ScanListStore {
     for (std::uint32_t at = 0; at < span.size; at += kCacheLine) __builtin_prefetch(lines + at);
   }
 
+  /// ScanLines(table.entry(number)), put together on the first call for
+  /// `number` (1 to count()). Valid until the next call. Raises as ScanLines
+  /// does, and 14 when there is no memory for the text.
   std::string_view LinesOf(int number) {
     const Span& span = spans_[static_cast<std::size_t>(number - 1)];
     if (span.size != 0) return {text_.data() + span.offset, span.size};
