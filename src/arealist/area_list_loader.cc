@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/number_text.h"
+#include "base/out_of_memory.h"
 #include "base/run_error.h"
 #include "base/single_number.h"
 #include "base/words.h"
@@ -59,7 +60,7 @@ void LoadEntries(const std::string& path, TextIo& io, std::string& line, AreaTab
   ForEachAreaLine(path, io, line, [&](std::string_view areaLine) {
     // The file may have grown since it was counted; the table has no room.
     if (number > table.count()) RaiseRunError(code::kSubscriptOutOfRange);
-    AreaEntry area = ParseAreaLine(areaLine);
+    AreaEntry area = WithMemory(code::kOutOfStringSpace, [&] { return ParseAreaLine(areaLine); });
     io.textSpace.Reserve(area.path.size() + area.tag.size() + area.nodes.size());
     table.Set(number, std::move(area));
     ++number;
@@ -77,7 +78,9 @@ AreaTable LoadAreaList(const std::string& areaListPath, TextIo& io) {
   // The 16-bit conversion raises 6 above 32,767; the table refuses more than
   // its limit with 9. Both come before the count line.
   AreaTable table(ToInteger16(count));
-  io.console.WriteLine({"TOTAL ECHOS = ", ConsoleNumberText(count)});
+  const std::string countText =
+      WithMemory(code::kOutOfStringSpace, [&] { return ConsoleNumberText(count); });
+  io.console.WriteLine({"TOTAL ECHOS = ", countText});
   LoadEntries(areaListPath, io, line, table);
   return table;
 }

@@ -2,9 +2,9 @@
 
 #include <bit>
 #include <cstring>
-#include <new>
 #include <utility>
 
+#include "base/out_of_memory.h"
 #include "base/run_error.h"
 
 namespace tagmix {
@@ -13,11 +13,7 @@ AreaTable::AreaTable(int count) {
   if (count < 0 || count > kMaxEntries) RaiseRunError(code::kSubscriptOutOfRange);
   // Running out of memory here is a fact of the run, not of the program, so it
   // becomes the run's own failure where it happens.
-  try {
-    entries_.resize(static_cast<std::size_t>(count));
-  } catch (const std::bad_alloc&) {
-    RaiseRunError(code::kOutOfMemory);
-  }
+  WithMemory(code::kOutOfMemory, [&] { entries_.resize(static_cast<std::size_t>(count)); });
 }
 
 void AreaTable::Set(int number, AreaEntry area) {
@@ -73,15 +69,14 @@ int AreaTable::NumberOf(const Slot& slot) const {
 // several entries with one tag the lowest number is the one that stays.
 // At most half the slots are used, which keeps the probe runs short.
 void AreaTable::BuildIndex() const {
-  try {
+  // All the memory the index needs is had here; the sweep below takes none.
+  WithMemory(code::kOutOfMemory, [&] {
     index_.assign(std::bit_ceil(2 * entries_.size() + 2), Slot{});
     std::size_t bytes = 0;
     for (const AreaEntry& area : entries_) bytes += kRecordHead + area.tag.size();
     records_.clear();
     records_.reserve(bytes);
-  } catch (const std::bad_alloc&) {
-    RaiseRunError(code::kOutOfMemory);
-  }
+  });
   const std::size_t mask = index_.size() - 1;
   for (int number = count(); number >= 1; --number) {
     const std::string& tag = entry(number).tag;

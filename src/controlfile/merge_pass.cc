@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/number_text.h"
+#include "base/out_of_memory.h"
 #include "base/single_number.h"
 #include "base/words.h"
 #include "controlfile/new_area_writer.h"
@@ -77,7 +78,8 @@ void CopyPrologue(MergeState& state) {
 void NoteAreaNumber(std::string_view header, MergeState& state) {
   TakeWord(header);
   header = TrimmedLeading(header);
-  double number = TextToNumber(TakeWord(header));
+  std::string_view word = TakeWord(header);
+  double number = WithMemory(code::kOutOfStringSpace, [&] { return TextToNumber(word); });
   if (number > state.highestArea) state.highestArea = StoreSingle(number);
 }
 

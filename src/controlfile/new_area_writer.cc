@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/number_text.h"
+#include "base/out_of_memory.h"
 #include "base/run_error.h"
 #include "base/single_number.h"
 #include "base/words.h"
@@ -76,10 +77,12 @@ void WriteAreaBlock(AreaEntry& entry, std::string_view numberText, std::string_v
 }  // namespace
 
 std::string AreaNumberText(float number) {
-  std::string text = NumberToText(number);
-  TrimLeading(text);
-  if (text.size() < kAreaNumberWidth) text.insert(0, kAreaNumberWidth - text.size(), '0');
-  return text;
+  return WithMemory(code::kOutOfStringSpace, [&] {
+    std::string text = NumberToText(number);
+    TrimLeading(text);
+    if (text.size() < kAreaNumberWidth) text.insert(0, kAreaNumberWidth - text.size(), '0');
+    return text;
+  });
 }
 
 float AppendNewAreas(std::string_view controlFilePath, std::string_view areaListPath,

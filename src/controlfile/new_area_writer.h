@@ -23,7 +23,8 @@ float AppendNewAreas(std::string_view controlFilePath, std::string_view areaList
 
 /// The number of a new area as its block writes it: the number's text without
 /// its sign position, filled with "0" in front to four characters and never
-/// shortened (20 gives "0020", 12345 "12345", 10000000 "1E+07").
+/// shortened (20 gives "0020", 12345 "12345", 10000000 "1E+07"). Raises 14
+/// when there is no memory for the text.
 std::string AreaNumberText(float number);
 
 }  // namespace tagmix

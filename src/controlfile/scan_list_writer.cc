@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/out_of_memory.h"
 #include "base/run_error.h"
 #include "base/words.h"
 #include "textio/input_file.h"
@@ -21,9 +22,7 @@ void EndLine(std::string& lines, std::size_t lineStart) {
   lines += kLineEnd;
 }
 
-}  // namespace
-
-std::string ScanLines(const AreaEntry& entry) {
+std::string BuildScanLines(const AreaEntry& entry) {
   std::string_view rest = TrimmedLeading(entry.nodes);
   std::string lines(kScanOpening);
   // An area without scan lines is copied unchanged by later runs, so one
@@ -50,6 +49,13 @@ std::string ScanLines(const AreaEntry& entry) {
   }
   if (onLine != 0) EndLine(lines, lineStart);
   return lines;
+}
+
+}  // namespace
+
+// The lines are text the run holds: without memory for them, 14.
+std::string ScanLines(const AreaEntry& entry) {
+  return WithMemory(code::kOutOfStringSpace, [&] { return BuildScanLines(entry); });
 }
 
 // The lines are put together first and handed to the file in one write:

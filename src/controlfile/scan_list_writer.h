@@ -14,11 +14,12 @@ namespace tagmix {
 /// scan line with no node: a tab, "SCAN" and a line end.
 ///
 /// Raises RunError 5 when a line would be longer than a line that can be read
-/// back (32,766 bytes), since the new control file is the next run's input.
+/// back (32,766 bytes), since the new control file is the next run's input;
+/// 14 when there is no memory for the lines.
 std::string ScanLines(const AreaEntry& entry);
 
 /// Writes the scan lines of an entry to `output`, at a point where the line
-/// before has been ended. Raises 5 as ScanLines does, before anything is
+/// before has been ended. Raises 5 and 14 as ScanLines does, before anything is
 /// written, and the output file's RunErrors.
 void WriteScanList(const AreaEntry& entry, OutputFile& output);
 

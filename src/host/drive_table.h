@@ -42,6 +42,8 @@ struct MappedDrive {
 /// the map names that letter too: then no drive is current.
 class DriveTable {
  public:
+  /// No map and no current drive: what a host has before it has looked.
+  DriveTable() = default;
   /// `drives` name each letter at most once. `workingDirectory` is the
   /// working directory as the system gives it, none when it cannot be had;
   /// `ownDrive` the host's own current drive, none when the working directory

@@ -39,7 +39,9 @@ struct FileIdentity {
 /// The drives, files and devices of the host, in DOS terms. Paths given to
 /// it are full DOS paths as the name rules build them: a drive letter, ":",
 /// and components separated by "\" ("C:\BBS\AREAS.BBS"). Calls that can be
-/// refused return the Fault; none throws.
+/// refused return the Fault; none throws, except that a call that runs out
+/// of memory raises RunError 7 ("Out of memory") through WithMemory
+/// (base/out_of_memory.h), with no handle left open by it.
 class FileHost {
  public:
   virtual ~FileHost() = default;

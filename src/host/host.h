@@ -12,7 +12,12 @@ namespace tagmix {
 /// touches: the console verbs, the file verbs, or the facts.
 class Host : public ConsoleHost, public FileHost {
  public:
-  /// The facts of this run; the same at every call.
+  /// The facts of this run; the same at every call. The run asks for them
+  /// first of all, once its start-up check has taken the memory reserve
+  /// (base/memory_reserve.h), and a host gathers whatever takes memory then,
+  /// not when it is built: before the reserve a failed allocation could not
+  /// even be thrown. A lack of memory while gathering shows as
+  /// `dataMemoryAvailable` false; this call never throws.
   virtual const HostFacts& Facts() const = 0;
 };
 

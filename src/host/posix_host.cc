@@ -19,6 +19,7 @@
 #include <map>
 
 #include "base/ascii_case.h"
+#include "base/out_of_memory.h"
 
 namespace tagmix {
 
@@ -413,25 +414,48 @@ struct PosixHost::TerminalModes {
   }
 };
 
-PosixHost::PosixHost(int argc, char** argv)
-    : PosixHost(argc, argv, ReadDriveVariables(EnvironmentVariable)) {}
-
-PosixHost::PosixHost(int argc, char** argv, const std::vector<DriveVariable>& driveMap)
-    : drives_(MakeDriveTable(driveMap)), terminals_(std::make_unique<TerminalModes>()) {
+PosixHost::PosixHost(int argc, char** argv) noexcept : argc_(argc), argv_(argv) {
   OpenClosedStandardHandles();
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) facts_.commandTail += ' ';
-    facts_.commandTail += argv[i];
-  }
-  facts_.systemVersion = DosVersion{5, 0};
-  facts_.dataMemoryAvailable = true;
-  facts_.textMemoryLimit = kTextMemoryLimit;
-  facts_.currentDirectoryOnDrive = drives_.CurrentDrive().has_value();
 }
 
-PosixHost::~PosixHost() { terminals_->RestoreAll(); }
+PosixHost::PosixHost(int argc, char** argv, std::vector<DriveVariable> driveMap) noexcept
+    : PosixHost(argc, argv) {
+  driveMap_ = std::move(driveMap);
+}
+
+PosixHost::~PosixHost() {
+  if (terminals_) terminals_->RestoreAll();
+}
+
+// Everything here takes memory, so it waits for the run's start-up check; a
+// lack of it leaves the facts saying so, and a drive table without a map.
+void PosixHost::GatherFacts() const {
+  std::vector<DriveVariable> driveMap =
+      driveMap_ ? *driveMap_ : ReadDriveVariables(EnvironmentVariable);
+  drives_ = MakeDriveTable(driveMap);
+  facts_.currentDirectoryOnDrive = drives_.CurrentDrive().has_value();
+  for (int i = 1; i < argc_; ++i) {
+    if (i > 1) facts_.commandTail += ' ';
+    facts_.commandTail += argv_[i];
+  }
+}
+
+const HostFacts& PosixHost::Facts() const {
+  if (!gathered_) {
+    gathered_ = true;
+    facts_.systemVersion = DosVersion{5, 0};
+    facts_.textMemoryLimit = kTextMemoryLimit;
+    facts_.dataMemoryAvailable = HadMemoryFor([this] { GatherFacts(); });
+  }
+  return facts_;
+}
+
+const DriveTable& PosixHost::Drives() const {
+  Facts();
+  return drives_;
+}
 
 void PosixHost::WriteToConsole(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -481,19 +505,25 @@ void PosixHost::Pause(int milliseconds) {
   RetryingInterrupted([&] { return ::nanosleep(&rest, &rest); });
 }
 
-char PosixHost::CurrentDrive() { return drives_.CurrentDrive().value_or(kDrive); }
+char PosixHost::CurrentDrive() { return Drives().CurrentDrive().value_or(kDrive); }
 
 std::optional<std::string> PosixHost::CurrentDirectory(char drive) {
   drive = AsciiCapital(drive);
-  if (drives_.Find(drive) != nullptr) return drives_.CurrentDirectory(drive);
-  if (drive != kDrive) return std::nullopt;
-  std::optional<std::string> directory = WorkingDirectory();
-  if (directory) std::replace(directory->begin(), directory->end(), '/', '\\');
-  return directory;
+  return WithMemory(code::kOutOfMemory, [&]() -> std::optional<std::string> {
+    if (Drives().Find(drive) != nullptr) return Drives().CurrentDirectory(drive);
+    if (drive != kDrive) return std::nullopt;
+    std::optional<std::string> directory = WorkingDirectory();
+    if (directory) std::replace(directory->begin(), directory->end(), '/', '\\');
+    return directory;
+  });
 }
 
+// The paths are built in memory before anything is opened, and a refusal is
+// told apart after the open has failed; no handle is open while memory is
+// taken, so running out of it leaves none behind.
 OpenResult PosixHost::OpenForReading(const std::string& fullPath) {
-  return OpenPath(drives_, fullPath, O_RDONLY, /*forWriting=*/false);
+  return WithMemory(code::kOutOfMemory,
+                    [&] { return OpenPath(Drives(), fullPath, O_RDONLY, /*forWriting=*/false); });
 }
 
 OpenResult PosixHost::OpenDevice(std::string_view deviceName) {
@@ -511,11 +541,13 @@ OpenResult PosixHost::OpenDevice(std::string_view deviceName) {
 }
 
 OpenResult PosixHost::OpenForWriting(const std::string& fullPath) {
-  return OpenPath(drives_, fullPath, O_WRONLY, /*forWriting=*/true);
+  return WithMemory(code::kOutOfMemory,
+                    [&] { return OpenPath(Drives(), fullPath, O_WRONLY, /*forWriting=*/true); });
 }
 
 OpenResult PosixHost::CreateNewFile(const std::string& fullPath) {
-  HostLocation location = Locate(drives_, fullPath);
+  HostLocation location =
+      WithMemory(code::kOutOfMemory, [&] { return Locate(Drives(), fullPath); });
   if (location.fault != Fault::kNone) return Refused(location.fault);
   int fd = OpenRetrying(location.hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
   if (fd < 0 && errno == EEXIST) {
@@ -534,7 +566,9 @@ OpenResult PosixHost::CreateNewFile(const std::string& fullPath) {
   }
   if (fd < 0) {
     // Lack of room while creating is lack of room for the directory entry.
-    Fault fault = FaultForPath(location.hostPath, errno);
+    int error = errno;
+    Fault fault =
+        WithMemory(code::kOutOfMemory, [&] { return FaultForPath(location.hostPath, error); });
     return Refused(fault == Fault::kDiskFull ? Fault::kDirectoryFull : fault);
   }
   // The new file is this run's own, whatever the umask made of its mode; only
@@ -579,7 +613,7 @@ TransferResult PosixHost::Write(Handle handle, const char* data, std::size_t siz
 }
 
 Fault PosixHost::Close(Handle handle) {
-  terminals_->Restore(handle);
+  if (terminals_) terminals_->Restore(handle);
   // On Linux the handle is gone even when close is interrupted; retrying
   // could close a handle that another open has since been given.
   if (::close(handle) != 0 && errno != EINTR) return FaultForErrno(errno);
@@ -596,7 +630,12 @@ Fault PosixHost::SetRawMode(Handle handle) {
   if (::tcgetattr(handle, &modes) != 0) {
     return errno == EBADF ? FaultForErrno(errno) : Fault::kNone;
   }
-  terminals_->saved.try_emplace(handle, modes);
+  // The old settings are kept before any is changed: without memory for
+  // them the device stays as it was.
+  WithMemory(code::kOutOfMemory, [&] {
+    if (!terminals_) terminals_ = std::make_unique<TerminalModes>();
+    terminals_->saved.try_emplace(handle, modes);
+  });
   MakeRawInput(modes, /*keepSignalKeys=*/true);
   if (SetModesRetrying(handle, modes) != 0) return FaultForErrno(errno);
   return Fault::kNone;
@@ -609,7 +648,8 @@ std::optional<FileIdentity> PosixHost::IdentifyHandle(Handle handle) {
 }
 
 std::optional<FileIdentity> PosixHost::IdentifyPath(const std::string& fullPath) {
-  HostLocation location = Locate(drives_, fullPath);
+  HostLocation location =
+      WithMemory(code::kOutOfMemory, [&] { return Locate(Drives(), fullPath); });
   struct stat status;
   if (location.fault != Fault::kNone || ::stat(location.hostPath.c_str(), &status) != 0) {
     return std::nullopt;

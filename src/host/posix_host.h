@@ -35,28 +35,37 @@ namespace tagmix {
 /// of the run is ever given a standard handle's number: the run then sees a
 /// redirected console that discards its output. It also ignores SIGPIPE and
 /// SIGXFSZ for the whole process, so that a broken pipe or the file-size limit
-/// shows up as a refused write instead of ending the process.
+/// shows up as a refused write instead of ending the process. Building one
+/// takes no memory from the heap: the facts (the drive map, the working
+/// directory, the command tail) are gathered at the first call that needs
+/// them, which in a run is Facts(), after the start-up check has taken its
+/// reserve.
+///
+/// A call that runs out of memory raises RunError 7 ("Out of memory"); only
+/// the file verbs and the current directory allocate. The console verbs never
+/// allocate and never raise.
 class PosixHost final : public Host {
  public:
   /// The memory the host offers for text. The system gives memory on demand,
   /// so this only bounds what a run may keep: 1 GiB.
   static constexpr std::size_t kTextMemoryLimit = std::size_t{1} << 30;
 
-  /// Takes the process's arguments, argv[0] the program's name, and reads
-  /// the drive map from the environment.
-  PosixHost(int argc, char** argv);
+  /// Takes the process's arguments, argv[0] the program's name, which must
+  /// outlive the host; the drive map is read from the environment.
+  PosixHost(int argc, char** argv) noexcept;
   /// The same with the drive map given. Its directories are resolved, and
-  /// the working directory taken, once, here.
-  PosixHost(int argc, char** argv, const std::vector<DriveVariable>& driveMap);
+  /// the working directory taken, once, with the other facts.
+  PosixHost(int argc, char** argv, std::vector<DriveVariable> driveMap) noexcept;
   /// Gives every terminal put into raw mode its old settings back.
   ~PosixHost() override;
   PosixHost(const PosixHost&) = delete;
   PosixHost& operator=(const PosixHost&) = delete;
 
   /// The command tail is the arguments after the program's name joined with
-  /// one blank each; the system version is always DOS 5.0, the data memory
-  /// always available, and the text memory kTextMemoryLimit.
-  const HostFacts& Facts() const override { return facts_; }
+  /// one blank each; the system version is always DOS 5.0 and the text memory
+  /// kTextMemoryLimit. Gathered at the first call; the data memory counts as
+  /// available when gathering found the memory it needed. Never throws.
+  const HostFacts& Facts() const override;
 
   /// Writes all bytes to standard output; a refused write is dropped.
   void WriteToConsole(std::string_view bytes) override;
@@ -136,8 +145,17 @@ class PosixHost final : public Host {
  private:
   struct TerminalModes;
 
-  DriveTable drives_;
-  HostFacts facts_;
+  /// The drive table, the facts gathered first if they are not yet.
+  const DriveTable& Drives() const;
+  void GatherFacts() const;
+
+  int argc_;
+  char** argv_;
+  std::optional<std::vector<DriveVariable>> driveMap_;
+  // Gathered at the first call that needs them; no memory is taken before.
+  mutable bool gathered_ = false;
+  mutable DriveTable drives_;
+  mutable HostFacts facts_;
   std::optional<int> displayWidth_;
   std::optional<bool> displayTakesUtf8_;
   std::unique_ptr<TerminalModes> terminals_;

@@ -1,6 +1,7 @@
 #include "run/error_trap.h"
 
 #include <array>
+#include <cassert>
 #include <optional>
 
 #include "base/run_error.h"
@@ -58,14 +59,19 @@ std::optional<CloseFailure> CloseOpenFiles(TextIo& io) {
   }
 }
 
-std::string FourHexDigits(int value) {
+// Puts the bytes at `at` and returns where they end.
+char* Place(char* at, std::string_view bytes) {
+  for (char c : bytes) *at++ = c;
+  return at;
+}
+
+char* PlaceFourHexDigits(char* at, int value) {
   constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text(4, '0');
   for (int position = 3; position >= 0; --position) {
-    text[static_cast<std::size_t>(position)] = kDigits[value & 0xF];
+    at[position] = kDigits[value & 0xF];
     value >>= 4;
   }
-  return text;
+  return at + 4;
 }
 
 void PromptForKey(TextIo& io) {
@@ -108,16 +114,26 @@ int EndRun(ErrorTrap& trap, TextIo& io, int exitStatus) {
   return ReportUntrappedError(failure->code, {kEndRunStep, failure->fileNumber}, io);
 }
 
-std::string LocationText(FailureAddress address) {
-  std::string module(kProgramName);
-  module.resize(kModuleNameWidth, ' ');
-  return " in module " + module + " at address " + FourHexDigits(address.step) + ":" +
-         FourHexDigits(address.fileNumber);
+LocationText::LocationText(FailureAddress address) {
+  static_assert(kProgramName.size() <= kModuleNameWidth);
+  char* at = Place(text_.data(), " in module ");
+  at = Place(at, kProgramName);
+  for (std::size_t pad = kProgramName.size(); pad < kModuleNameWidth; ++pad) *at++ = ' ';
+  at = Place(at, " at address ");
+  at = PlaceFourHexDigits(at, address.step);
+  *at++ = ':';
+  at = PlaceFourHexDigits(at, address.fileNumber);
+  assert(at == text_.data() + text_.size() && "the location text fills its buffer");
 }
 
 int ReportUntrappedError(ErrorCode code, FailureAddress address, TextIo& io) {
   io.console.WriteLine("");
-  io.console.WriteLine(std::string(StandardText(code)) + LocationText(address));
+  // The standard text and its location are one item, so the width rule
+  // keeps them together; the longest standard text has 23 characters.
+  std::array<char, 64 + sizeof(LocationText)> line;
+  std::string_view text = StandardText(code).substr(0, 64);
+  char* end = Place(Place(line.data(), text), LocationText(address).view());
+  io.console.WriteLine(std::string_view(line.data(), static_cast<std::size_t>(end - line.data())));
   // Each pass frees the file that failed, so this ends.
   while (CloseOpenFiles(io)) {
   }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <array>
 #include <string_view>
 
 #include "base/run_error.h"
@@ -34,7 +34,8 @@ void InstallErrorTrap(ErrorTrap& trap);
 
 /// The trap: closes it, writes the one message line the code chooses to the
 /// console (never to a file) and ends the run through EndRun. Returns the
-/// exit status: the code, or the code of a failure while the run ended.
+/// exit status: the code, or the code of a failure while the run ended. It
+/// takes no memory from the heap, nor do EndRun and ReportUntrappedError.
 [[nodiscard]] int ReportRunError(ErrorCode code, ErrorTrap& trap, TextIo& io);
 
 /// The trap's message for a code, without its line end.
@@ -54,7 +55,15 @@ std::string_view TrapMessage(ErrorCode code);
 /// key. Returns the code as the exit status. Never raises.
 [[nodiscard]] int ReportUntrappedError(ErrorCode code, FailureAddress address, TextIo& io);
 
-/// The location text of the general report, beginning with " in ".
-std::string LocationText(FailureAddress address);
+/// The location text of the general report, beginning with " in ",
+/// put together in place: the report is written without memory from the heap.
+class LocationText {
+ public:
+  explicit LocationText(FailureAddress address);
+  std::string_view view() const { return {text_.data(), text_.size()}; }
+
+ private:
+  std::array<char, 40> text_;  // " in module TAGMIX   at address 0007:0002"
+};
 
 }  // namespace tagmix

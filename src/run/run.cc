@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "arealist/area_list_loader.h"
+#include "base/memory_reserve.h"
+#include "base/out_of_memory.h"
 #include "base/run_error.h"
 #include "controlfile/merge_pass.h"
 #include "run/command_line.h"
@@ -15,6 +17,7 @@ namespace tagmix {
 namespace {
 
 constexpr DosVersion kLowestSystemVersion{2, 10};
+constexpr std::string_view kOutOfMemoryAtStart = "\r\nOut of memory\r\n";
 
 constexpr std::string_view kTitle =
     "TAGMIX v1.20 - echomail area merger for the board control file";
@@ -39,7 +42,7 @@ std::optional<int> FailedStartupCheck(const HostFacts& facts, ConsoleHost& conso
   if (!IsSupported(facts.systemVersion)) {
     message = "\r\nRequires DOS 2.10 or later\r\n";
   } else if (!facts.dataMemoryAvailable) {
-    message = "\r\nOut of memory\r\n";
+    message = kOutOfMemoryAtStart;
   } else if (!facts.currentDirectoryOnDrive) {
     // Without a current drive the run cannot say where $BBS$.CTL belongs.
     message = "\r\nCurrent directory is on no drive\r\n";
@@ -65,7 +68,8 @@ void WriteUsage(Console& console) {
 // abandons the rest of it and goes to the trap in RunTagmix.
 int RunPhases(ErrorTrap& trap, TextIo& io, std::string_view commandTail) {
   WriteBanner(io.console);
-  std::optional<RunOptions> options = ParseCommandTail(DosCommandTail(commandTail));
+  std::optional<RunOptions> options = WithMemory(
+      code::kOutOfStringSpace, [&] { return ParseCommandTail(DosCommandTail(commandTail)); });
   if (!options) {
     WriteUsage(io.console);
     return EndRun(trap, io, exit_status::kUsage);
@@ -82,6 +86,14 @@ int RunTagmix(Host& host) {
 }
 
 int RunTagmix(Host& host, std::size_t readBlockSize, std::size_t writeBlockSize) {
+  // Nothing has taken memory from the heap before this point (the host
+  // gathers its facts only when asked), and the reserve comes first of all:
+  // from here any allocation that fails can be raised and reported.
+  MemoryReserve reserve;
+  if (!reserve.held()) {
+    host.WriteToConsole(kOutOfMemoryAtStart);
+    return exit_status::kStartupCheckFailed;
+  }
   const HostFacts& facts = host.Facts();
   if (std::optional<int> status = FailedStartupCheck(facts, host)) return *status;
   TextIo io(host, readBlockSize, writeBlockSize);

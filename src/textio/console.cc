@@ -1,5 +1,8 @@
 #include "textio/console.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "textio/code_page_437.h"
 
 namespace tagmix {
@@ -38,32 +41,29 @@ Console::Console(ConsoleHost& host)
       width_(UsableWidth(host.DisplayWidth())) {}
 
 void Console::WriteItem(std::string_view text) {
-  std::string bytes;
-  AppendItem(bytes, text);
-  // The whole item goes to the host at once: nothing is held back, and the
-  // host sees one write per item rather than one per byte.
-  if (!bytes.empty()) host_.WriteToConsole(bytes);
+  AppendItem(text);
+  // The item goes to the host as it is written: nothing is held back, and
+  // the host sees one write per item rather than one per byte.
+  Flush();
 }
 
 void Console::WriteLine(std::string_view text) { WriteLine({text}); }
 
 void Console::WriteLine(std::initializer_list<std::string_view> items) {
-  std::string bytes;
-  for (std::string_view item : items) AppendItem(bytes, item);
-  AppendLineEnd(bytes);
-  host_.WriteToConsole(bytes);
+  for (std::string_view item : items) AppendItem(item);
+  AppendLineEnd();
+  Flush();
 }
 
-void Console::AppendItem(std::string& bytes, std::string_view text) {
+void Console::AppendItem(std::string_view text) {
   // Past the width (a long item on a redirected output) the room is negative,
   // so even an empty item moves to a new line.
   long long room = static_cast<long long>(width_) - column_;
-  if (column_ != 0 && static_cast<long long>(text.size()) > room) AppendLineEnd(bytes);
-  bytes.reserve(bytes.size() + text.size());
+  if (column_ != 0 && static_cast<long long>(text.size()) > room) AppendLineEnd();
   while (!text.empty()) {
     // A redirected output takes most bytes as they are, one column each.
     if (const std::size_t run = isDisplay_ ? 0 : CopiedRunLength(text); run != 0) {
-      bytes.append(text.substr(0, run));
+      PutEach(text.substr(0, run));
       column_ += static_cast<int>(run);
       text.remove_prefix(run);
       continue;
@@ -71,29 +71,29 @@ void Console::AppendItem(std::string& bytes, std::string_view text) {
     const char c = text.front();
     text.remove_prefix(1);
     if (c == '\r' || c == '\n') {
-      AppendLineEnd(bytes);
+      AppendLineEnd();
     } else if (c == '\t') {
-      AppendTab(bytes);
+      AppendTab();
     } else if (IsPrintableAscii(c)) {
-      AppendCharacter(bytes, {&c, 1});
+      AppendCharacter({&c, 1});
     } else if (isDisplay_) {
-      AppendShown(bytes, c);
+      AppendShown(c);
     } else if (c == kVerticalTab || c == kFormFeed) {
-      AppendRowFeed(bytes, c);
+      AppendRowFeed(c);
     } else {
-      AppendCharacter(bytes, {&c, 1});
+      AppendCharacter({&c, 1});
     }
   }
 }
 
-void Console::AppendLineEnd(std::string& bytes) {
-  bytes += "\r\n";
+void Console::AppendLineEnd() {
+  Put("\r\n");
   column_ = 0;
 }
 
-void Console::AppendTab(std::string& bytes) {
+void Console::AppendTab() {
   if (!isDisplay_) {
-    bytes += '\t';
+    Put("\t");
     column_ = NextTabStop(column_);
     return;
   }
@@ -101,24 +101,53 @@ void Console::AppendTab(std::string& bytes) {
   // of its row rather than spilling blanks onto the next one; only a tab that
   // finds the row already full starts the next row.
   do {
-    AppendCharacter(bytes, " ");
+    AppendCharacter(" ");
   } while (column_ % kTabStop != 0 && column_ < width_);
 }
 
-void Console::AppendRowFeed(std::string& bytes, char c) {
-  bytes += c;
+void Console::AppendRowFeed(char c) {
+  Put({&c, 1});
   column_ = 0;
 }
 
-void Console::AppendShown(std::string& bytes, char c) {
+void Console::AppendShown(char c) {
   // A tag from a downloaded area list may carry escape sequences; shown as
   // the glyphs the board's own screen gave them, they cannot drive the
   // terminal. A terminal that takes no UTF-8 gets a plain mark.
-  AppendCharacter(bytes, displayTakesUtf8_ ? CodePage437Glyph(static_cast<unsigned char>(c)) : "?");
+  AppendCharacter(displayTakesUtf8_ ? CodePage437Glyph(static_cast<unsigned char>(c)) : "?");
 }
 
-void Console::AppendCharacter(std::string& bytes, std::string_view shown) {
-  bytes += shown;
+// A glyph or a line end is never split between two writes; only a run of
+// bytes longer than the buffer is.
+void Console::Put(std::string_view bytes) {
+  if (bytes.size() > pending_.size() - pendingSize_) Flush();
+  while (!bytes.empty()) {
+    std::size_t count = std::min(bytes.size(), pending_.size() - pendingSize_);
+    std::memcpy(pending_.data() + pendingSize_, bytes.data(), count);
+    pendingSize_ += count;
+    bytes.remove_prefix(count);
+    if (!bytes.empty()) Flush();
+  }
+}
+
+void Console::PutEach(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (pendingSize_ == pending_.size()) Flush();
+    std::size_t count = std::min(bytes.size(), pending_.size() - pendingSize_);
+    std::memcpy(pending_.data() + pendingSize_, bytes.data(), count);
+    pendingSize_ += count;
+    bytes.remove_prefix(count);
+  }
+}
+
+void Console::Flush() {
+  if (pendingSize_ == 0) return;
+  host_.WriteToConsole({pending_.data(), pendingSize_});
+  pendingSize_ = 0;
+}
+
+void Console::AppendCharacter(std::string_view shown) {
+  Put(shown);
   // On the display a character after the last column is shown at the start
   // of the next row; the terminal wraps by itself, so only the count changes.
   if (isDisplay_ && column_ >= width_) column_ = 0;

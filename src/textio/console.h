@@ -1,7 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <initializer_list>
-#include <string>
 #include <string_view>
 
 #include "host/console_host.h"
@@ -13,7 +14,8 @@ namespace tagmix {
 /// width rule. Whether standard output is the display, its width and its
 /// character set are read from the host once, when the console is made.
 /// Output is not held back, and never fails: the host ignores a write that
-/// does not go through.
+/// does not go through. It takes no memory from the heap either, so that the
+/// report of a failure for lack of memory is written like any other line.
 ///
 /// On the display no byte of an item reaches the terminal as a control: bytes
 /// 32 to 126 show as themselves, tab, CR and LF keep their rules, and every
@@ -30,7 +32,7 @@ class Console {
   void WriteLine(std::string_view text);
   /// Writes the items one after another, each under the width rule, then a
   /// line end: the same bytes as WriteItem for each item and WriteLine(""),
-  /// handed to the host in one write.
+  /// handed to the host in one write when they fit kPendingBytes.
   void WriteLine(std::initializer_list<std::string_view> items);
 
   /// The column of the console's current line: 0 after a line end. On the
@@ -39,23 +41,37 @@ class Console {
   int column() const { return column_; }
   bool isDisplay() const { return isDisplay_; }
 
+  /// The bytes put together before they go to the host in one write; a
+  /// longer item or line goes in several, each as soon as it is full.
+  static constexpr std::size_t kPendingBytes = 512;
+
  private:
   /// Appends the bytes of one item, width rule first, and moves the column.
-  void AppendItem(std::string& bytes, std::string_view text);
-  void AppendLineEnd(std::string& bytes);
-  void AppendTab(std::string& bytes);
+  void AppendItem(std::string_view text);
+  void AppendLineEnd();
+  void AppendTab();
   /// A VT or FF byte on a redirected output: the column goes back to 0.
-  void AppendRowFeed(std::string& bytes, char c);
+  void AppendRowFeed(char c);
   /// A byte the display must not get raw: its glyph or "?", one column.
-  void AppendShown(std::string& bytes, char c);
+  void AppendShown(char c);
   /// One column's worth of bytes.
-  void AppendCharacter(std::string& bytes, std::string_view shown);
+  void AppendCharacter(std::string_view shown);
+  /// Adds bytes to the pending ones, of any length, handing those over
+  /// whenever the buffer is full.
+  void Put(std::string_view bytes);
+  /// Adds bytes as Put would one at a time: the pending ones go to the host
+  /// whenever the buffer is full and another byte comes.
+  void PutEach(std::string_view bytes);
+  /// Hands the pending bytes to the host.
+  void Flush();
 
   ConsoleHost& host_;
   bool isDisplay_;
   bool displayTakesUtf8_;
   int width_;
   int column_ = 0;
+  std::array<char, kPendingBytes> pending_;
+  std::size_t pendingSize_ = 0;
 };
 
 }  // namespace tagmix

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "base/out_of_memory.h"
 #include "base/run_error.h"
 #include "textio/fault_codes.h"
 #include "textio/full_path.h"
@@ -35,16 +36,22 @@ std::string FileTable::InputPath(int number, const std::string& name,
   return fullPath;
 }
 
+// A lack of memory for the names of a file being opened, or for its
+// reader or writer, is a lack of memory for the file's state: 7.
 InputFile& FileTable::OpenInput(int number, const std::string& name) {
   if (name.empty()) RaiseRunError(code::kBadFileNameOrNumber);
-  std::optional<std::string> device = DeviceFormName(name);
-  std::string fullPath = InputPath(number, name, device);
+  std::optional<std::string> device =
+      WithMemory(code::kOutOfMemory, [&] { return DeviceFormName(name); });
+  std::string fullPath =
+      WithMemory(code::kOutOfMemory, [&] { return InputPath(number, name, device); });
 
   OpenResult opened = device ? host_.OpenDevice(*device) : host_.OpenForReading(fullPath);
   if (!opened.ok()) {
     RaiseRunError(CodeForFault(FileOperation::kOpenForReading, opened.fault, device.has_value()));
   }
-  std::unique_ptr<InputFile> file = InputFile::Make(host_, opened.handle, fullPath, readBlockSize_);
+  // Moved, not copied: nothing may take memory while the handle is loose.
+  std::unique_ptr<InputFile> file =
+      InputFile::Make(host_, opened.handle, std::move(fullPath), readBlockSize_);
   if (!file) {
     host_.Close(opened.handle);
     RaiseRunError(code::kOutOfMemory);
@@ -77,10 +84,11 @@ std::string FileTable::OutputPath(int number, const std::string& name) const {
 }
 
 OutputFile& FileTable::OpenOutput(int number, const std::string& name) {
-  std::string fullPath = OutputPath(number, name);
+  std::string fullPath = WithMemory(code::kOutOfMemory, [&] { return OutputPath(number, name); });
   // The file's block is had before the file system is touched, so that a
   // lack of memory leaves an existing file as it was and creates none.
-  std::unique_ptr<OutputFile> file = OutputFile::Make(host_, fullPath, writeBlockSize_);
+  std::unique_ptr<OutputFile> file = WithMemory(
+      code::kOutOfMemory, [&] { return OutputFile::Make(host_, fullPath, writeBlockSize_); });
   if (!file) RaiseRunError(code::kOutOfMemory);
 
   OpenResult opened = host_.OpenForWriting(fullPath);
@@ -133,7 +141,9 @@ bool FileTable::IsIdentityOpen(const FileIdentity& identity) const {
 }
 
 void FileTable::Protect(const FileIdentity& identity) {
-  if (!IsProtected(identity)) protected_.push_back(identity);
+  if (!IsProtected(identity)) {
+    WithMemory(code::kOutOfMemory, [&] { protected_.push_back(identity); });
+  }
 }
 
 bool FileTable::IsProtected(const FileIdentity& identity) const {

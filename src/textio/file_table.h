@@ -42,9 +42,10 @@ class FileTable {
   /// 64 or 68 from the name rules (a device-form name such as "CONS:" skips
   /// them); 52 for a number outside 1 to 255; 55 for a number in use; 68 for
   /// "PIPE:"; the mapped code when the host refuses the open (76, 70, 75,
-  /// 53, or a critical error's); 7 without memory for the reader; 57 when a
-  /// character device refuses raw mode. After a failure nothing is open
-  /// under the number. A disk file opened here is protected: no output of
+  /// 53, or a critical error's); 7 without memory for the reader, its block
+  /// or its names (at whichever step that happens); 57 when a character
+  /// device refuses raw mode. After a failure nothing is open under the
+  /// number. A disk file opened here is protected: no output of
   /// this run may overwrite it, even after it is closed. The file returned
   /// is the table's; it may be held until its number is closed.
   InputFile& OpenInput(int number, const std::string& name);
@@ -54,9 +55,9 @@ class FileTable {
   /// for a number outside 1 to 255; 55 when the number is in use, when a
   /// file of the same full path is open, or when the path leads to a file
   /// that is open or was read in this run (the file system is not touched
-  /// then); 7 without memory for the file; the mapped code when the host
-  /// refuses the open, the create or the cut (76, 75, 70, 67, or a critical
-  /// error's). After a failure nothing is open under the number. The file
+  /// then); 7 without memory for the file, its block or its names; the
+  /// mapped code when the host refuses the open, the create or the cut (76,
+  /// 75, 70, 67, or a critical error's). After a failure nothing is open under the number. The file
   /// returned is the table's; it may be held until its number is closed or,
   /// once the file closed itself on a full disk, opened again.
   OutputFile& OpenOutput(int number, const std::string& name);

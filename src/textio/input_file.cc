@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/out_of_memory.h"
 #include "base/run_error.h"
 #include "textio/fault_codes.h"
 #include "textio/line_end_marks.h"
@@ -156,7 +157,7 @@ void InputFile::Append(std::string& line, const char* bytes, std::size_t count,
     RaiseRunError(code::kIllegalFunctionCall);
   }
   textSpace.Check(size);
-  line.append(bytes, count);
+  WithMemory(code::kOutOfStringSpace, [&] { line.append(bytes, count); });
 }
 
 // The scan for the end of an ordinary run is the inner loop of the whole

@@ -95,7 +95,7 @@ TEST(MergeEndToEndTest, RealFiles) {
 // Failures that must leave the file system as it was: no "$BBS$.CTL" is
 // made, and a control file named as the output is not touched.
 TEST(MergeEndToEndTest, RefusedRunsChangeNothing) {
-  enum class Existing { kPlainFile, kReadOnlyFile, kLinkToControlFile };
+  enum class Existing { kPlainFile, kReadOnlyFile, kLinkToControlFile, kHardLinkToControlFile };
   struct Refusal {
     const char* name;
     const char* arguments;
@@ -109,7 +109,12 @@ TEST(MergeEndToEndTest, RefusedRunsChangeNothing) {
       {"control file is the output", "-b$BBS$.CTL", Existing::kPlainFile, 55, kUnknownError},
       // The area list is closed when the output is opened, but it was read.
       {"area list is the output", "-a$BBS$.CTL", Existing::kPlainFile, 55, kUnknownError},
+#ifndef _WIN32
+      // Windows programs get no symbolic links without special rights.
       {"output is a link to the control file", "", Existing::kLinkToControlFile, 55, kUnknownError},
+#endif
+      {"output is a hard link to the control file", "", Existing::kHardLinkToControlFile, 55,
+       kUnknownError},
       // Refused even to root, as a read-only file is on DOS.
       {"read-only output", "", Existing::kReadOnlyFile, 75, kUnknownError},
   };
@@ -124,6 +129,8 @@ TEST(MergeEndToEndTest, RefusedRunsChangeNothing) {
     WriteWholeFile(work / "BBS.CTL", controlFile);
     if (r.existing == Existing::kLinkToControlFile) {
       fs::create_symlink("BBS.CTL", output);
+    } else if (r.existing == Existing::kHardLinkToControlFile) {
+      fs::create_hard_link(work / "BBS.CTL", output);
     } else {
       WriteWholeFile(output, kAreaList);
     }

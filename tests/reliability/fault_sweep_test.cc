@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, FaultSweepTest,
                                                     EmptyAreaList, ControlFileEndsEarly})),
                          CaseName);
 
-// The same sweep on real files: the POSIX host under the fault layer, in a
+// The same sweep on real files: the system's host under the fault layer, in a
 // scratch directory, over an old output so that the output is opened, cut and
 // rewritten on a real disk. The blocks are small enough that output blocks
 // reach the disk in the middle of the run.

@@ -6,6 +6,8 @@
 
 #include "base/run_error.h"
 #include "host/memory_host.h"
+#include "support/allocation_faults.h"
+#include "support/allocation_sweep_host.h"
 #include "support/expected_texts.h"
 #include "textio/text_io.h"
 
@@ -106,6 +108,37 @@ TEST_F(ErrorTrapTest, AFailureWhileEndingGoesToTheGeneralReport) {
   }
 }
 
+// Memory may have run out for good: the trap, the end of the run, the general
+// report and the key prompt must take none, or the report could not be made.
+TEST(ErrorTrapMemoryTest, TheTrapAndTheGeneralReportTakeNoMemory) {
+  MemoryHost disk;
+  disk.SetStandardInputIsConsole(true);
+  disk.SetDisplay(true);
+  AllocationSweepHost host(disk, disk, /*filesAreProgram=*/false);
+  TextIo io(host);
+  ErrorTrap trap;
+  InstallErrorTrap(trap);
+  io.files.OpenOutput(2, "$BBS$.CTL").Write("SCAN");
+  disk.SetCapacity('C', 0);
+
+  AllocationFault everyOne;
+  everyOne.nth = 1;
+  everyOne.fromThenOn = true;
+  int status = 0;
+  std::size_t counted = 0;
+  {
+    AllocationFaults faults(everyOne);
+    status = ReportRunError(code::kOutOfStringSpace, trap, io);
+    counted = faults.counted();
+  }
+  EXPECT_EQ(CodeNumber(code::kDiskFull), status);
+  EXPECT_EQ(0u, counted);
+  EXPECT_EQ(kUnknown + "\r\n\r\nDisk full in module TAGMIX   at address 0007:0002\r\n\r\n" +
+                std::string(kKeyPrompt) + "\r\n",
+            disk.console());
+  EXPECT_EQ(0u, disk.openHandleCount());
+}
+
 TEST_F(ErrorTrapTest, TheGeneralReportNamesTheFirstFailureAndClosesTheRest) {
   io_.files.OpenOutput(3, "ONE.OUT").Write("one");
   io_.files.OpenOutput(4, "TWO.OUT").Write("two");
@@ -117,9 +150,9 @@ TEST_F(ErrorTrapTest, TheGeneralReportNamesTheFirstFailureAndClosesTheRest) {
 }
 
 TEST(LocationTextTest, NamesTheStepAndTheFileInHexadecimal) {
-  EXPECT_EQ(" in module TAGMIX   at address 0007:0002", LocationText({7, 2}));
-  EXPECT_EQ(" in module TAGMIX   at address 0005:00FF", LocationText({5, 255}));
-  EXPECT_EQ(" in module TAGMIX   at address 0000:0000", LocationText({}));
+  EXPECT_EQ(" in module TAGMIX   at address 0007:0002", LocationText({7, 2}).view());
+  EXPECT_EQ(" in module TAGMIX   at address 0005:00FF", LocationText({5, 255}).view());
+  EXPECT_EQ(" in module TAGMIX   at address 0000:0000", LocationText({}).view());
 }
 
 }  // namespace

@@ -81,6 +81,12 @@ void PrepareChild(const ChildOptions& options, int input, int output, int error,
     if (setgid(group) != 0) FailInChild(report, "setgid");
     if (setuid(static_cast<uid_t>(*options.userId)) != 0) FailInChild(report, "setuid");
   }
+  // Last, so that nothing above runs short of it.
+  if (options.addressSpaceLimit) {
+    rlimit limit{static_cast<rlim_t>(*options.addressSpaceLimit),
+                 static_cast<rlim_t>(*options.addressSpaceLimit)};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) FailInChild(report, "setrlimit");
+  }
 }
 
 // "NAME=value" entries for the program, made before the fork: the tests' own

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,17 +13,30 @@ namespace tagmix::test {
 /// How to start a program for an end-to-end test. The one place where the
 /// tests start processes; it keeps the system calls out of the tests.
 struct ChildOptions {
-  std::vector<std::string> arguments;  ///< After the program's name.
+  /// After the program's name. On POSIX they are the program's arguments. On
+  /// Windows the command line is the quoted program name and the arguments
+  /// joined with one blank each, exactly as written: nothing is quoted, so
+  /// the command tail the program sees is the one a POSIX run builds. They
+  /// pass through the OEM code page, as the program takes them back.
+  std::vector<std::string> arguments;
+  /// On Windows in UTF-8, as are the program's path and the environment.
   std::string workingDirectory;
   /// Variables set for a program that RunChild starts, on top of the tests'
   /// own environment, from which every drive-map variable (TAGMIX_DRIVE_...)
   /// is left out so that the sysop's own map never reaches a test.
   std::map<std::string, std::string> environment;
   /// Run as this user and group (65534 is "nobody"); needs the superuser.
+  /// POSIX only, as are the file-size limit, the standard input file, the
+  /// closed handles and the terminal: on Windows a child asked for one of
+  /// them is not started, and its result has a setupFailure.
   std::optional<unsigned> userId;
   /// RLIMIT_FSIZE for the child, with SIGXFSZ ignored, so that a write past
   /// it is refused as the system refuses a write to a full disk.
   std::optional<std::size_t> fileSizeLimit;
+  /// RLIMIT_AS for the program: the most address space it may map, its own
+  /// image and libraries included. Not for a sanitizer build, whose shadow
+  /// memory alone is far larger.
+  std::optional<std::size_t> addressSpaceLimit;
   /// Standard output a pipe whose reading end is already closed.
   bool standardOutputClosedPipe = false;
   /// The bytes waiting on standard input, a pipe whose writing end is closed.
@@ -37,8 +51,9 @@ struct ChildOptions {
   bool standardOutputTerminal = false;
   /// Standard input a pipe that stays open until Finish (StartedChild only).
   bool standardInputHeldOpen = false;
-  /// Seconds after which the program is ended by SIGALRM, so that a run that
-  /// hangs fails its test instead of stopping the suite.
+  /// Seconds after which the program is ended (by SIGALRM; on Windows by
+  /// TerminateProcess), so that a run that hangs fails its test instead of
+  /// stopping the suite.
   unsigned timeLimitSeconds = 20;
 };
 
@@ -57,7 +72,7 @@ struct ChildResult {
 /// Runs the program to its end with the options.
 ChildResult RunChild(const std::string& program, const ChildOptions& options);
 
-/// Runs `body` in a forked copy of this process, under the options (their
+/// POSIX only: runs `body` in a forked copy of this process, under the options (their
 /// arguments aside), to its end. What the body returns becomes the child's
 /// standard output, and its exit status is 0; a body that throws ends it with
 /// status 1. The body's assertions do not reach the test: it reports through
@@ -78,6 +93,11 @@ class StartedChild {
   ChildResult Finish(const std::string& input = "");
 
  private:
+#ifdef _WIN32
+  /// The process, its pipes and the file that takes its standard error.
+  struct Process;
+  std::unique_ptr<Process> process_;
+#else
   friend ChildResult RunInChild(const ChildOptions&, const std::function<std::string()>&);
   /// Forks a child in which `start` runs with its standard input, output
   /// and error and the pipe that reports a failed setup.
@@ -88,8 +108,12 @@ class StartedChild {
   int inputWrite_ = -1;
   int output_ = -1;
   int error_ = -1;
+#endif
   std::string setupFailure_;
 };
+
+// The rest is POSIX only, for the tests of the POSIX host's locks, FIFOs,
+// devices and users.
 
 /// A classic fcntl lock over a whole file, held by a helper process (so that
 /// it belongs to another program) until the object goes.

@@ -9,7 +9,11 @@
 
 #include "base/ascii_case.h"
 #include "host/memory_host.h"
+#ifdef _WIN32
+#include "host/windows_host.h"
+#else
 #include "host/posix_host.h"
+#endif
 #include "run/run.h"
 #include "support/composed_host.h"
 #include "support/scoped_temp_dir.h"
@@ -33,8 +37,14 @@ std::string Canonical(std::string path) {
   return path;
 }
 
+// The full DOS path of a real file: on POSIX the host's root is drive C:,
+// on Windows the path names its drive itself.
 std::string DosPath(const fs::path& hostPath) {
+#ifdef _WIN32
+  std::string path = hostPath.string();
+#else
   std::string path = "C:" + hostPath.string();
+#endif
   std::replace(path.begin(), path.end(), '/', '\\');
   return path;
 }
@@ -199,9 +209,13 @@ RunResult RunOnRealFiles(const RunScenario& scenario, const RunSetting& setting,
   MemoryHost console;
   console.SetDisplay(setting.display);
   console.SetStandardInputIsConsole(setting.standardInputIsConsole);
+#ifdef _WIN32
+  WindowsHost files(std::vector<DriveVariable>{});
+#else
   char programName[] = "tagmix";
   char* argv[] = {programName, nullptr};
   PosixHost files(1, argv);
+#endif
   HostFacts facts = files.Facts();
   facts.commandTail = scenario.commandTail;
   ComposedHost composed(console, files, facts);

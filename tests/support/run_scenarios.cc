@@ -81,6 +81,23 @@ RunScenario ControlFileEndsEarly() {
           kTail};
 }
 
+RunScenario LongWordsRun() {
+  const std::string nodes = "1:234/5678.9 1:234/5679.10 1:234/5680.11 1:234/5681.12 2:345/678";
+  return {
+      "long words",
+      {{"C:\\AREAS.BBS", Lines({"Origin line of a system with long names, skipped",
+                                "C:\\MAIL\\ECHOES\\LONGNAME LONG.ECHO.NAME.ONE " + nodes,
+                                "#C:\\MAIL\\ECHOES\\PASSTHRU LONG.ECHO.PASSING.THROUGH " + nodes,
+                                "C:\\MAIL\\ECHOES\\NEWAREA1 LONG.ECHO.NEW.AREA.THREE " + nodes})},
+       {"C:\\BBS.CTL",
+        Lines({"; a board control file with long lines in its prologue", "MESSAGE AREAS",
+               "AREA 1234567 A local area with a long name", "END AREA", "AREA 20 Long echo one",
+               "\tECHOMAIL LONG.ECHO.NAME.ONE", "\tSCAN 1:1/1 1:1/2 1:1/3 1:1/4", "END AREA",
+               "AREA 30 Gone", "\tECHOMAIL AN.ECHO.THE.LIST.HAS.LOST", "END AREA",
+               "END MESSAGE SECTION", "; a tail line that is long enough to need memory"})}},
+      "-aAREAS.BBS -bBBS.CTL"};
+}
+
 void Install(MemoryHost& host, const RunScenario& scenario) {
   for (const auto& [path, bytes] : scenario.files) host.AddFile(path, bytes);
   host.SetCommandTail(scenario.commandTail);

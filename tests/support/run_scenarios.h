@@ -35,6 +35,10 @@ RunScenario EmptyAreaList();
 /// A control file that ends inside its message-area section.
 RunScenario ControlFileEndsEarly();
 
+/// Words and lines longer than a string keeps in place, so that each takes
+/// memory of its own: long paths, tags and node lists, matched and new areas.
+RunScenario LongWordsRun();
+
 /// Puts the scenario's files and command tail on the host.
 void Install(MemoryHost& host, const RunScenario& scenario);
 

@@ -13,10 +13,12 @@ namespace tagmix::test {
 /// everything in it when the object goes.
 class ScopedTempDir {
  public:
-  ScopedTempDir() {
+  ScopedTempDir() : ScopedTempDir(std::filesystem::temp_directory_path()) {}
+  /// The directory is made inside `base`.
+  explicit ScopedTempDir(const std::filesystem::path& base) {
     std::random_device random;
     do {
-      path_ = std::filesystem::temp_directory_path() / ("tagmix_test_" + std::to_string(random()));
+      path_ = base / ("tagmix_test_" + std::to_string(random()));
     } while (!std::filesystem::create_directory(path_));
   }
   ~ScopedTempDir() {

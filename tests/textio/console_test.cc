@@ -280,6 +280,43 @@ TEST(ConsoleTest, HandsEachItemToTheHostInOneWrite) {
   EXPECT_EQ("WWW", host.consoleEvents());
 }
 
+// The console puts its bytes together in a buffer of its own; an item longer
+// than that goes in several writes, with nothing lost, doubled or split.
+TEST(ConsoleTest, AnItemLongerThanItsBufferReachesTheHostWhole) {
+  MemoryHost host;
+  host.SetDisplay(true);
+  host.SetDisplayTakesUtf8(true);
+  Console console(host);
+  // Three bytes a glyph, so the buffer's end falls inside one unless it is kept whole.
+  const std::string item = Repeat('\xDB', 1000) + "\tx\x1B";
+  console.WriteLine(item);
+  std::string want;
+  for (int i = 0; i < 1000; ++i) want += "\xE2\x96\x88";
+  // Column 1000 of an 80-column display is 40 on its row; the tab fills to 48.
+  want += Repeat(' ', 8) + "x\xE2\x86\x90\r\n";
+  EXPECT_EQ(want, host.console());
+  EXPECT_LT(Console::kPendingBytes, want.size());
+  EXPECT_LT(1u, host.consoleEvents().size());
+
+  MemoryHost redirected;
+  Console plain(redirected);
+  const std::string bytes = Repeat('a', 1500) + "\tb";
+  plain.WriteLine(bytes);
+  EXPECT_EQ(bytes + "\r\n", redirected.console());
+}
+
+// A redirected output takes runs of ordinary bytes whole, but hands them over
+// where byte by byte would: when the buffer is full and another byte comes.
+TEST(ConsoleTest, ARunOfBytesFillsTheBufferBeforeItIsHandedOver) {
+  MemoryHost host;
+  Console console(host);
+  const std::string run = Repeat('a', Console::kPendingBytes + 88);
+  // The run does not fit the 80 columns after "abc", so a line end comes first.
+  console.WriteLine({"abc", run});
+  EXPECT_EQ("abc\r\n" + run + "\r\n", host.console());
+  EXPECT_EQ("WW", host.consoleEvents());
+}
+
 TEST(ConsoleTest, ReadsWidthAndDisplayOnceWithAFallbackWidth) {
   struct WidthCase {
     int reported;

@@ -1,0 +1,217 @@
+#include "host/windows_host.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/scoped_temp_dir.h"
+#include "textio/code_page_437.h"
+
+namespace tagmix::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Real files in a fresh directory of the system's temporary directory, which
+// names its own drive ("C:\users\...\Temp\..."), so its path is a full DOS
+// path as it stands.
+class WindowsHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override { savedDirectory_ = fs::current_path(); }
+  void TearDown() override { fs::current_path(savedDirectory_); }
+
+  std::string InDir(std::string_view tail) const { return dir_.string() + std::string(tail); }
+
+  std::string ReadAll(WindowsHost& host, Handle handle) {
+    std::string bytes;
+    char buffer[7];
+    for (;;) {
+      TransferResult got = host.Read(handle, buffer, sizeof buffer);
+      EXPECT_EQ(Fault::kNone, got.fault) << FaultName(got.fault);
+      if (got.count == 0 || got.fault != Fault::kNone) return bytes;
+      bytes.append(buffer, got.count);
+    }
+  }
+
+  std::string ReadByHost(WindowsHost& host, const std::string& fullPath) {
+    OpenResult opened = host.OpenForReading(fullPath);
+    EXPECT_EQ(Fault::kNone, opened.fault) << fullPath << ": " << FaultName(opened.fault);
+    if (!opened.ok()) return "<not opened>";
+    std::string bytes = ReadAll(host, opened.handle);
+    EXPECT_EQ(Fault::kNone, host.Close(opened.handle));
+    return bytes;
+  }
+
+  fs::path savedDirectory_;
+  ScopedTempDir temp_;
+  fs::path dir_ = temp_.path();
+  WindowsHost host_{std::vector<DriveVariable>{}};
+};
+
+// The output shares only reading: a second writer (a second run at once)
+// meets a sharing violation, even when it found the file missing and so
+// creates it, and a reader that shares everything, as the inputs are opened,
+// still gets in. Once the first has let go, a file created in the meantime
+// is opened and cut off.
+TEST_F(WindowsHostTest, TheOutputSharesReadingOnly) {
+  const std::string output = InDir("\\$BBS$.CTL");
+  OpenResult first = host_.CreateNewFile(output);
+  ASSERT_TRUE(first.ok()) << FaultName(first.fault);
+  ASSERT_EQ(Fault::kNone, host_.Write(first.handle, "held", 4).fault);
+
+  WindowsHost second{std::vector<DriveVariable>{}};
+  EXPECT_EQ(Fault::kSharingViolation, second.OpenForWriting(output).fault);
+  EXPECT_EQ(Fault::kSharingViolation, second.CreateNewFile(output).fault);
+  EXPECT_EQ("held", ReadByHost(second, output));
+
+  EXPECT_EQ(Fault::kNone, host_.Close(first.handle));
+  OpenResult after = second.CreateNewFile(output);
+  ASSERT_TRUE(after.ok()) << FaultName(after.fault);
+  EXPECT_EQ(Fault::kNone, second.Write(after.handle, "new", 3).fault);
+  EXPECT_EQ(Fault::kNone, second.Close(after.handle));
+  EXPECT_EQ("new", ReadWholeFile(dir_ / "$BBS$.CTL"));
+}
+
+// The read-only attribute binds even where the system would let the write
+// through (wine as root); a directory is no file to write.
+TEST_F(WindowsHostTest, RefusesAReadOnlyFileOrADirectoryForWriting) {
+  WriteWholeFile(dir_ / "RO.CTL", "old");
+  fs::permissions(dir_ / "RO.CTL",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::create_directory(dir_ / "SUB");
+  EXPECT_EQ(Fault::kAccessDenied, host_.OpenForWriting(InDir("\\RO.CTL")).fault);
+  EXPECT_EQ(Fault::kAccessDenied, host_.OpenForWriting(InDir("\\SUB")).fault);
+  EXPECT_EQ(Fault::kAccessDenied, host_.OpenForReading(InDir("\\SUB")).fault);
+  EXPECT_EQ("old", ReadWholeFile(dir_ / "RO.CTL"));
+  fs::permissions(dir_ / "RO.CTL", fs::perms::owner_write, fs::perm_options::add);
+}
+
+// Through "\\?\" paths a device's name is an ordinary file's, as on Linux.
+// (The C++ library's own calls would take the names for the devices, so the
+// directory listing is what shows that the file is there.)
+TEST_F(WindowsHostTest, DeviceNamesAreOrdinaryFileNames) {
+  for (const char* name : {"NUL", "CON", "AUX", "PRN", "COM3", "LPT1.TXT"}) {
+    SCOPED_TRACE(name);
+    const std::string path = InDir("\\") + name;
+    OpenResult created = host_.CreateNewFile(path);
+    ASSERT_TRUE(created.ok()) << FaultName(created.fault);
+    EXPECT_FALSE(host_.IsCharacterDevice(created.handle));
+    ASSERT_EQ(Fault::kNone, host_.Write(created.handle, name, std::strlen(name)).fault);
+    ASSERT_EQ(Fault::kNone, host_.Close(created.handle));
+    EXPECT_EQ(name, ReadByHost(host_, path));
+    std::vector<std::string> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+      entries.push_back(entry.path().filename().string());
+    }
+    EXPECT_NE(entries.end(), std::find(entries.begin(), entries.end(), name));
+    // Gone again by its "\\?\" path, before the directory is cleaned up by
+    // plain names.
+    EXPECT_TRUE(fs::remove(fs::path(R"(\\?\)" + path)));
+  }
+}
+
+// A file is the same file by a hard link and by another spelling of its name.
+TEST_F(WindowsHostTest, IdentityCoversHardLinksAndOtherSpellings) {
+  WriteWholeFile(dir_ / "BBS.CTL", "control");
+  WriteWholeFile(dir_ / "OTHER.CTL", "control");
+  fs::create_hard_link(dir_ / "BBS.CTL", dir_ / "LINK.CTL");
+  std::optional<FileIdentity> original = host_.IdentifyPath(InDir("\\BBS.CTL"));
+  ASSERT_TRUE(original);
+  EXPECT_EQ(original, host_.IdentifyPath(InDir("\\LINK.CTL")));
+  EXPECT_EQ(original, host_.IdentifyPath(InDir("/bbs.ctl")));
+  EXPECT_NE(original, host_.IdentifyPath(InDir("\\OTHER.CTL")));
+  EXPECT_EQ(std::nullopt, host_.IdentifyPath(InDir("\\NONE.CTL")));
+  OpenResult opened = host_.OpenForReading(InDir("\\LINK.CTL"));
+  ASSERT_TRUE(opened.ok());
+  EXPECT_EQ(original, host_.IdentifyHandle(opened.handle));
+  EXPECT_EQ(Fault::kNone, host_.Close(opened.handle));
+}
+
+// The current drive and directory are the working directory's; a letter
+// with no drive has no current directory, and a path on it no directory.
+TEST_F(WindowsHostTest, DrivesAreTheSystemsDrives) {
+  fs::current_path(dir_);
+  WindowsHost host{std::vector<DriveVariable>{}};
+  const std::string working = dir_.string();
+  EXPECT_EQ(working[0], host.CurrentDrive());
+  EXPECT_EQ(working.substr(2), host.CurrentDirectory(working[0]));
+  EXPECT_TRUE(host.Facts().currentDirectoryOnDrive);
+
+  std::optional<char> missing;
+  for (char letter = 'Y'; letter > 'C' && !missing; --letter) {
+    if (!host.CurrentDirectory(letter)) missing = letter;
+  }
+  ASSERT_TRUE(missing) << "every letter has a drive";
+  EXPECT_EQ(Fault::kPathNotFound, host.OpenForReading(std::string(1, *missing) + ":\\X").fault);
+}
+
+// A mapped drive replaces the real one of its letter: it is current when it
+// holds the working directory, a missing directory is a drive that is not
+// ready, and a map that names the working directory's own letter without
+// holding it leaves the run on no drive.
+TEST_F(WindowsHostTest, TheDriveMapReplacesTheRealDrives) {
+  fs::create_directories(dir_ / "dos" / "BBS");
+  WriteWholeFile(dir_ / "dos" / "BBS" / "BBS.CTL", "board");
+  fs::current_path(dir_ / "dos" / "BBS");
+  const std::string own(1, dir_.string()[0]);
+
+  WindowsHost mapped({{'D', (dir_ / "dos").string()}, {'M', (dir_ / "missing").string()}});
+  EXPECT_EQ('D', mapped.CurrentDrive());
+  EXPECT_EQ("\\BBS", mapped.CurrentDirectory('D'));
+  EXPECT_EQ("board", ReadByHost(mapped, "D:\\BBS\\BBS.CTL"));
+  EXPECT_EQ("board", ReadByHost(mapped, "D:\\bbs\\bbs.ctl"));
+  EXPECT_EQ("\\", mapped.CurrentDirectory('M'));
+  EXPECT_EQ(Fault::kNotReady, mapped.OpenForReading("M:\\BBS.CTL").fault);
+
+  WindowsHost elsewhere({{own[0], (dir_ / "missing").string()}});
+  EXPECT_FALSE(elsewhere.Facts().currentDirectoryOnDrive);
+}
+
+// The console's display text spells a byte that is not shown as itself by
+// its code page 437 glyph; the console shows the OEM code page's glyph for
+// that byte, as MultiByteToWideChar gives it with MB_USEGLYPHCHARS.
+TEST_F(WindowsHostTest, TheDisplayShowsEachByteAsItsOemGlyph) {
+  for (int byte = 1; byte < 256; ++byte) {
+    if (byte >= 32 && byte <= 126) continue;
+    SCOPED_TRACE(byte);
+    char c = static_cast<char>(byte);
+    wchar_t oem = 0;
+    if (MultiByteToWideChar(CP_OEMCP, MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS, &c, 1, &oem, 1) !=
+        1) {
+      continue;  // no glyph in this code page: the board's own stays
+    }
+    EXPECT_EQ(std::wstring(1, oem),
+              host_.DisplayForm(CodePage437Glyph(static_cast<unsigned char>(byte))));
+  }
+}
+
+// With code page 437, the glyphs of the board's screen, and the rest of the
+// display text as it stands.
+TEST_F(WindowsHostTest, TheDisplayTextKeepsTheBoardsGlyphs) {
+  ASSERT_EQ(437u, GetOEMCP()) << "the suite runs with the OEM code page 437 (cmake/wine.cmake)";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::wstring shown;
+  };
+  const Case kCases[] = {
+      {"printable ASCII", " Az~", L" Az~"},
+      {"line ends", "a b\r\n", L"a b\r\n"},
+      {"control glyphs", "\u263a\u2022\u25d8\u2642\u2640\u2190",
+       L"\u263a\u2022\u25d8\u2642\u2640\u2190"},
+      {"DEL and high bytes", "\u2302\u00e9\u00a2\u2588\u00a0", L"\u2302\u00e9\u00a2\u2588\u00a0"},
+      {"a broken sequence", "\xe2\x98", L"??"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.shown, host_.DisplayForm(c.text));
+  }
+}
+
+}  // namespace
+}  // namespace tagmix::test

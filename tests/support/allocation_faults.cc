@@ -1,0 +1,157 @@
+#include "support/allocation_faults.h"
+
+#include <cassert>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+namespace tagmix::test {
+
+namespace {
+
+struct Counting {
+  bool armed = false;
+  int uncounted = 0;
+  AllocationFault fault;
+  std::size_t counted = 0;
+  std::size_t failed = 0;
+};
+
+// Constant-initialised: operator new runs before any dynamic initialiser.
+constinit Counting counting{};
+
+bool FailsNow(std::size_t size) {
+  if (!counting.armed || counting.uncounted != 0) return false;
+  const AllocationFault& fault = counting.fault;
+  if (size < fault.minimumBytes || size > fault.maximumBytes) return false;
+  ++counting.counted;
+  if (fault.nth == 0) return false;
+  bool fails = counting.counted == fault.nth || (fault.fromThenOn && counting.counted > fault.nth);
+  if (fails) ++counting.failed;
+  return fails;
+}
+
+// What operator new does while the heap keeps refusing: the new handler is
+// given its chance for as long as there is one, then the failure is thrown.
+[[noreturn]] void Exhausted() {
+  while (std::new_handler handler = std::get_new_handler()) handler();
+  throw std::bad_alloc();
+}
+
+template <typename Obtain>
+void* Allocate(std::size_t size, Obtain obtain) {
+  if (size == 0) size = 1;
+  if (FailsNow(size)) Exhausted();
+  for (;;) {
+    if (void* memory = obtain(size)) return memory;
+    std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr) throw std::bad_alloc();
+    handler();
+  }
+}
+
+void* Allocate(std::size_t size) {
+  return Allocate(size, [](std::size_t n) { return std::malloc(n); });
+}
+
+// Over-aligned memory from malloc, on every system: room for the alignment
+// and for the pointer malloc gave, kept just before the block handed out.
+void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
+  auto align = static_cast<std::uintptr_t>(alignment);
+  return Allocate(size, [align](std::size_t n) -> void* {
+    void* raw = std::malloc(n + align + sizeof(void*));
+    if (raw == nullptr) return nullptr;
+    std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw) + sizeof(void*);
+    start = (start + align - 1) / align * align;
+    reinterpret_cast<void**>(start)[-1] = raw;
+    return reinterpret_cast<void*>(start);
+  });
+}
+
+void FreeAligned(void* memory) {
+  if (memory != nullptr) std::free(static_cast<void**>(memory)[-1]);
+}
+
+}  // namespace
+
+AllocationFaults::AllocationFaults(AllocationFault fault) {
+  assert(!counting.armed && "one AllocationFaults at a time");
+  counting.fault = fault;
+  counting.counted = 0;
+  counting.failed = 0;
+  counting.armed = true;
+}
+
+AllocationFaults::~AllocationFaults() { counting.armed = false; }
+
+std::size_t AllocationFaults::counted() const { return counting.counted; }
+std::size_t AllocationFaults::failed() const { return counting.failed; }
+
+UncountedAllocations::UncountedAllocations() { ++counting.uncounted; }
+UncountedAllocations::~UncountedAllocations() { --counting.uncounted; }
+
+}  // namespace tagmix::test
+
+// The replacements: every form, so that no allocation made by one pair is
+// freed by another (the sanitizers' own operator new and delete included).
+
+void* operator new(std::size_t size) { return tagmix::test::Allocate(size); }
+void* operator new[](std::size_t size) { return tagmix::test::Allocate(size); }
+void* operator new(std::size_t size, std::align_val_t alignment) {
+  return tagmix::test::AllocateAligned(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+  return tagmix::test::AllocateAligned(size, alignment);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return tagmix::test::Allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return tagmix::test::Allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  try {
+    return tagmix::test::AllocateAligned(size, alignment);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  try {
+    return tagmix::test::AllocateAligned(size, alignment);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete(void* memory, std::align_val_t) noexcept { tagmix::test::FreeAligned(memory); }
+void operator delete[](void* memory, std::align_val_t) noexcept {
+  tagmix::test::FreeAligned(memory);
+}
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept {
+  tagmix::test::FreeAligned(memory);
+}
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept {
+  tagmix::test::FreeAligned(memory);
+}
+void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
+  tagmix::test::FreeAligned(memory);
+}
+void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
+  tagmix::test::FreeAligned(memory);
+}
