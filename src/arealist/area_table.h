@@ -42,26 +42,26 @@ class AreaTable {
   int FindTag(std::string_view tag) const;
 
  private:
-  /// One slot of the open-addressed index: an entry number (0 for a free
-  /// slot), the hash of its tag, so that most probes compare no bytes, and
-  /// where the tag's bytes stand in `tagBytes_`. The index and the tags it
-  /// compares lie together, apart from the entries, so a search touches
-  /// little memory.
+  /// One slot of the open-addressed index, 8 bytes: the hash of a tag, so
+  /// that most probes compare no bytes, and where the tag's record stands in
+  /// `records_`, plus one (0 marks a free slot). A record holds the tag's
+  /// length (2 bytes), the lowest entry number that carries it (2 bytes) and
+  /// its bytes, so a search that finds its tag reads the index and one
+  /// record, and the index stays small enough to be found in the cache.
   struct Slot {
     std::uint32_t hash = 0;
-    std::uint32_t offset = 0;
-    std::uint16_t length = 0;
-    std::int16_t number = 0;
+    std::uint32_t record = 0;
   };
-  std::string_view TagOf(const Slot& slot) const {
-    return std::string_view(tagBytes_).substr(slot.offset, slot.length);
-  }
+  static constexpr std::size_t kRecordHead = 4;
+  const char* RecordOf(const Slot& slot) const { return records_.data() + slot.record - 1; }
+  bool HoldsTag(const Slot& slot, std::string_view tag) const;
+  int NumberOf(const Slot& slot) const;
   static std::uint32_t HashOf(std::string_view tag);
   void BuildIndex() const;
 
   std::vector<AreaEntry> entries_;
   mutable std::vector<Slot> index_;
-  mutable std::string tagBytes_;
+  mutable std::string records_;
   mutable bool indexCurrent_ = false;
 };
 

@@ -318,20 +318,6 @@ double ReadRadixNumber(std::string_view afterAmpersand) {
   return ReadRadixInteger(afterAmpersand.substr(0, kWindow), radix);
 }
 
-// Area numbers are nearly always a few plain digits; those need none of the
-// scanner's rules and give the same value exactly.
-std::optional<double> PlainDigitsValue(std::string_view text) {
-  // Nine digits always fit an int32 and convert to double exactly.
-  constexpr std::size_t kPlainDigits = 9;
-  if (text.empty() || text.size() > kPlainDigits) return std::nullopt;
-  std::int32_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
 }  // namespace
 
 std::string NumberToText(float value) {

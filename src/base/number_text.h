@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +30,21 @@ std::string ConsoleNumberText(float value);
 /// reaches the largest finite double; 13 when a "%" or "&" mark follows a
 /// number that is no integer of that type.
 double TextToNumber(std::string_view text);
+
+/// The value of a text of one to nine digits and nothing else, as
+/// TextToNumber gives it; none for any other text. Such a value is exact as a
+/// double and is stored as a single without raising. Area numbers are nearly
+/// always such a text, which needs none of the number rules.
+inline std::optional<double> PlainDigitsValue(std::string_view text) {
+  // Nine digits always fit an int32 and convert to double exactly.
+  constexpr std::size_t kPlainDigits = 9;
+  if (text.empty() || text.size() > kPlainDigits) return std::nullopt;
+  std::int32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
 
 }  // namespace tagmix

@@ -1,5 +1,6 @@
 #include "controlfile/merge_pass.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,7 +9,7 @@
 #include "base/single_number.h"
 #include "base/words.h"
 #include "controlfile/new_area_writer.h"
-#include "controlfile/scan_list_writer.h"
+#include "controlfile/scan_list_store.h"
 
 namespace tagmix {
 namespace {
@@ -27,9 +28,16 @@ constexpr std::string_view kAreaEnd = "END AREA";
 // file's block: a copied line goes from the block read to the block written
 // with no copy between, and memory does not grow with the control file. Each
 // line is passed on before the next one is read.
+//
+// Between the lines that the pass must look at, the lines it would only copy
+// are taken from the block as one run and written with one copy: the same
+// bytes, handed over at the same points, with no host call between (see
+// InputFile::TakeOrdinaryLines). What stops a run is decided on each line's
+// first bytes.
 struct MergeState {
   const MergeNames& names;
   AreaTable& table;
+  ScanListStore& scanLists;
   TextIo& io;
   InputFile& control;
   OutputFile& newControl;
@@ -42,13 +50,26 @@ struct MergeState {
     trimmed = TrimmedLeading(line);
   }
   void WriteLine(std::string_view text) { newControl.WriteLine(text); }
+  template <typename IsOrdinary>
+  void CopyOrdinaryLines(IsOrdinary isOrdinary) {
+    newControl.Write(control.TakeOrdinaryLines(io.textSpace, isOrdinary));
+  }
 };
 
+// Whether the line's trimmed text begins with `keyword`, judged first on the
+// first byte, which most lines do not share with any keyword.
+bool BeginsWith(std::string_view trimmed, std::string_view keyword) {
+  return !trimmed.empty() && trimmed.front() == keyword.front() && trimmed.starts_with(keyword);
+}
+
 void CopyPrologue(MergeState& state) {
-  do {
+  for (;;) {
+    state.CopyOrdinaryLines(
+        [](std::string_view line) { return !BeginsWith(TrimmedLeading(line), kSectionStart); });
     state.ReadLine();
     state.WriteLine(state.line);
-  } while (!state.trimmed.starts_with(kSectionStart));
+    if (state.trimmed.starts_with(kSectionStart)) return;
+  }
 }
 
 // The second word of an area header is its number; a word that is no number
@@ -62,6 +83,17 @@ void NoteAreaNumber(std::string_view header, MergeState& state) {
   if (number > state.highestArea) state.highestArea = StoreSingle(number);
 }
 
+// The same for a number word of plain digits, which cannot fail: such an area
+// header is copied with the lines around it.
+bool NotePlainAreaNumber(std::string_view header, MergeState& state) {
+  TakeWord(header);
+  header = TrimmedLeading(header);
+  std::optional<double> number = PlainDigitsValue(TakeWord(header));
+  if (!number) return false;
+  if (*number > state.highestArea) state.highestArea = StoreSingle(*number);
+  return true;
+}
+
 void ReportMissingEcho(std::string_view echoTag, MergeState& state) {
   state.io.console.WriteLine({"Echo ", echoTag, " not in ", state.names.areaListPath});
 }
@@ -69,14 +101,18 @@ void ReportMissingEcho(std::string_view echoTag, MergeState& state) {
 // The body of a matched area up to its first scan line is copied; that first
 // run of scan lines is replaced by the entry's. The lines read here are only
 // copied or dropped, never taken for headers, markers or the section end.
-void CopyMatchedBody(const AreaEntry& entry, MergeState& state) {
-  state.ReadLine();
-  while (!state.trimmed.starts_with(kScanLine) && !state.trimmed.starts_with(kAreaEnd)) {
-    state.WriteLine(state.line);
+void CopyMatchedBody(int number, MergeState& state) {
+  for (;;) {
+    state.CopyOrdinaryLines([](std::string_view line) {
+      std::string_view trimmed = TrimmedLeading(line);
+      return !BeginsWith(trimmed, kScanLine) && !BeginsWith(trimmed, kAreaEnd);
+    });
     state.ReadLine();
+    if (state.trimmed.starts_with(kScanLine) || state.trimmed.starts_with(kAreaEnd)) break;
+    state.WriteLine(state.line);
   }
   if (state.trimmed.starts_with(kScanLine)) {
-    WriteScanList(entry, state.newControl);
+    state.newControl.Write(state.scanLists.LinesOf(number));
     do {
       state.ReadLine();
     } while (state.trimmed.starts_with(kScanLine));
@@ -92,13 +128,26 @@ void HandleEchomailMarker(std::string_view marker, MergeState& state) {
     ReportMissingEcho(echoTag, state);
     return;
   }
-  AreaEntry& entry = state.table.entry(number);
-  entry.seen = 1;
-  CopyMatchedBody(entry, state);
+  // The entry's scan lines are wanted after the lines before the first scan
+  // line are copied: they are on their way meanwhile.
+  state.scanLists.Prefetch(number);
+  state.table.entry(number).seen = 1;
+  CopyMatchedBody(number, state);
+}
+
+// A section line that is only copied: not the section end, no echomail
+// marker, and no area header but one whose number needs no rule that can fail.
+bool IsOrdinarySectionLine(std::string_view line, MergeState& state) {
+  if (BeginsWith(line, kSectionEnd)) return false;
+  std::string_view trimmed = TrimmedLeading(line);
+  if (BeginsWith(trimmed, kEchomailMarker)) return false;
+  return !BeginsWith(trimmed, kAreaHeader) || NotePlainAreaNumber(trimmed, state);
 }
 
 void CopySection(MergeState& state) {
   for (;;) {
+    state.CopyOrdinaryLines(
+        [&state](std::string_view line) { return IsOrdinarySectionLine(line, state); });
     state.ReadLine();
     // Unlike every other line kind, the section end is only known untrimmed.
     if (state.line.starts_with(kSectionEnd)) return;
@@ -121,6 +170,8 @@ float FirstNewAreaNumber(float highestArea) {
 
 void CopyTail(MergeState& state) {
   while (!state.control.AtEnd()) {
+    state.CopyOrdinaryLines([](std::string_view) { return true; });
+    if (state.control.AtEnd()) return;
     state.ReadLine();
     state.WriteLine(state.line);
   }
@@ -129,9 +180,10 @@ void CopyTail(MergeState& state) {
 }  // namespace
 
 void MergeControlFile(const MergeNames& names, AreaTable& table, TextIo& io) {
+  ScanListStore scanLists(table);
   InputFile& control = io.files.OpenInput(kControlFile, names.controlFilePath);
   OutputFile& newControl = io.files.OpenOutput(kNewControlFile, kNewControlFileName);
-  MergeState state{names, table, io, control, newControl, {}, {}, 0};
+  MergeState state{names, table, scanLists, io, control, newControl, {}, {}, 0};
   CopyPrologue(state);
   CopySection(state);
   float firstNew = FirstNewAreaNumber(state.highestArea);

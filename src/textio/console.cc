@@ -20,6 +20,18 @@ int NextTabStop(int column) { return (column / kTabStop + 1) * kTabStop; }
 
 bool IsPrintableAscii(char c) { return c >= ' ' && c <= '~'; }
 
+// The bytes at the front of `text` that a redirected output copies and
+// counts one column each: all but the line, tab and row controls.
+std::size_t CopiedRunLength(std::string_view text) {
+  std::size_t length = 0;
+  while (length < text.size()) {
+    const char c = text[length];
+    if (c == '\r' || c == '\n' || c == '\t' || c == kVerticalTab || c == kFormFeed) break;
+    ++length;
+  }
+  return length;
+}
+
 }  // namespace
 
 Console::Console(ConsoleHost& host)
@@ -48,7 +60,16 @@ void Console::AppendItem(std::string_view text) {
   // so even an empty item moves to a new line.
   long long room = static_cast<long long>(width_) - column_;
   if (column_ != 0 && static_cast<long long>(text.size()) > room) AppendLineEnd();
-  for (char c : text) {
+  while (!text.empty()) {
+    // A redirected output takes most bytes as they are, one column each.
+    if (const std::size_t run = isDisplay_ ? 0 : CopiedRunLength(text); run != 0) {
+      PutEach(text.substr(0, run));
+      column_ += static_cast<int>(run);
+      text.remove_prefix(run);
+      continue;
+    }
+    const char c = text.front();
+    text.remove_prefix(1);
     if (c == '\r' || c == '\n') {
       AppendLineEnd();
     } else if (c == '\t') {
@@ -106,6 +127,16 @@ void Console::Put(std::string_view bytes) {
     pendingSize_ += count;
     bytes.remove_prefix(count);
     if (!bytes.empty()) Flush();
+  }
+}
+
+void Console::PutEach(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (pendingSize_ == pending_.size()) Flush();
+    std::size_t count = std::min(bytes.size(), pending_.size() - pendingSize_);
+    std::memcpy(pending_.data() + pendingSize_, bytes.data(), count);
+    pendingSize_ += count;
+    bytes.remove_prefix(count);
   }
 }
 

@@ -59,6 +59,9 @@ class Console {
   /// Adds bytes to the pending ones, of any length, handing those over
   /// whenever the buffer is full.
   void Put(std::string_view bytes);
+  /// Adds bytes as Put would one at a time: the pending ones go to the host
+  /// whenever the buffer is full and another byte comes.
+  void PutEach(std::string_view bytes);
   /// Hands the pending bytes to the host.
   void Flush();
 

@@ -1,6 +1,8 @@
 #include "textio/input_file.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <new>
 
 #if defined(__SSE2__)
@@ -10,6 +12,7 @@
 #include "base/out_of_memory.h"
 #include "base/run_error.h"
 #include "textio/fault_codes.h"
+#include "textio/line_end_marks.h"
 
 namespace tagmix {
 
@@ -38,20 +41,28 @@ constexpr std::array<bool, 256> kDeviceSpecial = SpecialBytes(true);
 
 std::unique_ptr<InputFile> InputFile::Make(FileHost& host, Handle handle, std::string fullPath,
                                            std::size_t blockSize) {
-  std::unique_ptr<char[]> block(new (std::nothrow) char[blockSize]);
+  // The marking of line ends looks at the byte before each; a zero byte
+  // stands before the first (see MarkStops).
+  std::unique_ptr<char[]> block(new (std::nothrow) char[kBlockFront + blockSize]);
   if (!block) return nullptr;
-  return std::unique_ptr<InputFile>(
-      new (std::nothrow) InputFile(host, handle, std::move(fullPath), std::move(block), blockSize));
+  std::fill_n(block.get(), kBlockFront, '\0');
+  std::unique_ptr<std::uint64_t[]> stops(new (std::nothrow) std::uint64_t[blockSize / 64 + 1]);
+  if (!stops) return nullptr;
+  return std::unique_ptr<InputFile>(new (std::nothrow) InputFile(
+      host, handle, std::move(fullPath), std::move(block), std::move(stops), blockSize));
 }
 
 InputFile::InputFile(FileHost& host, Handle handle, std::string fullPath,
-                     std::unique_ptr<char[]> block, std::size_t blockSize)
+                     std::unique_ptr<char[]> block, std::unique_ptr<std::uint64_t[]> stops,
+                     std::size_t blockSize)
     : OpenFile(Kind::kReader),
       host_(host),
       handle_(handle),
       fullPath_(std::move(fullPath)),
       identity_(host.IdentifyHandle(handle)),
-      block_(std::move(block)),
+      storage_(std::move(block)),
+      block_(storage_.get() + kBlockFront),
+      stops_(std::move(stops)),
       blockSize_(blockSize),
       special_(kDiskSpecial.data()) {
   SetOpen(true);
@@ -83,6 +94,7 @@ void InputFile::Close() {
 
 void InputFile::MarkEnded() {
   ended_ = true;
+  marked_ = false;
   position_ = filled_ = 0;
 }
 
@@ -91,7 +103,7 @@ bool InputFile::Refill() {
   // A device is asked for one byte at a time, so that nothing is taken from
   // it before it is needed.
   std::size_t request = isDevice_ ? 1 : blockSize_;
-  TransferResult got = host_.Read(handle_, block_.get(), request);
+  TransferResult got = host_.Read(handle_, block_, request);
   if (got.fault != Fault::kNone) {
     RaiseRunError(CodeForFault(FileOperation::kRead, got.fault, isDevice_));
   }
@@ -101,7 +113,30 @@ bool InputFile::Refill() {
   }
   position_ = 0;
   filled_ = got.count;
+  if (!isDevice_) MarkStops();
   return true;
+}
+
+// The block is looked at once, 64 bytes to a word of bits, so that finding
+// the end of each line costs a few instructions rather than a scan. The byte
+// before the block is a zero, so an LF at its front counts as unpaired, as the
+// line rules see it: the CR it might follow was handed out with the block
+// before.
+void InputFile::MarkStops() {
+  const char* bytes = block_;
+  const std::size_t fullWords = filled_ / 64;
+  MarkLineEnds(bytes, fullWords, stops_.get());
+  // The rest of the block, and the end, in the last word.
+  std::uint64_t last = 0;
+  for (std::size_t i = 64 * fullWords; i < filled_; ++i) {
+    const char byte = bytes[i];
+    const bool paired = byte == kLineFeed && i != 0 && bytes[i - 1] == kReturn;
+    if (kDiskSpecial[static_cast<unsigned char>(byte)] && !paired) {
+      last |= std::uint64_t{1} << (i % 64);
+    }
+  }
+  stops_[fullWords] = last | std::uint64_t{1} << (filled_ % 64);
+  marked_ = true;
 }
 
 bool InputFile::Peek() {
@@ -148,13 +183,13 @@ const char* InputFile::FindSpecial(const char* from, const char* end) const {
   return from;
 }
 
-std::string_view InputFile::ReadLineView(const TextSpace& textSpace) {
+std::string_view InputFile::ReadLineViewSlowly(const TextSpace& textSpace) {
   if (!Peek()) RaiseRunError(code::kInputPastEndOfFile);
   // The common line lies whole in the block and ends in an LF, or in a CR
   // with its look-ahead byte in the block too: it is handed out where it
   // stands.
-  const char* start = block_.get() + position_;
-  const char* end = block_.get() + filled_;
+  const char* start = block_ + position_;
+  const char* end = block_ + filled_;
   const char* stop = FindSpecial(start, end);
   std::size_t length = static_cast<std::size_t>(stop - start);
   bool endsHere = stop != end && (*stop == kLineFeed || (*stop == kReturn && end - stop >= 2));
@@ -172,8 +207,8 @@ void InputFile::ReadLine(std::string& line, const TextSpace& textSpace) {
   line.clear();
   if (!Peek()) RaiseRunError(code::kInputPastEndOfFile);
   while (Peek()) {
-    const char* start = block_.get() + position_;
-    const char* end = block_.get() + filled_;
+    const char* start = block_ + position_;
+    const char* end = block_ + filled_;
     const char* stop = FindSpecial(start, end);
     Append(line, start, static_cast<std::size_t>(stop - start), textSpace);
     position_ += static_cast<std::size_t>(stop - start);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,7 +51,26 @@ class InputFile : public OpenFile {
   /// The same line as a view, valid until the next read, AtEnd or Close of
   /// this file: the copy-free form for lines that are only looked at and
   /// passed on. A line that lies whole in the block is not copied.
-  std::string_view ReadLineView(const TextSpace& textSpace);
+  std::string_view ReadLineView(const TextSpace& textSpace) {
+    if (std::optional<std::string_view> line = PlainLine();
+        line && line->size() <= kMaxLineLength) {
+      textSpace.Check(line->size());
+      position_ += line->size() + 2;
+      return *line;
+    }
+    return ReadLineViewSlowly(textSpace);
+  }
+  /// Takes the lines at the front of the block for as long as `isOrdinary`
+  /// holds for them and each stands there as it would be written back: its
+  /// bytes, then CR LF, with no byte the line rules change, and no longer
+  /// than a line may be nor than the text memory would take. Returns them as
+  /// one view, each line with its CR LF, valid until the next read, AtEnd or
+  /// Close of this file; the first line that is not taken is read next. Reads
+  /// nothing from the host and raises nothing, so taking lines here and
+  /// writing the view at once is the same as reading each with ReadLineView
+  /// and writing it with its line end.
+  template <typename IsOrdinary>
+  std::string_view TakeOrdinaryLines(const TextSpace& textSpace, IsOrdinary isOrdinary);
   /// True exactly when the next ReadLine would raise 62; consumes nothing but
   /// may read a block, and raises as ReadLine does for a refused read.
   bool AtEnd() { return !Peek(); }
@@ -61,10 +83,36 @@ class InputFile : public OpenFile {
 
  private:
   InputFile(FileHost& host, Handle handle, std::string fullPath, std::unique_ptr<char[]> block,
-            std::size_t blockSize);
+            std::unique_ptr<std::uint64_t[]> stops, std::size_t blockSize);
 
+  /// Zero bytes before the block, so that the byte before its first can be
+  /// read.
+  static constexpr std::size_t kBlockFront = 16;
+
+  std::string_view ReadLineViewSlowly(const TextSpace& textSpace);
   /// Whether a byte can be delivered; it is then block_[position_].
   bool Peek();
+  /// Marks in `stops_` each byte of the block that ends an ordinary run: a
+  /// CR, an LF that no CR comes just before, a NUL or a Ctrl-Z; and the end
+  /// of the block.
+  void MarkStops();
+  /// The first stop at or after `from`.
+  std::size_t NextStop(std::size_t from) const {
+    std::size_t word = from / 64;
+    std::uint64_t bits = stops_[word] & (~std::uint64_t{0} << (from % 64));
+    while (bits == 0) bits = stops_[++word];
+    return 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
+  }
+  /// The line at the front of the block when it lies whole in it and ends in
+  /// CR LF with no other stop before; none otherwise.
+  std::optional<std::string_view> PlainLine() const {
+    if (!marked_) return std::nullopt;
+    const std::size_t stop = NextStop(position_);
+    if (stop + 1 >= filled_ || block_[stop] != '\r' || block_[stop + 1] != '\n') {
+      return std::nullopt;
+    }
+    return std::string_view(block_ + position_, stop - position_);
+  }
   /// The first byte in [from, end) that the line rules must look at, or end.
   const char* FindSpecial(const char* from, const char* end) const;
   bool Refill();
@@ -76,7 +124,13 @@ class InputFile : public OpenFile {
   Handle handle_;
   std::string fullPath_;
   std::optional<FileIdentity> identity_;
-  std::unique_ptr<char[]> block_;
+  /// The block, kBlockFront bytes in; the bytes before it stay zero.
+  std::unique_ptr<char[]> storage_;
+  char* block_;
+  /// One bit per byte of the block, and one for its end; valid while
+  /// `marked_` is set, which is only ever on a disk file.
+  std::unique_ptr<std::uint64_t[]> stops_;
+  bool marked_ = false;
   std::size_t blockSize_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
@@ -85,6 +139,32 @@ class InputFile : public OpenFile {
   const bool* special_;
   std::string lineBuffer_;
 };
+
+// The stops are walked with the word of bits in hand: a line that ends in CR
+// LF leaves no stop between its CR and the next line, so clearing the CR's
+// bit gives the next line's end.
+template <typename IsOrdinary>
+std::string_view InputFile::TakeOrdinaryLines(const TextSpace& textSpace, IsOrdinary isOrdinary) {
+  const std::size_t start = position_;
+  if (!marked_) return {block_ + start, 0};
+  const std::size_t longest = std::min(kMaxLineLength, textSpace.room());
+  const char* const block = block_;
+  const std::size_t filled = filled_;
+  std::size_t position = start;
+  std::size_t word = position / 64;
+  std::uint64_t bits = stops_[word] & (~std::uint64_t{0} << (position % 64));
+  for (;;) {
+    while (bits == 0) bits = stops_[++word];
+    const std::size_t stop = 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
+    if (stop + 1 >= filled || block[stop] != '\r' || block[stop + 1] != '\n') break;
+    const std::string_view line(block + position, stop - position);
+    if (line.size() > longest || !isOrdinary(line)) break;
+    position = stop + 2;
+    bits &= bits - 1;
+  }
+  position_ = position;
+  return {block + start, position - start};
+}
 
 inline InputFile* OpenFile::AsInput() {
   return kind_ == Kind::kReader ? static_cast<InputFile*>(this) : nullptr;

@@ -35,28 +35,6 @@ OutputFile::~OutputFile() {
   if (handle_ != kNoHandle) host_.Close(handle_);
 }
 
-void OutputFile::Write(std::string_view bytes) {
-  if (bytes.size() <= blockSize_ - held_) {
-    std::memcpy(block_.get() + held_, bytes.data(), bytes.size());
-    held_ += bytes.size();
-    return;
-  }
-  WriteSlowly(bytes.data(), bytes.size());
-}
-
-void OutputFile::WriteLine(std::string_view bytes) {
-  // The common line and its end fit the block at once: one check, one copy.
-  if (bytes.size() + 2 <= blockSize_ - held_) {
-    std::memcpy(block_.get() + held_, bytes.data(), bytes.size());
-    held_ += bytes.size();
-    block_[held_++] = '\r';
-    block_[held_++] = '\n';
-    return;
-  }
-  Write(bytes);
-  Write("\r\n");
-}
-
 void OutputFile::WriteSlowly(const char* data, std::size_t size) {
   if (!isOpen()) RaiseRunError(code::kBadFileNameOrNumber);
   while (size != 0) {

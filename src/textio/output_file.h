@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,9 +46,27 @@ class OutputFile : public OpenFile {
   /// as one under its number, which is free then, would. Any other refusal
   /// raises 70 for a sharing or lock violation, else 75 (or a critical
   /// error's code); the block's bytes are lost and the file stays open.
-  void Write(std::string_view bytes);
+  void Write(std::string_view bytes) {
+    if (bytes.size() <= blockSize_ - held_) {
+      std::memcpy(block_.get() + held_, bytes.data(), bytes.size());
+      held_ += bytes.size();
+      return;
+    }
+    WriteSlowly(bytes.data(), bytes.size());
+  }
   /// Write of the bytes and then CR LF, with the same failures.
-  void WriteLine(std::string_view bytes);
+  void WriteLine(std::string_view bytes) {
+    // The common line and its end fit the block at once: one check, one copy.
+    if (bytes.size() + 2 <= blockSize_ - held_) {
+      std::memcpy(block_.get() + held_, bytes.data(), bytes.size());
+      held_ += bytes.size();
+      block_[held_++] = '\r';
+      block_[held_++] = '\n';
+      return;
+    }
+    Write(bytes);
+    Write(kLineEnd);
+  }
   /// Hands over what is held, then closes the handle. On any failure the
   /// handle is closed first, then the code is raised as for Write.
   void Close() override;

@@ -11,8 +11,6 @@ void TextSpace::Reserve(std::size_t bytes) {
 
 void TextSpace::Release(std::size_t bytes) { used_ -= bytes < used_ ? bytes : used_; }
 
-void TextSpace::Check(std::size_t bytes) const {
-  if (bytes > limit_ - used_) RaiseRunError(code::kOutOfStringSpace);
-}
+void TextSpace::RaiseOutOfSpace() { RaiseRunError(code::kOutOfStringSpace); }
 
 }  // namespace tagmix

@@ -15,11 +15,17 @@ class TextSpace {
   /// Gives back bytes taken by Reserve; more than are in use frees them all.
   void Release(std::size_t bytes);
   /// Raises 14 when `bytes` more would not fit, without taking them.
-  void Check(std::size_t bytes) const;
+  void Check(std::size_t bytes) const {
+    if (bytes > limit_ - used_) RaiseOutOfSpace();
+  }
 
   std::size_t used() const { return used_; }
+  /// The most bytes that Check lets pass.
+  std::size_t room() const { return limit_ - used_; }
 
  private:
+  [[noreturn]] static void RaiseOutOfSpace();
+
   std::size_t limit_;
   std::size_t used_ = 0;
 };

@@ -379,6 +379,19 @@ std::vector<float> SampleSingles() {
   return sample;
 }
 
+TEST(PlainDigitsValueTest, GivesTextToNumbersValueForOneToNineDigitsOnly) {
+  for (const char* text : {"0", "7", "0020", "999999999", "000000001"}) {
+    SCOPED_TRACE(text);
+    ASSERT_TRUE(PlainDigitsValue(text).has_value());
+    EXPECT_EQ(TextToNumber(text), *PlainDigitsValue(text));
+  }
+  for (const char* text :
+       {"", "1234567890", " 1", "1 ", "+1", "-1", "1.", "1E2", "12%", "&H1", "1/"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(PlainDigitsValue(text).has_value());
+  }
+}
+
 TEST(NumberToTextPropertyTest, MatchesExactDecimalDigits) {
   for (float value : SampleSingles()) {
     const std::string want = ExpectedText(value);

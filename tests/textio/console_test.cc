@@ -305,6 +305,18 @@ TEST(ConsoleTest, AnItemLongerThanItsBufferReachesTheHostWhole) {
   EXPECT_EQ(bytes + "\r\n", redirected.console());
 }
 
+// A redirected output takes runs of ordinary bytes whole, but hands them over
+// where byte by byte would: when the buffer is full and another byte comes.
+TEST(ConsoleTest, ARunOfBytesFillsTheBufferBeforeItIsHandedOver) {
+  MemoryHost host;
+  Console console(host);
+  const std::string run = Repeat('a', Console::kPendingBytes + 88);
+  // The run does not fit the 80 columns after "abc", so a line end comes first.
+  console.WriteLine({"abc", run});
+  EXPECT_EQ("abc\r\n" + run + "\r\n", host.console());
+  EXPECT_EQ("WW", host.consoleEvents());
+}
+
 TEST(ConsoleTest, ReadsWidthAndDisplayOnceWithAFallbackWidth) {
   struct WidthCase {
     int reported;

@@ -15,7 +15,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr std::size_t kBlockSizes[] = {1, 2, 3, 7, 17, InputFile::kDefaultBlockSize};
+// Small blocks, blocks about the 64-byte words the reader marks line ends in,
+// and the default.
+constexpr std::size_t kBlockSizes[] = {1, 2, 3, 7, 17, 64, 65, 129, InputFile::kDefaultBlockSize};
 
 // The two ways of reading a line: into the caller's string, and as a view.
 enum class Form { kString, kView };
@@ -121,6 +123,18 @@ TEST_F(LineReaderTest, SplitsLinesByTheLineRulesAtEveryBlockSize) {
            std::string(14, 'd') + std::string("\0e\x1a", 3),
        {std::string(15, 'a'), std::string(15, 'b'), std::string(16, 'c'),
         std::string(14, 'd') + "e"}},
+      // CR LF split by a 64-byte word, twice, and a CR alone as the last
+      // byte of a word; an LF alone as the first byte of a word.
+      {"ends around 64-byte words",
+       std::string(63, 'a') + "\r\n" + std::string(62, 'b') + "\r\n" + std::string(62, 'c') + "\r" +
+           std::string(63, 'd') + "\r\n",
+       {std::string(63, 'a'), std::string(62, 'b'), std::string(62, 'c'), std::string(63, 'd')}},
+      {"LF alone first in a word",
+       std::string(62, 'e') + "\r\n\nf",
+       {std::string(62, 'e'), "", "f"}},
+      {"NUL and Ctrl-Z after 64-byte words",
+       std::string(64, 'a') + "\0b\r\n"s + std::string(64, 'c') + "\x1a\r\n",
+       {std::string(64, 'a') + "b", std::string(64, 'c')}},
   };
   for (const LineCase& c : cases) {
     for (std::size_t blockSize : kBlockSizes) {
@@ -131,6 +145,61 @@ TEST_F(LineReaderTest, SplitsLinesByTheLineRulesAtEveryBlockSize) {
       }
     }
   }
+}
+
+// Lines taken in runs and the rest read one by one, as the merge copies: the
+// same lines as ReadLineView gives, with CR LF after each; only lines that
+// stand in the block as written back are taken, never one the predicate
+// refuses; taking asks the host for nothing.
+TEST_F(LineReaderTest, TakesRunsOfOrdinaryLinesAsTheyWouldBeWritten) {
+  using namespace std::string_literals;
+  auto ordinary = [](std::string_view line) { return !line.starts_with("X"); };
+  const std::string cases[] = {
+      "a\r\nb\r\nXc\r\nd\r\n",
+      "a\nb\r\n\rc\r\n\0d\r\ne\r\n\x1aX\r\n"s,
+      "a\r\nX\r\n" + std::string(300, 'b') + "\r\nc\r\n" + std::string(3000, 'd') + "\r\ne",
+      std::string(63, 'a') + "\r\n" + std::string(63, 'X') + "\r\n" + std::string(62, 'c') + "\r\n",
+  };
+  for (const std::string& bytes : cases) {
+    for (std::size_t blockSize : kBlockSizes) {
+      SCOPED_TRACE(std::to_string(bytes.size()) + " bytes, block " + std::to_string(blockSize));
+      Fresh();
+      Lines want = ReadAll(bytes, blockSize, Form::kView);
+      Fresh();
+      host_.AddFile("C:\\IN.TXT", bytes);
+      FileTable& files = Files(blockSize);
+      InputFile& input = files.OpenInput(1, "IN.TXT");
+      std::string taken;
+      std::string all;
+      while (!input.AtEnd()) {
+        std::size_t reads = ReadCalls();
+        std::string_view run = input.TakeOrdinaryLines(space_, ordinary);
+        EXPECT_EQ(reads, ReadCalls());
+        taken += run;
+        all += run;
+        if (input.AtEnd()) break;
+        all += std::string(input.ReadLineView(space_)) + "\r\n";
+      }
+      files.Close(1);
+      std::string wantAll;
+      for (const std::string& line : want) wantAll += line + "\r\n";
+      EXPECT_EQ(wantAll, all);
+      EXPECT_EQ(std::string::npos, taken.find("X"));
+      EXPECT_EQ(std::string::npos, taken.find_first_of("\0\x1a"s));
+    }
+  }
+}
+
+// A line longer than the text memory would take is left to ReadLineView,
+// which raises 14 for it; the lines before it are taken.
+TEST_F(LineReaderTest, LeavesALineTheTextMemoryWouldRefuse) {
+  host_.AddFile("C:\\IN.TXT", "abc\r\n" + std::string(11, 'x') + "\r\nz\r\n");
+  InputFile& input = Files().OpenInput(1, "IN.TXT");
+  const TextSpace small(10);
+  ASSERT_FALSE(input.AtEnd());  // the first block is read
+  EXPECT_EQ("abc\r\n", input.TakeOrdinaryLines(small, [](std::string_view) { return true; }));
+  EXPECT_EQ(14, RaisedCode([&] { input.ReadLineView(small); }));
+  files_->Close(1);
 }
 
 TEST_F(LineReaderTest, LimitsALineTo32766Bytes) {

@@ -1,0 +1,66 @@
+#include "textio/line_end_marks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tagmix::test {
+namespace {
+
+// The marks as the line rules define them, one byte at a time.
+std::vector<std::uint64_t> MarksByRule(const std::string& padded, std::size_t words) {
+  std::vector<std::uint64_t> marks(words, 0);
+  for (std::size_t i = 0; i < 64 * words; ++i) {
+    const char byte = padded[i + 1];
+    const bool stop =
+        byte == '\r' || byte == '\0' || byte == '\x1a' || (byte == '\n' && padded[i] != '\r');
+    if (stop) marks[i / 64] |= std::uint64_t{1} << (i % 64);
+  }
+  return marks;
+}
+
+// Bytes drawn mostly from the stop bytes and their neighbours, so that CR LF
+// pairs fall across every 16-, 32- and 64-byte boundary. The byte before the
+// first is `before`.
+std::string RandomBlock(std::mt19937& random, std::size_t words, char before) {
+  const std::string alphabet = std::string("\r\n\r\n\0\x1a\t A\x8d\x0a\x0d\xff", 13);
+  std::string padded(1, before);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  for (std::size_t i = 0; i < 64 * words; ++i) padded += alphabet[pick(random)];
+  return padded;
+}
+
+TEST(LineEndMarksTest, NarrowAndWideMarksFollowTheLineRules) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    const std::size_t words = 1 + round % 5;
+    const std::string padded = RandomBlock(random, words, round % 2 == 0 ? '\r' : 'x');
+    const std::vector<std::uint64_t> expected = MarksByRule(padded, words);
+    std::vector<std::uint64_t> narrow(words, 0);
+    MarkLineEndsNarrow(padded.data() + 1, words, narrow.data());
+    EXPECT_EQ(expected, narrow) << "round " << round;
+    std::vector<std::uint64_t> wide(words, 0);
+    if (MarkLineEndsWide(padded.data() + 1, words, wide.data())) {
+      EXPECT_EQ(expected, wide) << "round " << round;
+    }
+    std::vector<std::uint64_t> chosen(words, 0);
+    MarkLineEnds(padded.data() + 1, words, chosen.data());
+    EXPECT_EQ(expected, chosen) << "round " << round;
+  }
+}
+
+TEST(LineEndMarksTest, AnLfAfterTheCrBeforeTheBytesIsPaired) {
+  std::string padded = "\r\n" + std::string(63, 'a');
+  std::uint64_t marks = 1;
+  MarkLineEndsNarrow(padded.data() + 1, 1, &marks);
+  EXPECT_EQ(0u, marks);
+  padded[0] = 'a';
+  MarkLineEnds(padded.data() + 1, 1, &marks);
+  EXPECT_EQ(1u, marks);
+}
+
+}  // namespace
+}  // namespace tagmix::test
