@@ -17,28 +17,12 @@
 #include "support/allocation_sweep_host.h"
 #include "support/run_scenarios.h"
 #include "support/scoped_temp_dir.h"
+#include "support/scoped_working_directory.h"
 
 namespace tagmix::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The working directory for as long as the object lives.
-class ScopedWorkingDirectory {
- public:
-  explicit ScopedWorkingDirectory(const fs::path& directory) : old_(fs::current_path()) {
-    fs::current_path(directory);
-  }
-  ~ScopedWorkingDirectory() {
-    std::error_code ignored;
-    fs::current_path(old_, ignored);
-  }
-  ScopedWorkingDirectory(const ScopedWorkingDirectory&) = delete;
-  ScopedWorkingDirectory& operator=(const ScopedWorkingDirectory&) = delete;
-
- private:
-  fs::path old_;
-};
 
 // The POSIX host is the program's own: what it allocates, gathering its facts
 // included, is counted. Only the console stays in memory.

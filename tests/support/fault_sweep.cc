@@ -17,6 +17,7 @@
 #include "run/run.h"
 #include "support/composed_host.h"
 #include "support/scoped_temp_dir.h"
+#include "support/scoped_working_directory.h"
 
 namespace tagmix::test {
 
@@ -114,23 +115,6 @@ void Run(Host& host, const RunSetting& setting, RunResult& result) {
     result.thrown = escaped.what();
   }
 }
-
-// The working directory for as long as the object lives.
-class ScopedWorkingDirectory {
- public:
-  explicit ScopedWorkingDirectory(const fs::path& directory) : old_(fs::current_path()) {
-    fs::current_path(directory);
-  }
-  ~ScopedWorkingDirectory() {
-    std::error_code ignored;
-    fs::current_path(old_, ignored);
-  }
-  ScopedWorkingDirectory(const ScopedWorkingDirectory&) = delete;
-  ScopedWorkingDirectory& operator=(const ScopedWorkingDirectory&) = delete;
-
- private:
-  fs::path old_;
-};
 
 std::optional<std::string> ContentsIfThere(const fs::path& path) {
   if (!fs::exists(path)) return std::nullopt;
