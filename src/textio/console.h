@@ -41,9 +41,12 @@ class Console {
   int column() const { return column_; }
   bool isDisplay() const { return isDisplay_; }
 
-  /// The bytes put together before they go to the host in one write; a
-  /// longer item or line goes in several, each as soon as it is full.
-  static constexpr std::size_t kPendingBytes = 512;
+  /// The bytes put together before they go to the host in one write. It
+  /// holds the longest line the program prints (a report naming a tag of
+  /// 32,766 bytes, three bytes a glyph on the display, and two names), so
+  /// every line reaches the host in one write; a longer item or line would go
+  /// in several, each as soon as the buffer is full.
+  static constexpr std::size_t kPendingBytes = 128 * 1024;
 
  private:
   /// Appends the bytes of one item, width rule first, and moves the column.

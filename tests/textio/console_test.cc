@@ -287,12 +287,14 @@ TEST(ConsoleTest, AnItemLongerThanItsBufferReachesTheHostWhole) {
   host.SetDisplay(true);
   host.SetDisplayTakesUtf8(true);
   Console console(host);
-  // Three bytes a glyph, so the buffer's end falls inside one unless it is kept whole.
-  const std::string item = Repeat('\xDB', 1000) + "\tx\x1B";
+  // Three bytes a glyph, so the buffer's end falls inside one unless it is
+  // kept whole; 44,040 glyphs are more than the buffer holds.
+  constexpr int kGlyphs = 44040;
+  const std::string item = Repeat('\xDB', kGlyphs) + "\tx\x1B";
   console.WriteLine(item);
   std::string want;
-  for (int i = 0; i < 1000; ++i) want += "\xE2\x96\x88";
-  // Column 1000 of an 80-column display is 40 on its row; the tab fills to 48.
+  for (int i = 0; i < kGlyphs; ++i) want += "\xE2\x96\x88";
+  // Column 44,040 of an 80-column display is 40 on its row; the tab fills to 48.
   want += Repeat(' ', 8) + "x\xE2\x86\x90\r\n";
   EXPECT_EQ(want, host.console());
   EXPECT_LT(Console::kPendingBytes, want.size());
@@ -300,9 +302,24 @@ TEST(ConsoleTest, AnItemLongerThanItsBufferReachesTheHostWhole) {
 
   MemoryHost redirected;
   Console plain(redirected);
-  const std::string bytes = Repeat('a', 1500) + "\tb";
+  const std::string bytes = Repeat('a', Console::kPendingBytes + 1500) + "\tb";
   plain.WriteLine(bytes);
   EXPECT_EQ(bytes + "\r\n", redirected.console());
+}
+
+// The longest line the program prints, a report of a tag as long as a line
+// can be, every byte a three-byte glyph on the display, still reaches the
+// host in one write, so a report is never split between writes.
+TEST(ConsoleTest, TheLongestReportIsOneWrite) {
+  MemoryHost host;
+  host.SetDisplay(true);
+  host.SetDisplayTakesUtf8(true);
+  Console console(host);
+  const std::string tag = Repeat('\xDB', 32766);
+  const std::string name = Repeat('\x82', 127);
+  console.WriteLine({"Echo ", tag, " not in ", name, " - Adding area"});
+  EXPECT_EQ("W", host.consoleEvents());
+  EXPECT_GT(host.console().size(), 3u * tag.size());
 }
 
 // A redirected output takes runs of ordinary bytes whole, but hands them over
