@@ -14,11 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using SpecialFilesTest = ScratchRunTest;
+using FifoAndDeviceTest = ScratchRunTest;
 
 // A FIFO with no writer is an input that has ended: the run goes on at once
 // and meets the end where the empty file would.
-TEST_F(SpecialFilesTest, AnInputFifoWithoutAWriterEndsAtOnce) {
+TEST_F(FifoAndDeviceTest, AnInputFifoWithoutAWriterEndsAtOnce) {
   for (const char* name : {"AREAS.BBS", "BBS.CTL"}) {
     SCOPED_TRACE(name);
     RunScenario scenario = TypicalRun();
@@ -37,7 +37,7 @@ TEST_F(SpecialFilesTest, AnInputFifoWithoutAWriterEndsAtOnce) {
   }
 }
 
-TEST_F(SpecialFilesTest, AControlFileFifoWithAWriterIsReadAsItComes) {
+TEST_F(FifoAndDeviceTest, AControlFileFifoWithAWriterIsReadAsItComes) {
   Place(TypicalRun());
   fs::remove(InDirectory("BBS.CTL"));
   MakeFifo(InDirectory("BBS.CTL").string());
@@ -54,7 +54,7 @@ TEST_F(SpecialFilesTest, AControlFileFifoWithAWriterIsReadAsItComes) {
 // "$BBS$.CTL" that is no regular file: refused with 75 before anything is
 // opened, whether it is the thing itself or a link to it; a character device
 // is written, so a link to /dev/null is a dry run.
-TEST_F(SpecialFilesTest, AnOutputThatIsNeitherARegularFileNorACharacterDeviceIsRefused) {
+TEST_F(FifoAndDeviceTest, AnOutputThatIsNeitherARegularFileNorACharacterDeviceIsRefused) {
   InMemoryRun refused = RunInMemory(
       TypicalRun(), [](MemoryHost& host) { host.HoldFile(kOutputPath, Fault::kAccessDenied); });
   ASSERT_EQ(75, refused.status);
@@ -93,7 +93,7 @@ TEST_F(SpecialFilesTest, AnOutputThatIsNeitherARegularFileNorACharacterDeviceIsR
 
 // A link to a block device would write onto the disk; a loop device over a
 // scratch image stands in for one, where the system lets the test attach it.
-TEST_F(SpecialFilesTest, AnOutputLinkToABlockDeviceIsRefusedAndTheDeviceIsNotWritten) {
+TEST_F(FifoAndDeviceTest, AnOutputLinkToABlockDeviceIsRefusedAndTheDeviceIsNotWritten) {
   const std::string zeros(1 << 16, '\0');
   WriteWholeFile(InDirectory("disk.img"), zeros);
   LoopDevice loop = AttachLoopDevice(InDirectory("disk.img").string());
