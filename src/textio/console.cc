@@ -121,13 +121,7 @@ void Console::AppendShown(char c) {
 // bytes longer than the buffer is.
 void Console::Put(std::string_view bytes) {
   if (bytes.size() > pending_.size() - pendingSize_) Flush();
-  while (!bytes.empty()) {
-    std::size_t count = std::min(bytes.size(), pending_.size() - pendingSize_);
-    std::memcpy(pending_.data() + pendingSize_, bytes.data(), count);
-    pendingSize_ += count;
-    bytes.remove_prefix(count);
-    if (!bytes.empty()) Flush();
-  }
+  PutEach(bytes);
 }
 
 void Console::PutEach(std::string_view bytes) {

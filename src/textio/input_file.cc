@@ -18,11 +18,6 @@ namespace tagmix {
 
 namespace {
 
-constexpr char kNul = 0;
-constexpr char kLineFeed = 10;
-constexpr char kReturn = 13;
-constexpr char kCtrlZ = 26;
-
 // The bytes that stop the scan for an ordinary run. On a device Ctrl-Z is an
 // ordinary byte.
 constexpr std::array<bool, 256> SpecialBytes(bool onDevice) {

@@ -11,11 +11,6 @@
 namespace tagmix {
 namespace {
 
-constexpr char kNul = 0;
-constexpr char kLineFeed = 10;
-constexpr char kReturn = 13;
-constexpr char kCtrlZ = 26;
-
 // Each byte is compared with the four stop bytes, and an LF with the byte
 // before it, loaded one byte back: no carry from word to word.
 std::uint64_t NarrowMarksOfWord(const char* bytes) {

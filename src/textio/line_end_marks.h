@@ -5,6 +5,12 @@
 
 namespace tagmix {
 
+/// The bytes that the line rules look at in a disk file.
+inline constexpr char kNul = 0;
+inline constexpr char kLineFeed = 10;
+inline constexpr char kReturn = 13;
+inline constexpr char kCtrlZ = 26;
+
 /// Marks, for `words` runs of 64 bytes from `bytes`, each byte that ends an
 /// ordinary run of a disk file's line: a CR, an LF that does not follow a CR,
 /// a NUL or a Ctrl-Z. Bit i of stops[w] stands for byte 64 w + i. The byte

@@ -7,17 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "host/memory_host.h"
 #include "host/posix_host.h"
-#include "run/run.h"
 #include "support/allocation_faults.h"
 #include "support/allocation_sweep.h"
-#include "support/allocation_sweep_host.h"
 #include "support/run_scenarios.h"
 #include "support/scoped_temp_dir.h"
-#include "support/scoped_working_directory.h"
 
 namespace tagmix::test {
 namespace {
@@ -25,38 +23,17 @@ namespace {
 namespace fs = std::filesystem;
 
 // The POSIX host is the program's own: what it allocates, gathering its facts
-// included, is counted. Only the console stays in memory.
+// included, is counted.
 AllocationRun RunOnRealFiles(const RunScenario& scenario, const BlockSizes& blocks,
                              const fs::path& directory, const AllocationFault& fault) {
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    fs::remove_all(entry.path());
-  }
-  for (const auto& [path, bytes] : scenario.files)
-    WriteWholeFile(directory / path.substr(3), bytes);
-  ScopedWorkingDirectory workingDirectory(directory);
   EXPECT_EQ("-aAREAS.BBS -bBBS.CTL", scenario.commandTail);
-  char program[] = "tagmix";
-  char areaList[] = "-aAREAS.BBS";
-  char controlFile[] = "-bBBS.CTL";
-  char* argv[] = {program, areaList, controlFile, nullptr};
-
-  MemoryHost console;
-  AllocationRun run;
-  {
-    PosixHost files(3, argv, {});
-    AllocationSweepHost host(console, files, /*filesAreProgram=*/true);
-    RunArmed(fault, run, [&] { return RunTagmix(host, blocks.read, blocks.write); });
-    run.openHandles = host.openHandles();
-  }
-  run.console = console.console();
-  const fs::path output = directory / "$BBS$.CTL";
-  if (fs::exists(output)) run.output = ReadWholeFile(output);
-  for (const auto& [path, bytes] : scenario.files) {
-    if (path == kOutputPath) continue;
-    const fs::path file = directory / path.substr(3);
-    run.inputs[path] = fs::exists(file) ? ReadWholeFile(file) : "(gone)";
-  }
-  return run;
+  static char program[] = "tagmix";
+  static char areaList[] = "-aAREAS.BBS";
+  static char controlFile[] = "-bBBS.CTL";
+  static char* argv[] = {program, areaList, controlFile, nullptr};
+  return RunOnRealFilesWithAllocationFault(
+      scenario, blocks, directory,
+      [] { return std::make_unique<PosixHost>(3, argv, std::vector<DriveVariable>{}); }, fault);
 }
 
 // The POSIX host allocates while it gathers its facts and resolves paths; a

@@ -9,19 +9,16 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "host/memory_host.h"
 #include "host/windows_host.h"
-#include "run/run.h"
 #include "support/allocation_faults.h"
 #include "support/allocation_sweep.h"
-#include "support/allocation_sweep_host.h"
 #include "support/run_scenarios.h"
 #include "support/scoped_temp_dir.h"
-#include "support/scoped_working_directory.h"
 
 namespace tagmix::test {
 namespace {
@@ -51,36 +48,16 @@ std::size_t FilesStillOpen(const RunScenario& scenario, const fs::path& director
 constexpr wchar_t kCommandLine[] = L"tagmix.exe -aAREAS.BBS -bBBS.CTL";
 
 // The Windows host is the program's own: what it allocates, gathering its
-// facts included, is counted. Only the console stays in memory. The files
-// are on the system's own drive, or on a drive of the map.
+// facts included, is counted. The files are on the system's own drive, or on
+// a drive of the map.
 AllocationRun RunOnRealFiles(const RunScenario& scenario, const BlockSizes& blocks,
                              const fs::path& directory, const std::vector<DriveVariable>& driveMap,
                              const AllocationFault& fault) {
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    fs::remove_all(entry.path());
-  }
-  for (const auto& [path, bytes] : scenario.files)
-    WriteWholeFile(directory / path.substr(3), bytes);
-  ScopedWorkingDirectory workingDirectory(directory);
   EXPECT_EQ("-aAREAS.BBS -bBBS.CTL", scenario.commandTail);
-
-  MemoryHost console;
-  AllocationRun run;
-  {
-    WindowsHost files(kCommandLine, driveMap);
-    AllocationSweepHost host(console, files, /*filesAreProgram=*/true);
-    RunArmed(fault, run, [&] { return RunTagmix(host, blocks.read, blocks.write); });
-    run.openHandles = host.openHandles();
-  }
+  AllocationRun run = RunOnRealFilesWithAllocationFault(
+      scenario, blocks, directory,
+      [&] { return std::make_unique<WindowsHost>(kCommandLine, driveMap); }, fault);
   run.openHandles += FilesStillOpen(scenario, directory);
-  run.console = console.console();
-  const fs::path output = directory / "$BBS$.CTL";
-  if (fs::exists(output)) run.output = ReadWholeFile(output);
-  for (const auto& [path, bytes] : scenario.files) {
-    if (path == kOutputPath) continue;
-    const fs::path file = directory / path.substr(3);
-    run.inputs[path] = fs::exists(file) ? ReadWholeFile(file) : "(gone)";
-  }
   return run;
 }
 

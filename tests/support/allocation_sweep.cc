@@ -10,6 +10,8 @@
 #include "support/allocation_sweep_host.h"
 #include "support/banner.h"
 #include "support/failure_oracle.h"
+#include "support/scoped_temp_dir.h"
+#include "support/scoped_working_directory.h"
 
 namespace tagmix::test {
 
@@ -50,6 +52,32 @@ AllocationRun RunWithAllocationFault(const RunScenario& scenario, const BlockSiz
     if (path != kOutputPath) run.inputs[path] = disk.FileContents(path).value_or("(gone)");
   }
   run.openHandles = disk.openHandleCount();
+  return run;
+}
+
+AllocationRun RunOnRealFilesWithAllocationFault(const RunScenario& scenario,
+                                                const BlockSizes& blocks,
+                                                const std::filesystem::path& directory,
+                                                const RealFilesHostMaker& makeFiles,
+                                                const AllocationFault& fault) {
+  WriteScenarioFiles(scenario, directory);
+  ScopedWorkingDirectory workingDirectory(directory);
+  MemoryHost console;
+  AllocationRun run;
+  {
+    std::unique_ptr<Host> files = makeFiles();
+    AllocationSweepHost host(console, *files, /*filesAreProgram=*/true);
+    RunArmed(fault, run, [&] { return RunTagmix(host, blocks.read, blocks.write); });
+    run.openHandles = host.openHandles();
+  }
+  run.console = console.console();
+  const std::filesystem::path output = directory / "$BBS$.CTL";
+  if (std::filesystem::exists(output)) run.output = ReadWholeFile(output);
+  for (const auto& [path, bytes] : scenario.files) {
+    if (path == kOutputPath) continue;
+    const std::filesystem::path file = directory / path.substr(3);
+    run.inputs[path] = std::filesystem::exists(file) ? ReadWholeFile(file) : "(gone)";
+  }
   return run;
 }
 

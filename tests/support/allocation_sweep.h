@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
 
+#include "host/host.h"
 #include "support/allocation_faults.h"
 #include "support/run_scenarios.h"
 
@@ -58,6 +61,21 @@ void RunArmed(const AllocationFault& fault, AllocationRun& run, Body body) {
 /// not counted, with the fault.
 AllocationRun RunWithAllocationFault(const RunScenario& scenario, const BlockSizes& blocks,
                                      const AllocationFault& fault);
+
+/// Builds, before the run is armed, the host through which a run reaches
+/// real files.
+using RealFilesHostMaker = std::function<std::unique_ptr<Host>()>;
+
+/// Runs the scenario on real files in `directory`, emptied and filled with
+/// the scenario's files and made the working directory for the run, through
+/// the host that `makeFiles` builds: what it allocates counts as the
+/// program's; only the console stays in memory. The host is gone before the
+/// files are read back.
+AllocationRun RunOnRealFilesWithAllocationFault(const RunScenario& scenario,
+                                                const BlockSizes& blocks,
+                                                const std::filesystem::path& directory,
+                                                const RealFilesHostMaker& makeFiles,
+                                                const AllocationFault& fault);
 
 /// How a run whose allocation failed differs from what it must be, measured
 /// against the good run; empty when it does not. It must end with "Out of

@@ -121,16 +121,6 @@ std::optional<std::string> ContentsIfThere(const fs::path& path) {
   return ReadWholeFile(path);
 }
 
-// Empties the directory and writes the scenario's files into it, under the
-// names the in-memory host has at its root.
-void Refill(const fs::path& directory, const RunScenario& scenario) {
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    fs::remove_all(entry.path());
-  }
-  for (const auto& [path, bytes] : scenario.files)
-    WriteWholeFile(directory / path.substr(3), bytes);
-}
-
 }  // namespace
 
 Injection AtCall(std::size_t call, Fault fault) {
@@ -187,7 +177,7 @@ RunResult RunOnRealFiles(const RunScenario& scenario, const RunSetting& setting,
   EXPECT_FALSE(injection.capacity) << "a real disk has the room it has";
   const fs::path real = fs::canonical(directory);
   const fs::path output = real / "$BBS$.CTL";
-  Refill(real, scenario);
+  WriteScenarioFiles(scenario, real);
   ScopedWorkingDirectory workingDirectory(real);
 
   MemoryHost console;

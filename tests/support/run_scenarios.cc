@@ -1,5 +1,6 @@
 #include "support/run_scenarios.h"
 
+#include "support/scoped_temp_dir.h"
 #include "support/text_lines.h"
 
 namespace tagmix::test {
@@ -101,6 +102,16 @@ RunScenario LongWordsRun() {
 void Install(MemoryHost& host, const RunScenario& scenario) {
   for (const auto& [path, bytes] : scenario.files) host.AddFile(path, bytes);
   host.SetCommandTail(scenario.commandTail);
+}
+
+void WriteScenarioFiles(const RunScenario& scenario, const std::filesystem::path& directory) {
+  for (const std::filesystem::directory_entry& entry :
+       std::filesystem::directory_iterator(directory)) {
+    std::filesystem::remove_all(entry.path());
+  }
+  for (const auto& [path, bytes] : scenario.files) {
+    WriteWholeFile(directory / path.substr(3), bytes);
+  }
 }
 
 }  // namespace tagmix::test

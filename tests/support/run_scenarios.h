@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ RunScenario ControlFileEndsEarly();
 /// Words and lines longer than a string keeps in place, so that each takes
 /// memory of its own: long paths, tags and node lists, matched and new areas.
 RunScenario LongWordsRun();
+
+/// Empties `directory` and writes the scenario's files into it, under the
+/// names they have at the root of drive C, for a run on real files.
+void WriteScenarioFiles(const RunScenario& scenario, const std::filesystem::path& directory);
 
 /// Puts the scenario's files and command tail on the host.
 void Install(MemoryHost& host, const RunScenario& scenario);
