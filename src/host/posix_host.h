@@ -33,7 +33,9 @@ namespace tagmix {
 /// Building one first opens the null device on each of the standard handles
 /// 0, 1 and 2 that is closed, before anything else is opened, so that no file
 /// of the run is ever given a standard handle's number: the run then sees a
-/// redirected console that discards its output. It also ignores SIGPIPE and
+/// redirected console that discards its output. When the null device cannot
+/// be opened, the facts say that a standard handle is closed, and the run
+/// stops at start. It also ignores SIGPIPE and
 /// SIGXFSZ for the whole process, so that a broken pipe or the file-size limit
 /// shows up as a refused write instead of ending the process. Building one
 /// takes no memory from the heap: the facts (the drive map, the working
@@ -96,27 +98,46 @@ class PosixHost final : public Host {
   /// directory cannot be had (removed). None for any other drive.
   std::optional<std::string> CurrentDirectory(char drive) override;
 
+  /// Every open follows the links of the path itself, as the system would,
+  /// but refuses with kAccessDenied a link that lies in a directory every user
+  /// may write in and that has the sticky bit (/tmp, a board folder of mode
+  /// 1777), unless the link belongs to the user the run runs as or to the
+  /// directory's owner: the rule of the system's protected_symlinks, whatever
+  /// the system is set to. A link put in place of the last component after
+  /// the links were judged is refused too.
+  ///
   /// Never waits: a FIFO without a writer is an input that ends at once, one
-  /// with a writer is read as it comes. Never locks. A directory of that name
-  /// is refused with kAccessDenied; a regular file that another program
-  /// holds under a write lock (a classic or an open-file-description fcntl
-  /// lock) with kLockViolation.
+  /// with a writer is read as it comes. Never locks. Refused with
+  /// kAccessDenied: a directory, and a character device that is no terminal
+  /// (/dev/zero, /dev/null: an input that never ends or means nothing). A
+  /// regular file that another program holds under a write lock (a classic
+  /// or an open-file-description fcntl lock) is refused with kLockViolation.
+  /// The permissions of each regular file open for reading bound those of
+  /// the files opened for writing while it is open (below).
   OpenResult OpenForReading(const std::string& fullPath) override;
   /// KYBD and CONS read standard input; SCRN, COM1, COM2, LPT1 to LPT3 read
   /// an input that ends at once. Any other name: kUnknownUnit.
   OpenResult OpenDevice(std::string_view deviceName) override;
-  /// Neither re-creates nor cuts the file: its mode and owner stay. Refused
+  /// Neither re-creates nor cuts the file: its content and owner stay. Refused
   /// with kAccessDenied before anything is opened: a regular file with none
   /// of its write permission bits set, which counts as read-only even where
   /// the system would allow the write (as for root); a directory; and, itself
   /// or at the end of its links, anything that is neither a regular file nor
-  /// a character device (a FIFO, a socket, a block device). A regular file is
-  /// then locked for this handle alone, exclusively and without waiting
-  /// (an open-file-description lock, which classic fcntl locks meet); held by
-  /// another program, it is refused with kLockViolation and left as it was.
-  /// On a file system without locks it is written unlocked.
+  /// a character device (a FIFO, a socket, a block device). Refused with
+  /// kAccessDenied once opened, before anything is changed: a terminal; and
+  /// a regular file in a shared sticky directory (above) that belongs
+  /// neither to the run's user nor to the directory's owner (the rule of the
+  /// system's protected_regular). A regular file is then locked for this
+  /// handle alone, exclusively and without waiting (an open-file-description
+  /// lock, which classic fcntl locks meet); held by another program, it is
+  /// refused with kLockViolation and left as it was. On a file system without
+  /// locks it is written unlocked. Last, a regular file loses the group and
+  /// other permission bits that a regular file open for reading lacks (the
+  /// board's control file may hold passwords); where this user may not
+  /// change them, kAccessDenied and the file is left as it was.
   OpenResult OpenForWriting(const std::string& fullPath) override;
-  /// Creates the file with mode 0666 less the umask, locked as above. When a
+  /// Creates the file with mode 0666 less the umask, less the group and other
+  /// bits that a regular file open for reading lacks, locked as above. When a
   /// file of that name has been created since it was found missing (another
   /// run racing this one), it is opened as OpenForWriting opens it and cut
   /// off. Anything else already there (a directory, a dangling link) is never
@@ -144,6 +165,16 @@ class PosixHost final : public Host {
 
  private:
   struct TerminalModes;
+  /// A regular file open for reading and the group and other permission
+  /// bits it grants.
+  struct OpenInput {
+    Handle handle;
+    unsigned groupAndOther;
+  };
+
+  /// The group and other permission bits that every regular file open for
+  /// reading grants; all of them when none is open.
+  unsigned OutputPermissions() const;
 
   /// The drive table, the facts gathered first if they are not yet.
   const DriveTable& Drives() const;
@@ -159,6 +190,8 @@ class PosixHost final : public Host {
   std::optional<int> displayWidth_;
   std::optional<bool> displayTakesUtf8_;
   std::unique_ptr<TerminalModes> terminals_;
+  std::vector<OpenInput> openInputs_;
+  bool standardHandlesOpen_ = true;
 };
 
 }  // namespace tagmix

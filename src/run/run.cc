@@ -39,7 +39,9 @@ bool IsSupported(DosVersion version) {
 // directly and print nothing but their one message.
 std::optional<int> FailedStartupCheck(const HostFacts& facts, ConsoleHost& console) {
   std::string_view message;
-  if (!IsSupported(facts.systemVersion)) {
+  if (!facts.standardHandlesOpen) {
+    message = "\r\nStandard handle closed and no null device\r\n";
+  } else if (!IsSupported(facts.systemVersion)) {
     message = "\r\nRequires DOS 2.10 or later\r\n";
   } else if (!facts.dataMemoryAvailable) {
     message = kOutOfMemoryAtStart;
