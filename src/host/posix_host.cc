@@ -3,8 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <setjmp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
@@ -562,6 +564,68 @@ std::optional<std::string> EnvironmentVariable(const std::string& name) {
   return std::string(value);
 }
 
+// The stack the deepest path of a run needs, with room to spare: the trap
+// reporting a failed allocation while the console holds a long line takes
+// about 160 KiB in a debug build.
+constexpr std::size_t kStackNeeded = 256 * 1024;
+// What the stack holds above the first frame of the program (the arguments,
+// the environment) counts towards the stack's limit too.
+constexpr std::size_t kStackAboveProgram = 64 * 1024;
+
+sigjmp_buf stackProbeEscape;
+// The probe's signal handler runs here. A static array is mapped with the
+// program, so it needs no address space that a limit could refuse.
+alignas(16) char stackProbeSignalStack[64 * 1024];
+
+extern "C" void EscapeStackProbe(int) { siglongjmp(stackProbeEscape, 1); }
+
+// Touches `bytes` of stack below the caller's frame, from the top down. The
+// system never takes back stack it has mapped, so later calls that reach as
+// deep need no more address space.
+[[gnu::noinline]] void TouchStack(std::size_t bytes) {
+  char region[kStackNeeded];
+  volatile char* touch = region;
+  for (std::size_t offset = bytes; offset >= 4096; offset -= 4096) touch[offset - 1] = 0;
+  touch[0] = 0;
+}
+
+// Maps the stack the run needs before anything else takes address space.
+// Under a limit on it (ulimit -v) a stack that had to grow while a failed
+// allocation was thrown ended the process by SIGSEGV; now a run either has
+// its stack or knows at once that it has not. False when the system refused
+// it: the stack's own growth fails with SIGSEGV, which is caught here on a
+// stack of its own.
+bool MapStack() {
+  std::size_t bytes = kStackNeeded;
+  rlimit stackLimit;
+  if (::getrlimit(RLIMIT_STACK, &stackLimit) == 0 && stackLimit.rlim_cur != RLIM_INFINITY) {
+    // Never more than the stack's own limit allows; a smaller stack is all
+    // such a run can have anyway.
+    std::size_t most = static_cast<std::size_t>(stackLimit.rlim_cur);
+    bytes = std::min(bytes, most > kStackAboveProgram ? most - kStackAboveProgram : 0);
+  }
+  stack_t probeStack{};
+  probeStack.ss_sp = stackProbeSignalStack;
+  probeStack.ss_size = sizeof stackProbeSignalStack;
+  stack_t oldStack{};
+  struct sigaction escape {};
+  escape.sa_handler = EscapeStackProbe;
+  escape.sa_flags = SA_ONSTACK;
+  sigemptyset(&escape.sa_mask);
+  struct sigaction oldAction {};
+  if (::sigaltstack(&probeStack, &oldStack) != 0) return true;  // Unprobed, as before.
+  ::sigaction(SIGSEGV, &escape, &oldAction);
+  bool mapped = true;
+  if (sigsetjmp(stackProbeEscape, 1) == 0) {
+    TouchStack(bytes);
+  } else {
+    mapped = false;
+  }
+  ::sigaction(SIGSEGV, &oldAction, nullptr);
+  ::sigaltstack(&oldStack, nullptr);
+  return mapped;
+}
+
 }  // namespace
 
 // The settings each terminal handle had before SetRawMode changed them.
@@ -580,6 +644,7 @@ struct PosixHost::TerminalModes {
 };
 
 PosixHost::PosixHost(int argc, char** argv) noexcept : argc_(argc), argv_(argv) {
+  stackMapped_ = MapStack();
   standardHandlesOpen_ = OpenClosedStandardHandles();
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
@@ -613,7 +678,7 @@ const HostFacts& PosixHost::Facts() const {
     facts_.systemVersion = DosVersion{5, 0};
     facts_.textMemoryLimit = kTextMemoryLimit;
     facts_.standardHandlesOpen = standardHandlesOpen_;
-    facts_.dataMemoryAvailable = HadMemoryFor([this] { GatherFacts(); });
+    facts_.dataMemoryAvailable = stackMapped_ && HadMemoryFor([this] { GatherFacts(); });
   }
   return facts_;
 }

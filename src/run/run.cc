@@ -81,6 +81,23 @@ int RunPhases(ErrorTrap& trap, TextIo& io, std::string_view commandTail) {
   return EndRun(trap, io, exit_status::kSuccess);
 }
 
+// The run once the start-up checks have passed, in a frame of its own: the
+// console's line buffer lives in it, over a hundred KiB of stack, which a
+// process under a tight limit on its address space may not be able to
+// have. The checks before it then still run, in a small frame, and report
+// the lack of memory.
+[[gnu::noinline]] int RunCheckedTagmix(Host& host, std::string_view commandTail,
+                                       std::size_t readBlockSize, std::size_t writeBlockSize) {
+  TextIo io(host, readBlockSize, writeBlockSize);
+  ErrorTrap trap;
+  InstallErrorTrap(trap);
+  try {
+    return RunPhases(trap, io, commandTail);
+  } catch (const RunError& error) {
+    return ReportRunError(error.code(), trap, io);
+  }
+}
+
 }  // namespace
 
 int RunTagmix(Host& host) {
@@ -98,14 +115,7 @@ int RunTagmix(Host& host, std::size_t readBlockSize, std::size_t writeBlockSize)
   }
   const HostFacts& facts = host.Facts();
   if (std::optional<int> status = FailedStartupCheck(facts, host)) return *status;
-  TextIo io(host, readBlockSize, writeBlockSize);
-  ErrorTrap trap;
-  InstallErrorTrap(trap);
-  try {
-    return RunPhases(trap, io, facts.commandTail);
-  } catch (const RunError& error) {
-    return ReportRunError(error.code(), trap, io);
-  }
+  return RunCheckedTagmix(host, facts.commandTail, readBlockSize, writeBlockSize);
 }
 
 }  // namespace tagmix
