@@ -1,3 +1,5 @@
+#include "textio/input_file.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include "host/memory_host.h"
 #include "support/raised_code.h"
 #include "textio/file_table.h"
-#include "textio/input_file.h"
 
 namespace tagmix::test {
 namespace {

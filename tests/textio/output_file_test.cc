@@ -1,3 +1,5 @@
+#include "textio/output_file.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include "host/memory_host.h"
 #include "support/raised_code.h"
 #include "textio/file_table.h"
-#include "textio/output_file.h"
 
 namespace tagmix::test {
 namespace {
