@@ -26,8 +26,9 @@ enum class HostOp : std::uint8_t {
   kWrite,
   kClose,
   kSetRawMode,
+  kFlush,
 };
-inline constexpr std::size_t kHostOpCount = 9;
+inline constexpr std::size_t kHostOpCount = 10;
 /// The operation's name, for test output.
 std::string_view HostOpName(HostOp op);
 
@@ -93,6 +94,7 @@ class FaultInjectingHost final : public ForwardingHost {
   Fault Truncate(Handle handle) override;
   TransferResult Read(Handle handle, char* buffer, std::size_t capacity) override;
   TransferResult Write(Handle handle, const char* data, std::size_t size) override;
+  Fault Flush(Handle handle) override;
   Fault Close(Handle handle) override;
   Fault SetRawMode(Handle handle) override;
 

@@ -454,6 +454,16 @@ OpenResult OpenPath(const DriveTable& drives, const std::string& fullPath,
   return Opened(fd, request, directoryPath);
 }
 
+// fsync, as the file's data and the entries that find it reach the disk.
+// EINVAL: a file system or file that cannot be synced (it keeps nothing
+// that a sync would save).
+Fault Synced(int fd) {
+  if (RetryingInterrupted([&] { return ::fsync(fd); }) == 0 || errno == EINVAL) {
+    return Fault::kNone;
+  }
+  return FaultForErrno(errno);
+}
+
 FileIdentity IdentityOf(const struct stat& status) {
   return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
                       static_cast<std::uint64_t>(status.st_ino)};
@@ -794,6 +804,12 @@ OpenResult PosixHost::CreateNewFile(const std::string& fullPath) {
   FollowedPath location =
       WithMemory(code::kOutOfMemory, [&] { return Followed(Drives(), fullPath); });
   if (location.fault != Fault::kNone) return Refused(location.fault);
+  // Where the new entry is, for Flush, and room to keep it: had before the
+  // file exists, so that no handle is loose while memory is taken.
+  std::string directory = WithMemory(code::kOutOfMemory, [&] {
+    created_.reserve(created_.size() + 1);
+    return ParentOf(location.hostPath);
+  });
   // The owner's bits come from the umask alone; group and other get no more
   // than every input open grants them.
   mode_t mode = 0600 | (OutputPermissions() & 066);
@@ -825,6 +841,7 @@ OpenResult PosixHost::CreateNewFile(const std::string& fullPath) {
     ::close(fd);
     return Refused(fault);
   }
+  created_.emplace_back(fd, std::move(directory));
   return OpenResult{fd, Fault::kNone};
 }
 
@@ -860,9 +877,28 @@ TransferResult PosixHost::Write(Handle handle, const char* data, std::size_t siz
   return TransferResult{taken, Fault::kNone};
 }
 
+Fault PosixHost::Flush(Handle handle) {
+  struct stat status;
+  if (::fstat(handle, &status) != 0) return FaultForErrno(errno);
+  if (!S_ISREG(status.st_mode)) return Fault::kNone;
+  if (Fault fault = Synced(handle); fault != Fault::kNone) return fault;
+  auto created = std::find_if(created_.begin(), created_.end(),
+                              [&](const auto& entry) { return entry.first == handle; });
+  if (created == created_.end()) return Fault::kNone;
+  // The new file's name is in its directory only once the directory is on
+  // the disk too.
+  int directory = OpenRetrying(created->second.c_str(), O_RDONLY | O_DIRECTORY);
+  if (directory < 0) return FaultForErrno(errno);
+  Fault fault = Synced(directory);
+  ::close(directory);
+  if (fault == Fault::kNone) created_.erase(created);
+  return fault;
+}
+
 Fault PosixHost::Close(Handle handle) {
   if (terminals_) terminals_->Restore(handle);
   std::erase_if(openInputs_, [&](const OpenInput& input) { return input.handle == handle; });
+  std::erase_if(created_, [&](const auto& entry) { return entry.first == handle; });
   // On Linux the handle is gone even when close is interrupted; retrying
   // could close a handle that another open has since been given.
   if (::close(handle) != 0 && errno != EINTR) return FaultForErrno(errno);

@@ -153,6 +153,10 @@ class PosixHost final : public Host {
   /// is kDiskFull for lack of room (no space, quota, file-size limit, or a
   /// write that took nothing), else the refusal's meaning.
   TransferResult Write(Handle handle, const char* data, std::size_t size) override;
+  /// fsync of a regular file and, the first time for a file CreateNewFile
+  /// made, of its directory; nothing for anything else (the dry run's
+  /// /dev/null). A file system that cannot sync counts as done.
+  Fault Flush(Handle handle) override;
   /// Gives a terminal in raw mode its old settings back before closing.
   Fault Close(Handle handle) override;
   bool IsCharacterDevice(Handle handle) override;
@@ -192,6 +196,9 @@ class PosixHost final : public Host {
   std::optional<bool> displayTakesUtf8_;
   std::unique_ptr<TerminalModes> terminals_;
   std::vector<OpenInput> openInputs_;
+  /// The files CreateNewFile made and the directories they are in, until
+  /// the directory has been synced or the file closed.
+  std::vector<std::pair<Handle, std::string>> created_;
   bool standardHandlesOpen_ = true;
   bool stackMapped_ = true;
 };

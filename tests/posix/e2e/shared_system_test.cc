@@ -224,6 +224,30 @@ TEST_F(SharedSystemTest, ADeviceThatIsNoTerminalIsNoInput) {
   }
 }
 
+// The sysop's next step replaces the control file with $BBS$.CTL, so a run
+// that ends with 0 has put it on the disk itself, not only in the system's
+// cache: on a file system of its own, whose disk is a scratch image, the
+// image holds the output as soon as the run has ended (the system left to
+// itself writes it out only after many seconds).
+TEST_F(SharedSystemTest, TheOutputIsOnTheDiskWhenTheRunEnds) {
+  ScopedTempDir images;
+  const fs::path mountPoint = images.path() / "board";
+  fs::create_directory(mountPoint);
+  ScratchFileSystem board((images.path() / "disk.img").string(), mountPoint.string());
+  if (!board.whyNot().empty()) GTEST_SKIP() << "no file system of its own: " << board.whyNot();
+  fs::permissions(mountPoint, fs::perms::all);
+  WriteScenarioFiles(TypicalRun(), mountPoint);
+  ChildOptions options = Options(TypicalRun());
+  options.workingDirectory = mountPoint.string();
+  ChildResult run = Start(options);
+  // Read at once, before anything else could write the cache out.
+  std::string disk = ReadWholeFile(images.path() / "disk.img");
+  InMemoryRun good = RunInMemory(TypicalRun());
+  EXPECT_EQ(0, run.exitStatus);
+  EXPECT_EQ(*good.output, ReadWholeFile(mountPoint / "$BBS$.CTL"));
+  EXPECT_NE(std::string::npos, disk.find(*good.output));
+}
+
 // Without a null device to put in place of a closed standard handle, the
 // first file opened would take its number: the run stops at start, before
 // anything is opened.

@@ -442,6 +442,45 @@ bool PseudoTerminal::WaitForRawMode(unsigned seconds) const {
   return false;
 }
 
+ScratchFileSystem::ScratchFileSystem(const std::string& image, const std::string& mountPoint)
+    : mountPoint_(mountPoint) {
+  int fd = open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0 || ftruncate(fd, 8 << 20) != 0) throw std::runtime_error("cannot make " + image);
+  close(fd);
+  const char* mkfs = nullptr;
+  for (const char* candidate : {"/usr/sbin/mkfs.ext4", "/sbin/mkfs.ext4"}) {
+    if (access(candidate, X_OK) == 0) mkfs = candidate;
+  }
+  if (mkfs == nullptr) {
+    whyNot_ = "no mkfs.ext4";
+    return;
+  }
+  ChildOptions options;
+  options.workingDirectory = "/";
+  options.arguments = {"-q", "-F", image};
+  ChildResult made = RunChild(mkfs, options);
+  if (!made.exited || made.exitStatus != 0) {
+    whyNot_ = "mkfs.ext4 failed: " + made.standardError;
+    return;
+  }
+  loop_ = AttachLoopDevice(image);
+  if (loop_.device.empty()) {
+    whyNot_ = loop_.whyNot;
+    return;
+  }
+  if (mount(loop_.device.c_str(), mountPoint.c_str(), "ext4", 0, nullptr) != 0) {
+    whyNot_ = std::string("mount failed: ") + strerror(errno);
+    DetachLoopDevice(loop_);
+    loop_ = {};
+  }
+}
+
+ScratchFileSystem::~ScratchFileSystem() {
+  if (!whyNot_.empty()) return;
+  umount(mountPoint_.c_str());
+  DetachLoopDevice(loop_);
+}
+
 bool IsSuperuser() { return geteuid() == 0; }
 
 std::string MakeScratchDirectory() {
