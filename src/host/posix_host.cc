@@ -636,22 +636,77 @@ bool MapStack() {
   return mapped;
 }
 
-}  // namespace
-
-// The settings each terminal handle had before SetRawMode changed them.
-struct PosixHost::TerminalModes {
-  std::map<Handle, termios> saved;
-
-  void Restore(Handle handle) {
-    auto found = saved.find(handle);
-    if (found == saved.end()) return;
-    SetModesRetrying(handle, found->second);
-    saved.erase(found);
-  }
-  void RestoreAll() {
-    while (!saved.empty()) Restore(saved.begin()->first);
-  }
+// The settings each terminal had before this process changed them, where a
+// signal handler can reach them: a fixed table, no memory from the heap.
+struct SavedTerminal {
+  volatile sig_atomic_t inUse = 0;
+  const void* owner = nullptr;  // The host that changed it.
+  int fd = -1;
+  termios modes{};
 };
+constexpr std::size_t kMostSavedTerminals = 8;
+SavedTerminal savedTerminals[kMostSavedTerminals];
+
+// The signals that end a run from outside (Ctrl-C, kill, a hung-up line,
+// Ctrl-\): each gives the terminals their settings back first.
+constexpr std::array<int, 4> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Only async-signal-safe calls. SA_RESETHAND has made the signal's action
+// the default again and SA_NODEFER leaves it unblocked, so raising it again
+// ends the process as the signal would have, with status 128 + N.
+extern "C" void RestoreTerminalsAndEnd(int signal) {
+  for (SavedTerminal& saved : savedTerminals) {
+    if (saved.inUse != 0) ::tcsetattr(saved.fd, TCSANOW, &saved.modes);
+  }
+  ::raise(signal);
+}
+
+// Once, at the first terminal changed; a signal that the process was started
+// ignoring (nohup) stays ignored.
+void CatchEndingSignals() {
+  static bool caught = false;
+  if (caught) return;
+  caught = true;
+  for (int signal : kEndingSignals) {
+    struct sigaction old {};
+    if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction restore {};
+    restore.sa_handler = RestoreTerminalsAndEnd;
+    restore.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&restore.sa_mask);
+    ::sigaction(signal, &restore, nullptr);
+  }
+}
+
+// Keeps a terminal's settings before they are changed; false when the table
+// is full, and the terminal must then stay as it is.
+bool SaveTerminal(const void* owner, int fd, const termios& modes) {
+  CatchEndingSignals();
+  for (SavedTerminal& saved : savedTerminals) {
+    if (saved.inUse != 0 && saved.fd == fd && saved.owner == owner) return true;
+  }
+  for (SavedTerminal& saved : savedTerminals) {
+    if (saved.inUse != 0) continue;
+    saved.owner = owner;
+    saved.fd = fd;
+    saved.modes = modes;
+    saved.inUse = 1;
+    return true;
+  }
+  return false;
+}
+
+// Gives back the settings kept for the handle (every handle when `fd` is
+// negative) that this owner changed.
+void RestoreTerminals(const void* owner, int fd) {
+  for (SavedTerminal& saved : savedTerminals) {
+    if (saved.inUse == 0 || saved.owner != owner || (fd >= 0 && saved.fd != fd)) continue;
+    saved.inUse = 0;
+    SetModesRetrying(saved.fd, saved.modes);
+  }
+}
+
+}  // namespace
 
 PosixHost::PosixHost(int argc, char** argv) noexcept : argc_(argc), argv_(argv) {
   stackMapped_ = MapStack();
@@ -665,9 +720,7 @@ PosixHost::PosixHost(int argc, char** argv, std::vector<DriveVariable> driveMap)
   driveMap_ = std::move(driveMap);
 }
 
-PosixHost::~PosixHost() {
-  if (terminals_) terminals_->RestoreAll();
-}
+PosixHost::~PosixHost() { RestoreTerminals(this, -1); }
 
 // Everything here takes memory, so it waits for the run's start-up check; a
 // lack of it leaves the facts saying so, and a drive table without a map.
@@ -727,7 +780,7 @@ void PosixHost::DiscardTypedKeys() {
 
 void PosixHost::WaitForKey() {
   termios old;
-  bool terminal = ::tcgetattr(STDIN_FILENO, &old) == 0;
+  bool terminal = ::tcgetattr(STDIN_FILENO, &old) == 0 && SaveTerminal(&old, STDIN_FILENO, old);
   if (terminal) {
     termios raw = old;
     // Any key ends the wait, Ctrl-C included, so the settings always come back.
@@ -736,7 +789,7 @@ void PosixHost::WaitForKey() {
   }
   char key;
   RetryingInterrupted([&] { return ::read(STDIN_FILENO, &key, 1); });
-  if (terminal) SetModesRetrying(STDIN_FILENO, old);
+  if (terminal) RestoreTerminals(&old, STDIN_FILENO);
 }
 
 void PosixHost::Pause(int milliseconds) {
@@ -896,7 +949,7 @@ Fault PosixHost::Flush(Handle handle) {
 }
 
 Fault PosixHost::Close(Handle handle) {
-  if (terminals_) terminals_->Restore(handle);
+  RestoreTerminals(this, handle);
   std::erase_if(openInputs_, [&](const OpenInput& input) { return input.handle == handle; });
   std::erase_if(created_, [&](const auto& entry) { return entry.first == handle; });
   // On Linux the handle is gone even when close is interrupted; retrying
@@ -915,12 +968,9 @@ Fault PosixHost::SetRawMode(Handle handle) {
   if (::tcgetattr(handle, &modes) != 0) {
     return errno == EBADF ? FaultForErrno(errno) : Fault::kNone;
   }
-  // The old settings are kept before any is changed: without memory for
+  // The old settings are kept before any is changed: without room for
   // them the device stays as it was.
-  WithMemory(code::kOutOfMemory, [&] {
-    if (!terminals_) terminals_ = std::make_unique<TerminalModes>();
-    terminals_->saved.try_emplace(handle, modes);
-  });
+  if (!SaveTerminal(this, handle, modes)) return Fault::kNone;
   MakeRawInput(modes, /*keepSignalKeys=*/true);
   if (SetModesRetrying(handle, modes) != 0) return FaultForErrno(errno);
   return Fault::kNone;

@@ -86,7 +86,9 @@ class PosixHost final : public Host {
   /// Throws away input typed ahead on a terminal; nothing otherwise.
   void DiscardTypedKeys() override;
   /// Reads one byte of standard input, a terminal without echo and line
-  /// editing while it waits. The end of the input or a refusal ends the wait.
+  /// editing while it waits, its settings put back after the key, and if a
+  /// signal ends the process during the wait, as for SetRawMode. The end of
+  /// the input or a refusal ends the wait.
   void WaitForKey() override;
   void Pause(int milliseconds) override;
 
@@ -162,14 +164,18 @@ class PosixHost final : public Host {
   bool IsCharacterDevice(Handle handle) override;
   /// On a terminal: no line editing, no echo, no translation of input bytes,
   /// one byte per read; signal keys (Ctrl-C) and output processing stay. The
-  /// old settings come back when the handle is closed or the host goes. A
-  /// handle that is no terminal has nothing to switch and succeeds.
+  /// old settings come back when the handle is closed or the host goes, and
+  /// when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the process: the first
+  /// terminal switched installs a handler for each of them (one the process
+  /// was started ignoring stays ignored) that puts back the settings of every
+  /// terminal switched and then raises the signal again, so that the process
+  /// still ends by it. A handle that is no terminal has nothing to switch
+  /// and succeeds; so has one when eight terminals are switched already.
   Fault SetRawMode(Handle handle) override;
   std::optional<FileIdentity> IdentifyHandle(Handle handle) override;
   std::optional<FileIdentity> IdentifyPath(const std::string& fullPath) override;
 
  private:
-  struct TerminalModes;
   /// A regular file open for reading and the group and other permission
   /// bits it grants.
   struct OpenInput {
@@ -194,7 +200,6 @@ class PosixHost final : public Host {
   mutable HostFacts facts_;
   std::optional<int> displayWidth_;
   std::optional<bool> displayTakesUtf8_;
-  std::unique_ptr<TerminalModes> terminals_;
   std::vector<OpenInput> openInputs_;
   /// The files CreateNewFile made and the directories they are in, until
   /// the directory has been synced or the file closed.

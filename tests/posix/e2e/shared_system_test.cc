@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -246,6 +248,29 @@ TEST_F(SharedSystemTest, TheOutputIsOnTheDiskWhenTheRunEnds) {
   EXPECT_EQ(0, run.exitStatus);
   EXPECT_EQ(*good.output, ReadWholeFile(mountPoint / "$BBS$.CTL"));
   EXPECT_NE(std::string::npos, disk.find(*good.output));
+}
+
+// With the control file read from a terminal (-bKYBD:) the terminal is in
+// raw mode while the run waits for it; a signal that ends the run puts back
+// the mode it found, and the run still ends by that signal (status 128 + N
+// in the shell).
+TEST_F(SharedSystemTest, ASignalThatEndsTheRunGivesTheTerminalItsModeBack) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(signal));
+    PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.EditsAndEchoes());
+    Place(TypicalRun());
+    ChildOptions options = Options(TypicalRun());
+    options.arguments = {"-aAREAS.BBS", "-bKYBD:"};
+    options.standardInputFile = terminal.name();
+    StartedChild running(TAGMIX_BINARY, options);
+    ASSERT_TRUE(terminal.WaitForRawMode(10)) << "the run never switched the terminal";
+    running.Signal(signal);
+    ChildResult run = running.Finish();
+    EXPECT_FALSE(run.exited);
+    EXPECT_EQ(signal, run.signal);
+    EXPECT_TRUE(terminal.EditsAndEchoes());
+  }
 }
 
 // Without a null device to put in place of a closed standard handle, the

@@ -76,8 +76,7 @@ void PrepareChild(const ChildOptions& options, int input, int output, int error,
   }
   for (int handle : options.closedHandles) close(handle);
   // The program must cope with these itself; start it with the defaults.
-  signal(SIGPIPE, SIG_DFL);
-  signal(SIGXFSZ, SIG_DFL);
+  for (int reset : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(reset, SIG_DFL);
   if (options.fileSizeLimit) {
     signal(SIGXFSZ, SIG_IGN);
     rlimit limit{static_cast<rlim_t>(*options.fileSizeLimit),
