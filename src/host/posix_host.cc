@@ -574,13 +574,14 @@ std::optional<std::string> EnvironmentVariable(const std::string& name) {
   return std::string(value);
 }
 
-// The stack the deepest path of a run needs, with room to spare: the trap
-// reporting a failed allocation while the console holds a long line takes
-// about 160 KiB in a debug build.
-constexpr std::size_t kStackNeeded = 256 * 1024;
+// The stack the deepest path of a run needs, with room to spare. A run's
+// frames hold the console's line buffer (128 KiB); its deepest path, the
+// trap reporting a failed allocation, took between 128 and 160 KiB of stack
+// in a debug build (measured with ulimit -s).
+constexpr std::size_t kStackNeeded = std::size_t{256} * 1024;
 // What the stack holds above the first frame of the program (the arguments,
 // the environment) counts towards the stack's limit too.
-constexpr std::size_t kStackAboveProgram = 64 * 1024;
+constexpr std::size_t kStackAboveProgram = std::size_t{64} * 1024;
 
 sigjmp_buf stackProbeEscape;
 // The probe's signal handler runs here. A static array is mapped with the

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "support/failure_oracle.h"
 #include "support/scratch_run.h"
 
 namespace tagmix::test {
@@ -271,6 +272,28 @@ TEST_F(SharedSystemTest, ASignalThatEndsTheRunGivesTheTerminalItsModeBack) {
     EXPECT_EQ(signal, run.signal);
     EXPECT_TRUE(terminal.EditsAndEchoes());
   }
+}
+
+// What the manual tells a script around the program: the output's name is
+// matched without regard to case, so an existing $bbs$.ctl is the output and
+// no second file is made; and the area list is read twice, so one that can
+// be read only once (KYBD: on a pipe) ends with 62 after the count.
+TEST_F(SharedSystemTest, TheOutputNameIsBlindToCaseAndTheAreaListIsReadTwice) {
+  Place(TypicalRun());
+  WriteWholeFile(InDirectory("$bbs$.ctl"), "an older output, longer than nothing");
+  ChildResult run = Start(Options(TypicalRun()));
+  EXPECT_EQ(0, run.exitStatus);
+  EXPECT_EQ(*RunInMemory(TypicalRun()).output, ReadWholeFile(InDirectory("$bbs$.ctl")));
+  EXPECT_FALSE(fs::exists(InDirectory("$BBS$.CTL")));
+
+  ChildOptions once = Options(TypicalRun());
+  once.arguments = {"-aKYBD:", "-bBBS.CTL"};
+  once.standardInput = TypicalAreaList();
+  ChildResult listOnce = Start(once);
+  EXPECT_EQ(62, listOnce.exitStatus);
+  EXPECT_TRUE(listOnce.standardOutput.ends_with("TOTAL ECHOS =  4 \r\n" + TrapLine(62)))
+      << listOnce.standardOutput;
+  EXPECT_EQ("", listOnce.unreadInput);
 }
 
 // Without a null device to put in place of a closed standard handle, the
