@@ -600,6 +600,14 @@ extern "C" void EscapeStackProbe(int) { siglongjmp(stackProbeEscape, 1); }
   touch[0] = 0;
 }
 
+// Whether the stack could be touched; the escape jumps back here when the
+// system refuses to grow it. Nothing but the argument lives across the jump.
+[[gnu::noinline]] bool TouchedUnlessRefused(std::size_t bytes) {
+  if (sigsetjmp(stackProbeEscape, 1) != 0) return false;
+  TouchStack(bytes);
+  return true;
+}
+
 // Maps the stack the run needs before anything else takes address space.
 // Under a limit on it (ulimit -v) a stack that had to grow while a failed
 // allocation was thrown ended the process by SIGSEGV; now a run either has
@@ -626,12 +634,7 @@ bool MapStack() {
   struct sigaction oldAction {};
   if (::sigaltstack(&probeStack, &oldStack) != 0) return true;  // Unprobed, as before.
   ::sigaction(SIGSEGV, &escape, &oldAction);
-  bool mapped = true;
-  if (sigsetjmp(stackProbeEscape, 1) == 0) {
-    TouchStack(bytes);
-  } else {
-    mapped = false;
-  }
+  bool mapped = TouchedUnlessRefused(bytes);
   ::sigaction(SIGSEGV, &oldAction, nullptr);
   ::sigaltstack(&oldStack, nullptr);
   return mapped;
