@@ -45,7 +45,8 @@ class ForwardingHost : public Host {
   char CurrentDrive() override;
   std::optional<std::string> CurrentDirectory(char drive) override;
   OpenResult OpenForReading(const std::string& fullPath) override;
-  OpenResult OpenDevice(std::string_view deviceName) override;
+  OpenResult OpenStandardInput() override;
+  OpenResult OpenEmptyInput() override;
   OpenResult OpenForWriting(const std::string& fullPath) override;
   OpenResult CreateNewFile(const std::string& fullPath) override;
   Fault Truncate(Handle handle) override;
