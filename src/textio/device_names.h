@@ -19,7 +19,6 @@ enum class DeviceInput : std::uint8_t {
 struct Device {
   std::string_view name;  ///< In capitals: "KYBD".
   DeviceInput input;
-  friend bool operator==(const Device&, const Device&) = default;
 };
 
 /// The device that a name of the device form names: at least five
