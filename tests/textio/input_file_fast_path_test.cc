@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -18,6 +19,15 @@
 #include "textio/file_table.h"
 #include "textio/input_file.h"
 #include "textio/line_end_marks.h"
+
+namespace tagmix {
+
+// The compares by name, in test listings.
+inline void PrintTo(MarkCompares compares, std::ostream* out) {
+  *out << (compares == MarkCompares::kWide ? "wide" : "narrow");
+}
+
+}  // namespace tagmix
 
 namespace tagmix::test {
 namespace {
