@@ -12,6 +12,7 @@
 namespace tagmix {
 namespace {
 
+// Set by UseNarrowMarkCompares, looked at once a block.
 std::atomic<bool> narrowAsked{false};
 
 // Each byte is compared with the stop bytes, and an LF with the byte before
