@@ -300,7 +300,7 @@ HANDLE OpenPathFor(const std::wstring& path, DWORD access, DWORD sharing, DWORD 
 
 }  // namespace
 
-struct WindowsHost::OpenFile {
+struct WindowsHost::OpenHandle {
   HANDLE system = INVALID_HANDLE_VALUE;
   bool inUse = false;
   bool silent = false;  // a device that reads nothing and holds no handle
@@ -564,24 +564,24 @@ WindowsHost::HostPath WindowsHost::HostPathOf(const std::string& fullPath) const
   return HostPath{path, Fault::kNone};
 }
 
-WindowsHost::OpenFile* WindowsHost::Find(Handle handle) {
+WindowsHost::OpenHandle* WindowsHost::Find(Handle handle) {
   if (handle < 0 || static_cast<std::size_t>(handle) >= files_.size()) return nullptr;
-  OpenFile& file = files_[static_cast<std::size_t>(handle)];
+  OpenHandle& file = files_[static_cast<std::size_t>(handle)];
   return file.inUse ? &file : nullptr;
 }
 
 Handle WindowsHost::FreeSlot() {
   return WithMemory(code::kOutOfMemory, [&] {
     auto free =
-        std::find_if(files_.begin(), files_.end(), [](const OpenFile& f) { return !f.inUse; });
-    if (free == files_.end()) free = files_.insert(files_.end(), OpenFile{});
+        std::find_if(files_.begin(), files_.end(), [](const OpenHandle& f) { return !f.inUse; });
+    if (free == files_.end()) free = files_.insert(files_.end(), OpenHandle{});
     return static_cast<Handle>(free - files_.begin());
   });
 }
 
 Handle WindowsHost::Keep(Handle slot, void* systemHandle, bool silent) {
   files_[static_cast<std::size_t>(slot)] =
-      OpenFile{static_cast<HANDLE>(systemHandle), true, silent, std::nullopt};
+      OpenHandle{static_cast<HANDLE>(systemHandle), true, silent, std::nullopt};
   return slot;
 }
 
@@ -664,7 +664,7 @@ OpenResult WindowsHost::CreateNewFile(const std::string& fullPath) {
 }
 
 Fault WindowsHost::Truncate(Handle handle) {
-  OpenFile* file = Find(handle);
+  OpenHandle* file = Find(handle);
   if (file == nullptr) return Fault::kOtherRefusal;
   if (file->silent || ::GetFileType(file->system) != FILE_TYPE_DISK) return Fault::kNone;
   LARGE_INTEGER start{};
@@ -674,7 +674,7 @@ Fault WindowsHost::Truncate(Handle handle) {
 }
 
 TransferResult WindowsHost::Read(Handle handle, char* buffer, std::size_t capacity) {
-  OpenFile* file = Find(handle);
+  OpenHandle* file = Find(handle);
   if (file == nullptr) return TransferResult{0, Fault::kOtherRefusal};
   if (file->silent) return TransferResult{0, Fault::kNone};
   DWORD got = 0;
@@ -688,7 +688,7 @@ TransferResult WindowsHost::Read(Handle handle, char* buffer, std::size_t capaci
 }
 
 TransferResult WindowsHost::Write(Handle handle, const char* data, std::size_t size) {
-  OpenFile* file = Find(handle);
+  OpenHandle* file = Find(handle);
   if (file == nullptr) return TransferResult{0, Fault::kOtherRefusal};
   std::size_t taken = 0;
   while (taken < size) {
@@ -705,10 +705,10 @@ TransferResult WindowsHost::Write(Handle handle, const char* data, std::size_t s
 }
 
 Fault WindowsHost::Close(Handle handle) {
-  OpenFile* file = Find(handle);
+  OpenHandle* file = Find(handle);
   if (file == nullptr) return Fault::kOtherRefusal;
-  OpenFile closing = *file;
-  *file = OpenFile{};
+  OpenHandle closing = *file;
+  *file = OpenHandle{};
   if (closing.silent) return Fault::kNone;
   if (closing.savedConsoleMode) ::SetConsoleMode(closing.system, *closing.savedConsoleMode);
   if (!::CloseHandle(closing.system)) return LastFault();
@@ -716,13 +716,13 @@ Fault WindowsHost::Close(Handle handle) {
 }
 
 bool WindowsHost::IsCharacterDevice(Handle handle) {
-  OpenFile* file = Find(handle);
+  OpenHandle* file = Find(handle);
   if (file == nullptr) return false;
   return file->silent || ::GetFileType(file->system) == FILE_TYPE_CHAR;
 }
 
 Fault WindowsHost::SetRawMode(Handle handle) {
-  OpenFile* file = Find(handle);
+  OpenHandle* file = Find(handle);
   if (file == nullptr) return Fault::kOtherRefusal;
   DWORD mode;
   if (file->silent || !::GetConsoleMode(file->system, &mode)) return Fault::kNone;
@@ -734,7 +734,7 @@ Fault WindowsHost::SetRawMode(Handle handle) {
 }
 
 std::optional<FileIdentity> WindowsHost::IdentifyHandle(Handle handle) {
-  OpenFile* file = Find(handle);
+  OpenHandle* file = Find(handle);
   BY_HANDLE_FILE_INFORMATION information;
   if (file == nullptr || file->silent ||
       !::GetFileInformationByHandle(file->system, &information)) {

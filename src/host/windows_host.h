@@ -134,7 +134,9 @@ class WindowsHost final : public Host {
   std::wstring DisplayForm(std::string_view text) const;
 
  private:
-  struct OpenFile;
+  /// What a Handle of this host stands for: the system's handle, or a device
+  /// that reads nothing, and the console mode to give back at its close.
+  struct OpenHandle;
   /// A host path, "\\?\" form, or the fault that stops it.
   struct HostPath;
 
@@ -147,7 +149,7 @@ class WindowsHost final : public Host {
   /// HostPathOf, and when it leads somewhere a slot for the handle in `slot`.
   HostPath PathAndSlot(const std::string& fullPath, Handle& slot);
   std::optional<std::string> GivenDirectory(char drive);
-  OpenFile* Find(Handle handle);
+  OpenHandle* Find(Handle handle);
   /// The first character of the display text as the console shows it, and
   /// the bytes it took.
   std::pair<wchar_t, std::size_t> NextShown(std::string_view text) const;
@@ -167,7 +169,7 @@ class WindowsHost final : public Host {
   /// The current directory handed out for each drive, by component: a full
   /// path that begins with these spells them as the system gave them.
   mutable std::array<std::vector<std::string>, 26> givenDirectories_;
-  std::vector<OpenFile> files_;
+  std::vector<OpenHandle> files_;
   /// The code page 437 glyphs that the OEM code page shows otherwise, each
   /// with the OEM glyph for its byte, by the first; the first
   /// respelledCount_ are in use. Fixed, so the console needs no heap.
