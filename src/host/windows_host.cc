@@ -111,6 +111,25 @@ std::string Narrow(std::wstring_view text, UINT codePage) {
   return bytes;
 }
 
+// The command line in the OEM code page, each character exactly or not at
+// all. The system's default best-fit substitution turns a character that
+// the code page lacks into a look-alike ("\u0101" into "a", a full-width
+// backslash into a real one), so that a name could reach a file it does not
+// spell. Without it such a character becomes "?", a wildcard, which the name
+// rules refuse; outside a name it is no option, and the command line is in
+// error.
+std::string OemBytes(std::wstring_view text) {
+  if (text.empty()) return std::string();
+  static constexpr char kNoExactForm[] = "?";
+  int size = static_cast<int>(text.size());
+  int narrow = ::WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text.data(), size, nullptr, 0,
+                                     kNoExactForm, nullptr);
+  std::string bytes(static_cast<std::size_t>(narrow), '\0');
+  ::WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text.data(), size, bytes.data(), narrow,
+                        kNoExactForm, nullptr);
+  return bytes;
+}
+
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // A text the system writes into a buffer: `ask(buffer, size)` returns its
@@ -347,7 +366,7 @@ WindowsHost::WindowsHost(const wchar_t* commandLine, std::vector<DriveVariable> 
 // of it leaves the facts saying so, and a drive table without a map.
 void WindowsHost::GatherFacts() const {
   std::string commandTail =
-      Narrow(TailOf(commandLine_ != nullptr ? commandLine_ : ::GetCommandLineW()), CP_OEMCP);
+      OemBytes(TailOf(commandLine_ != nullptr ? commandLine_ : ::GetCommandLineW()));
   std::vector<DriveVariable> driveMap =
       driveMap_ ? *driveMap_ : ReadDriveVariables(EnvironmentVariable);
   std::optional<HostDirectory> working;

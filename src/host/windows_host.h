@@ -25,7 +25,9 @@ namespace tagmix {
 /// such as NUL, CON or COM3 is an ordinary file name, never a device, and no
 /// length limit of the system applies. Names from the command line pass from
 /// bytes to the system's UTF-16 through the OEM code page, as a DOS program's
-/// do; the components of the working directory, which the host hands out
+/// do; the command line becomes those bytes with no best-fit look-alike, a
+/// character that the code page lacks becoming "?", which no name may hold.
+/// The components of the working directory, which the host hands out
 /// itself, are kept exactly as the system gave them.
 ///
 /// Inputs are opened sharing reading, writing and deleting with every other
