@@ -217,40 +217,91 @@ bool SameComponentIgnoringCase(std::string_view a, std::string_view b) {
                                 static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
 }
 
-// The directory a variable of the drive map names, resolved to the path the
-// system itself has for it; none when it is no directory.
-std::optional<HostDirectory> ResolveMappedDirectory(const std::string& directory) {
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information) {
+  return FileIdentity{
+      information.dwVolumeSerialNumber,
+      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
+// The "\\?\" form of a directory of the drive table, as a path that opens
+// it: a volume alone needs its root's backslash, or it names the device.
+std::wstring OpenablePathOf(const HostDirectory& directory) {
+  std::wstring path = LongPathOf(directory);
+  if (directory.size() == 1) path += L'\\';
+  return path;
+}
+
+// The identity of the directory at a "\\?\" path; none when it cannot be
+// opened or is no directory. Nothing takes memory while it is open.
+std::optional<FileIdentity> DirectoryIdentity(const std::wstring& path) {
+  ClosingHandle directory{::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+  if (directory.handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!::GetFileInformationByHandle(directory.handle, &information) ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return std::nullopt;
+  }
+  return IdentityOf(information);
+}
+
+// A directory that the drive map names: its full path and its identity.
+struct FoundDirectory {
+  HostDirectory path;
+  FileIdentity identity;
+};
+
+// The directory a variable of the drive map names, by its full path; none
+// when it is no directory. Nothing here asks the system for the path it has
+// for an open handle, which some systems (wine) cannot give for a long path.
+std::optional<FoundDirectory> FindMappedDirectory(const std::string& directory) {
   std::wstring given = Widen(directory, CP_UTF8);
   std::optional<std::wstring> full = SystemText([&](wchar_t* buffer, DWORD size) {
     return ::GetFullPathNameW(given.c_str(), size, buffer, nullptr);
   });
   if (!full) return std::nullopt;
-  if (full->substr(0, kLongPathPrefix.size()) != kLongPathPrefix) {
-    *full = (full->size() >= 2 && IsSeparator((*full)[0]) && IsSeparator((*full)[1]))
-                ? std::wstring(kLongUncPrefix) + full->substr(2)
-                : std::wstring(kLongPathPrefix) + *full;
-  }
-  // The final path takes memory while the directory is open: the handle is
-  // closed however that ends.
-  ClosingHandle directoryHandle{::CreateFileW(full->c_str(), FILE_READ_ATTRIBUTES, kShareAll,
-                                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                              nullptr)};
-  HANDLE handle = directoryHandle.handle;
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION information;
-  bool isDirectory = ::GetFileInformationByHandle(handle, &information) &&
-                     (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  std::optional<std::wstring> final = SystemText([&](wchar_t* buffer, DWORD size) {
-    return ::GetFinalPathNameByHandleW(handle, buffer, size, 0);
-  });
-  if (!isDirectory || !final) return std::nullopt;
-  return DirectoryOf(*final);
+  HostDirectory path = DirectoryOf(*full);
+  if (path.empty()) return std::nullopt;
+  std::optional<FileIdentity> identity = DirectoryIdentity(OpenablePathOf(path));
+  if (!identity) return std::nullopt;
+  return FoundDirectory{std::move(path), *identity};
 }
 
-std::vector<MappedDrive> ResolveDriveMap(const std::vector<DriveVariable>& driveMap) {
-  std::vector<MappedDrive> drives;
+// The drive map's directories as the drive table takes them. A mapped
+// directory that is the working directory or one above it is spelled as the
+// working directory spells it, found there by its identity, so that a link
+// or a short name in either still finds the drive that holds the working
+// directory; any other keeps its full path.
+std::vector<MappedDrive> ResolveDriveMap(const std::vector<DriveVariable>& driveMap,
+                                         const std::optional<HostDirectory>& working) {
+  std::vector<std::optional<FoundDirectory>> found;
   for (const DriveVariable& variable : driveMap) {
-    drives.push_back(MappedDrive{variable.letter, ResolveMappedDirectory(variable.directory)});
+    found.push_back(FindMappedDirectory(variable.directory));
+  }
+  // The identities of the working directory's first 1, 2, ... components.
+  std::vector<std::optional<FileIdentity>> above;
+  bool anyFound =
+      std::any_of(found.begin(), found.end(), [](const auto& f) { return f.has_value(); });
+  if (working && anyFound) {
+    for (std::size_t depth = 1; depth <= working->size(); ++depth) {
+      HostDirectory prefix(working->begin(), working->begin() + static_cast<std::ptrdiff_t>(depth));
+      above.push_back(DirectoryIdentity(OpenablePathOf(prefix)));
+    }
+  }
+  std::vector<MappedDrive> drives;
+  for (std::size_t i = 0; i < driveMap.size(); ++i) {
+    MappedDrive drive{driveMap[i].letter, std::nullopt};
+    if (found[i]) {
+      drive.root = std::move(found[i]->path);
+      for (std::size_t depth = above.size(); depth > 0; --depth) {
+        if (above[depth - 1] == found[i]->identity) {
+          drive.root = HostDirectory(working->begin(),
+                                     working->begin() + static_cast<std::ptrdiff_t>(depth));
+          break;
+        }
+      }
+    }
+    drives.push_back(std::move(drive));
   }
   return drives;
 }
@@ -377,7 +428,7 @@ void WindowsHost::GatherFacts() const {
       own = AsciiCapital(static_cast<char>((*directory)[0]));
     }
   }
-  DriveTable drives(ResolveDriveMap(driveMap), working, own, SameComponentIgnoringCase);
+  DriveTable drives(ResolveDriveMap(driveMap, working), working, own, SameComponentIgnoringCase);
   // The own drive's current directory is the working directory, spelled as
   // the system gave it.
   char current = drives.CurrentDrive().value_or(ownDrive_);
@@ -759,9 +810,7 @@ std::optional<FileIdentity> WindowsHost::IdentifyHandle(Handle handle) {
       !::GetFileInformationByHandle(file->system, &information)) {
     return std::nullopt;
   }
-  return FileIdentity{
-      information.dwVolumeSerialNumber,
-      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  return IdentityOf(information);
 }
 
 std::optional<FileIdentity> WindowsHost::IdentifyPath(const std::string& fullPath) {
@@ -774,9 +823,7 @@ std::optional<FileIdentity> WindowsHost::IdentifyPath(const std::string& fullPat
   bool known = ::GetFileInformationByHandle(handle, &information);
   ::CloseHandle(handle);
   if (!known) return std::nullopt;
-  return FileIdentity{
-      information.dwVolumeSerialNumber,
-      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  return IdentityOf(information);
 }
 
 }  // namespace tagmix

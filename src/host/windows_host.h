@@ -19,7 +19,10 @@ namespace tagmix {
 /// drive and directory are the process's, another drive's current directory
 /// is the one the system keeps for it, and names are matched by the file
 /// system, which is blind to letter case. A drive of the drive map
-/// (TAGMIX_DRIVE_X) replaces the real drive of its letter.
+/// (TAGMIX_DRIVE_X) replaces the real drive of its letter; its directory is
+/// found by its full path, and told among the working directory and those
+/// above it by its volume serial number and file index, so that a directory
+/// of any length that the system opens is a drive.
 ///
 /// Every file is opened through its "\\?\" full path, so that a component
 /// such as NUL, CON or COM3 is an ordinary file name, never a device, and no
