@@ -384,6 +384,10 @@ struct WindowsHost::HostPath {
 
 WindowsHost::WindowsHost() noexcept {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  // Asked once: each question is a round trip to the console (under wine, to
+  // its server), which before every write cost a run with many reports more
+  // than all its file work.
+  outputIsDisplay_ = IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE));
   // The display text spells each shown byte as its code page 437 glyph; the
   // console shows the glyph that the OEM code page has for that byte.
   for (int byte = 0; byte < 256; ++byte) {
@@ -504,7 +508,7 @@ std::wstring WindowsHost::DisplayForm(std::string_view text) const {
 void WindowsHost::WriteToConsole(std::string_view bytes) {
   HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
   if (output == nullptr || output == INVALID_HANDLE_VALUE) return;
-  if (!IsConsole(output)) {
+  if (!outputIsDisplay_) {
     WriteAll(output, bytes.data(), bytes.size());
     return;
   }
@@ -529,7 +533,7 @@ void WindowsHost::WriteToConsole(std::string_view bytes) {
   }
 }
 
-bool WindowsHost::StandardOutputIsDisplay() { return IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE)); }
+bool WindowsHost::StandardOutputIsDisplay() { return outputIsDisplay_; }
 
 bool WindowsHost::DisplayTakesUtf8() { return true; }
 

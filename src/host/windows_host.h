@@ -80,7 +80,8 @@ class WindowsHost final : public Host {
   /// unchanged, with WriteFile (never through the C runtime's text mode). A
   /// refused write is dropped.
   void WriteToConsole(std::string_view bytes) override;
-  /// Whether standard output is a console (GetConsoleMode succeeds on it).
+  /// Whether standard output is a console (GetConsoleMode succeeds on it),
+  /// as it was when the host was built: asked once.
   bool StandardOutputIsDisplay() override;
   /// Always: the host writes the display text to the console in UTF-16.
   bool DisplayTakesUtf8() override;
@@ -181,6 +182,7 @@ class WindowsHost final : public Host {
   std::array<Respelling, 256> respelled_{};
   std::size_t respelledCount_ = 0;
   std::optional<int> displayWidth_;
+  bool outputIsDisplay_ = false;
 };
 
 }  // namespace tagmix
