@@ -62,7 +62,8 @@ std::vector<Fault> RefusalsOf(HostOp op) {
     case HostOp::kFlush:
       // What fsync reports: no room (a quota, a thin disk), or a refusal.
       return {F::kDiskFull, F::kAccessDenied, F::kOtherRefusal};
-    case HostOp::kOpenDevice:
+    case HostOp::kOpenStandardInput:
+    case HostOp::kOpenEmptyInput:
     case HostOp::kSetRawMode:
       return {};
   }
