@@ -589,21 +589,25 @@ alignas(16) char stackProbeSignalStack[64 * 1024];
 
 extern "C" void EscapeStackProbe(int) { siglongjmp(stackProbeEscape, 1); }
 
-// Touches `bytes` of stack below the caller's frame, from the top down. The
+constexpr std::size_t kPage = 4096;
+
+// Touches `pages` pages of stack below the caller's frame, from the top
+// down, one frame a page, so that no frame reaches deeper than asked. The
 // system never takes back stack it has mapped, so later calls that reach as
 // deep need no more address space.
-[[gnu::noinline]] void TouchStack(std::size_t bytes) {
-  char region[kStackNeeded];
-  volatile char* touch = region;
-  for (std::size_t offset = bytes; offset >= 4096; offset -= 4096) touch[offset - 1] = 0;
-  touch[0] = 0;
+[[gnu::noinline]] void TouchStack(std::size_t pages) {
+  char page[kPage];
+  volatile char* touch = page;
+  touch[kPage - 1] = 0;
+  if (pages > 1) TouchStack(pages - 1);
+  touch[0] = 0;  // After the call, which is then no tail call.
 }
 
 // Whether the stack could be touched; the escape jumps back here when the
 // system refuses to grow it. Nothing but the argument lives across the jump.
 [[gnu::noinline]] bool TouchedUnlessRefused(std::size_t bytes) {
   if (sigsetjmp(stackProbeEscape, 1) != 0) return false;
-  TouchStack(bytes);
+  TouchStack(bytes / kPage);
   return true;
 }
 
