@@ -774,7 +774,7 @@ TransferResult WindowsHost::Write(Handle handle, const char* data, std::size_t s
 }
 
 Fault WindowsHost::Flush(Handle handle) {
-  OpenFile* file = Find(handle);
+  OpenHandle* file = Find(handle);
   if (file == nullptr) return Fault::kOtherRefusal;
   if (file->silent || ::GetFileType(file->system) != FILE_TYPE_DISK) return Fault::kNone;
   if (!::FlushFileBuffers(file->system)) return LastFault();
