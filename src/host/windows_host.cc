@@ -679,23 +679,18 @@ OpenResult WindowsHost::OpenForReading(const std::string& fullPath) {
   return OpenResult{Keep(slot, handle, false), Fault::kNone};
 }
 
-OpenResult WindowsHost::OpenDevice(std::string_view deviceName) {
-  if (deviceName == "KYBD" || deviceName == "CONS") {
-    Handle slot = FreeSlot();
-    HANDLE process = ::GetCurrentProcess();
-    HANDLE copy = INVALID_HANDLE_VALUE;
-    if (!::DuplicateHandle(process, ::GetStdHandle(STD_INPUT_HANDLE), process, &copy, 0, FALSE,
-                           DUPLICATE_SAME_ACCESS)) {
-      return Refused(LastFault());
-    }
-    return OpenResult{Keep(slot, copy, false), Fault::kNone};
+OpenResult WindowsHost::OpenStandardInput() {
+  Handle slot = FreeSlot();
+  HANDLE process = ::GetCurrentProcess();
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  if (!::DuplicateHandle(process, ::GetStdHandle(STD_INPUT_HANDLE), process, &copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+    return Refused(LastFault());
   }
-  static constexpr std::array<std::string_view, 6> kSilentDevices = {"SCRN", "COM1", "COM2",
-                                                                     "LPT1", "LPT2", "LPT3"};
-  if (std::find(kSilentDevices.begin(), kSilentDevices.end(), deviceName) == kSilentDevices.end()) {
-    return Refused(Fault::kUnknownUnit);
-  }
-  // Never the real port: the name stands for an input that ends at once.
+  return OpenResult{Keep(slot, copy, false), Fault::kNone};
+}
+
+OpenResult WindowsHost::OpenEmptyInput() {
   return OpenResult{Keep(FreeSlot(), INVALID_HANDLE_VALUE, true), Fault::kNone};
 }
 

@@ -107,9 +107,11 @@ class WindowsHost final : public Host {
   /// A path on a letter with no drive: kPathNotFound. A directory:
   /// kAccessDenied.
   OpenResult OpenForReading(const std::string& fullPath) override;
-  /// KYBD and CONS read standard input; SCRN, COM1, COM2, LPT1 to LPT3 read
-  /// an input that ends at once and open nothing. Any other: kUnknownUnit.
-  OpenResult OpenDevice(std::string_view deviceName) override;
+  /// A duplicate of the standard input handle.
+  OpenResult OpenStandardInput() override;
+  /// Opens nothing: the handle stands for a character device that never
+  /// gives a byte.
+  OpenResult OpenEmptyInput() override;
   /// A file with the read-only attribute, and a directory, are refused with
   /// kAccessDenied before anything is opened (the host checks the attribute
   /// itself, for systems that let an administrator write anyway).
