@@ -275,6 +275,7 @@ std::optional<FoundDirectory> FindMappedDirectory(const std::string& directory) 
 std::vector<MappedDrive> ResolveDriveMap(const std::vector<DriveVariable>& driveMap,
                                          const std::optional<HostDirectory>& working) {
   std::vector<std::optional<FoundDirectory>> found;
+  found.reserve(driveMap.size());
   for (const DriveVariable& variable : driveMap) {
     found.push_back(FindMappedDirectory(variable.directory));
   }
@@ -289,6 +290,7 @@ std::vector<MappedDrive> ResolveDriveMap(const std::vector<DriveVariable>& drive
     }
   }
   std::vector<MappedDrive> drives;
+  drives.reserve(driveMap.size());
   for (std::size_t i = 0; i < driveMap.size(); ++i) {
     MappedDrive drive{driveMap[i].letter, std::nullopt};
     if (found[i]) {

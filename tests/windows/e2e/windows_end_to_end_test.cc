@@ -252,6 +252,19 @@ TEST_F(WindowsEndToEndTest, TheDriveMapReplacesTheRealDrives) {
   }
 }
 
+// A start-up check that fails says which before it ends the run with 1: a
+// run under wine that ends with 1 and prints nothing never ran, since wine
+// itself ends with 1 when it cannot start a program (its server gone, say).
+// Here the map names the working directory's own letter elsewhere, so the
+// run cannot say where "$BBS$.CTL" belongs.
+TEST_F(WindowsEndToEndTest, AFailedStartUpCheckSaysWhy) {
+  const std::string own(1, dir_.string()[0]);
+  ChildResult run = Run(Options(dir_, {}, {{"TAGMIX_DRIVE_" + own, other_.path().string()}}));
+  EXPECT_EQ(1, run.exitStatus);
+  EXPECT_EQ("\r\nCurrent directory is on no drive\r\n", run.standardOutput);
+  EXPECT_FALSE(fs::exists(dir_ / "$BBS$.CTL"));
+}
+
 // A run that reads its control file from standard input holds "$BBS$.CTL"
 // open while it waits; a second run in the same directory meets the
 // sharing mode, fails with 70 and leaves the file alone.
