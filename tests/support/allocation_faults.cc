@@ -125,8 +125,10 @@ std::size_t AllocationFaults::counted() const { return counting.counted; }
 std::size_t AllocationFaults::failed() const { return counting.failed; }
 std::size_t AllocationFaults::swallowed() const { return counting.swallowed; }
 
-UncountedAllocations::UncountedAllocations() { ++counting.uncounted; }
-UncountedAllocations::~UncountedAllocations() { --counting.uncounted; }
+UncountedAllocations::UncountedAllocations() { Begin(); }
+UncountedAllocations::~UncountedAllocations() { End(); }
+void UncountedAllocations::Begin() { ++counting.uncounted; }
+void UncountedAllocations::End() noexcept { --counting.uncounted; }
 
 }  // namespace tagmix::test
 
