@@ -61,7 +61,8 @@ TEST(RunTest, StartUpChecksPrintTheirOneMessage) {
   const Case cases[] = {
       {"DOS 2.0", {2, 0}, true, 1, "\r\nRequires DOS 2.10 or later\r\n"},
       {"DOS 1.99", {1, 99}, true, 1, "\r\nRequires DOS 2.10 or later\r\n"},
-      {"old DOS and no memory", {2, 9}, false, 1, "\r\nRequires DOS 2.10 or later\r\n"},
+      // Without memory for its facts the host cannot tell its version either.
+      {"old DOS and no memory", {2, 9}, false, 1, "\r\nOut of memory\r\n"},
       {"no memory", {5, 0}, false, 1, "\r\nOut of memory\r\n"},
       // The checks pass: the run goes on to the usage text of its bad tail.
       {"DOS 2.10", {2, 10}, true, 2, kBanner + kUsage},
