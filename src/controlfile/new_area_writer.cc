@@ -34,10 +34,16 @@ void ReportRepeatedTag(std::string_view areaListPath, const AreaEntry& entry, Co
 // list may hold a tag or path that fits it, but not the words put before it
 // here: the run stops with the reader's own code, before the area is
 // reported or begun, as it does when ScanLines finds a scan line too long.
+// A pass-through area is marked by a "#" in front of its path, or by a path
+// that is "P" alone, as some tossers' exporters write an area without a
+// message base. Either way the mark is the first character, and what follows
+// it is the path written.
+bool IsPassThrough(std::string_view path) { return path.starts_with('#') || path == "P"; }
+
 void RequireReadableBlock(const AreaEntry& entry, std::string_view numberText) {
   const std::size_t header =
       std::string_view("AREA\t\t").size() + numberText.size() + entry.tag.size();
-  const bool passThrough = !entry.path.empty() && entry.path.front() == '#';
+  const bool passThrough = IsPassThrough(entry.path);
   const std::size_t path =
       std::string_view("\tPATH\t").size() + entry.path.size() - (passThrough ? 1 : 0);
   if (std::max(header, path) > InputFile::kMaxLineLength) {
@@ -47,7 +53,7 @@ void RequireReadableBlock(const AreaEntry& entry, std::string_view numberText) {
 
 void WritePathLines(AreaEntry& entry, TextSpace& textSpace, OutputFile& output) {
   output.Write("\tPATH\t");
-  const bool passThrough = !entry.path.empty() && entry.path.front() == '#';
+  const bool passThrough = IsPassThrough(entry.path);
   if (passThrough) {
     entry.path.erase(0, 1);
     textSpace.Release(1);
