@@ -56,7 +56,7 @@ void BM_PlainWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainWrite)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
 
-void BM_LineWriterLines(benchmark::State& state) {
+void BM_OutputFileLines(benchmark::State& state) {
   tagmix::MemoryHost host;
   const std::vector<std::string_view>& lines = Lines();
   for (auto _ : state) {
@@ -68,13 +68,13 @@ void BM_LineWriterLines(benchmark::State& state) {
   }
   SetThroughput(state);
 }
-BENCHMARK(BM_LineWriterLines)
+BENCHMARK(BM_OutputFileLines)
     ->Arg(4 << 10)
     ->Arg(64 << 10)
     ->Arg(256 << 10)
     ->Unit(benchmark::kMillisecond);
 
-void BM_LineWriterItems(benchmark::State& state) {
+void BM_OutputFileItems(benchmark::State& state) {
   tagmix::MemoryHost host;
   const std::vector<std::string_view>& lines = Lines();
   for (auto _ : state) {
@@ -94,6 +94,6 @@ void BM_LineWriterItems(benchmark::State& state) {
   }
   SetThroughput(state);
 }
-BENCHMARK(BM_LineWriterItems)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutputFileItems)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -71,7 +71,7 @@ BENCHMARK(BM_PlainSplitAtCr)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
 // The merge pass's calling pattern: an end test before each line. The second
 // argument picks the form: 0 copies each line into a string, 1 takes it as a
 // view, as the merge reads.
-void BM_LineReader(benchmark::State& state) {
+void BM_InputFile(benchmark::State& state) {
   tagmix::MemoryHost host;
   host.AddFile(kPath, tagmix::bench::SampleControlFile());
   const bool views = state.range(1) != 0;
@@ -95,7 +95,7 @@ void BM_LineReader(benchmark::State& state) {
   state.counters["lines"] = static_cast<double>(lines);
   SetThroughput(state);
 }
-BENCHMARK(BM_LineReader)
+BENCHMARK(BM_InputFile)
     ->Args({4 << 10, 0})
     ->Args({64 << 10, 0})
     ->Args({256 << 10, 0})

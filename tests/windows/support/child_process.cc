@@ -2,13 +2,13 @@
 // command line the test wrote, pipes for standard input and output, a
 // temporary file for standard error.
 
+#include "support/child_process.h"
+
 #include <windows.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
-
-#include "support/child_process.h"
 
 namespace tagmix::test {
 

@@ -1,3 +1,5 @@
+#include "textio/output_file.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,14 +11,13 @@
 #include "host/memory_host.h"
 #include "support/raised_code.h"
 #include "textio/file_table.h"
-#include "textio/output_file.h"
 
 namespace tagmix::test {
 namespace {
 
 constexpr const char* kOut = "C:\\$BBS$.CTL";
 
-class LineWriterTest : public ::testing::Test {
+class OutputFileTest : public ::testing::Test {
  protected:
   // A new file table whose writers get blocks of the size.
   FileTable& Files(std::size_t blockSize = OutputFile::kDefaultBlockSize) {
@@ -42,7 +43,7 @@ struct Write {
   std::string text;
 };
 
-TEST_F(LineWriterTest, WritesItemsAndLinesByteForByteAtEveryBlockSize) {
+TEST_F(OutputFileTest, WritesItemsAndLinesByteForByteAtEveryBlockSize) {
   using namespace std::string_literals;
   struct WriteCase {
     const char* name;
@@ -81,7 +82,7 @@ TEST_F(LineWriterTest, WritesItemsAndLinesByteForByteAtEveryBlockSize) {
   }
 }
 
-TEST_F(LineWriterTest, HoldsBytesBackUntilABlockIsFullAndTheNextByteComes) {
+TEST_F(OutputFileTest, HoldsBytesBackUntilABlockIsFullAndTheNextByteComes) {
   FileTable& files = Files(4);
   files.OpenOutput(2, "$BBS$.CTL");
   files.Output(2).Write("abcd");
@@ -96,7 +97,7 @@ TEST_F(LineWriterTest, HoldsBytesBackUntilABlockIsFullAndTheNextByteComes) {
   EXPECT_EQ(0u, host_.openHandleCount());
 }
 
-TEST_F(LineWriterTest, CutsAnOldFileOffAtOpenAndCreatesOnlyAMissingOne) {
+TEST_F(OutputFileTest, CutsAnOldFileOffAtOpenAndCreatesOnlyAMissingOne) {
   host_.AddDirectory("C:\\BBS");
   host_.AddFile(kOut, "an old control file, longer than the new one\r\n");
   FileTable& files = Files();
@@ -113,7 +114,7 @@ TEST_F(LineWriterTest, CutsAnOldFileOffAtOpenAndCreatesOnlyAMissingOne) {
   EXPECT_EQ(std::vector<std::string>{"C:\\BBS\\NEW.CTL"}, host_.created());
 }
 
-TEST_F(LineWriterTest, AFullDiskKeepsWhatFitClosesTheFileAndWritesNoMore) {
+TEST_F(OutputFileTest, AFullDiskKeepsWhatFitClosesTheFileAndWritesNoMore) {
   struct FullCase {
     const char* name;
     std::size_t blockSize;
@@ -156,7 +157,7 @@ TEST_F(LineWriterTest, AFullDiskKeepsWhatFitClosesTheFileAndWritesNoMore) {
   }
 }
 
-TEST_F(LineWriterTest, OtherWriteFailuresLoseTheBlockAndLeaveTheFileOpen) {
+TEST_F(OutputFileTest, OtherWriteFailuresLoseTheBlockAndLeaveTheFileOpen) {
   struct WriteFaultCase {
     Fault fault;
     std::int16_t want;
@@ -182,7 +183,7 @@ TEST_F(LineWriterTest, OtherWriteFailuresLoseTheBlockAndLeaveTheFileOpen) {
   }
 }
 
-TEST_F(LineWriterTest, AFailingCloseClosesTheFileFirst) {
+TEST_F(OutputFileTest, AFailingCloseClosesTheFileFirst) {
   struct CloseCase {
     const char* name;
     HostOp op;
@@ -208,7 +209,7 @@ TEST_F(LineWriterTest, AFailingCloseClosesTheFileFirst) {
   }
 }
 
-TEST_F(LineWriterTest, OpenRaisesTheCodeOfEachFailureAndLeavesTheFileAlone) {
+TEST_F(OutputFileTest, OpenRaisesTheCodeOfEachFailureAndLeavesTheFileAlone) {
   struct OpenCase {
     const char* label;
     std::string name;
@@ -252,7 +253,7 @@ TEST_F(LineWriterTest, OpenRaisesTheCodeOfEachFailureAndLeavesTheFileAlone) {
   }
 }
 
-TEST_F(LineWriterTest, RefusesAFileThatIsOpenOrWasReadWithoutTouchingIt) {
+TEST_F(OutputFileTest, RefusesAFileThatIsOpenOrWasReadWithoutTouchingIt) {
   struct SameFileCase {
     const char* label;
     const char* readName;  // opened under 1 first
@@ -284,7 +285,7 @@ TEST_F(LineWriterTest, RefusesAFileThatIsOpenOrWasReadWithoutTouchingIt) {
 
 // Where an open breaks several rules at once, the earlier check decides, and
 // none of them lets the file system be asked to open or create anything.
-TEST_F(LineWriterTest, OpenChecksInTurnAndTheFirstFailureDecides) {
+TEST_F(OutputFileTest, OpenChecksInTurnAndTheFirstFailureDecides) {
   struct OrderCase {
     const char* label;
     std::string name;
@@ -317,7 +318,7 @@ TEST_F(LineWriterTest, OpenChecksInTurnAndTheFirstFailureDecides) {
   files.CloseAll();
 }
 
-TEST_F(LineWriterTest, RefusesANumberInUseAndAFileOpenForWriting) {
+TEST_F(OutputFileTest, RefusesANumberInUseAndAFileOpenForWriting) {
   host_.AddFile("C:\\IN", "");
   FileTable& files = Files();
   files.OpenInput(2, "IN");
@@ -332,7 +333,7 @@ TEST_F(LineWriterTest, RefusesANumberInUseAndAFileOpenForWriting) {
   files.CloseAll();
 }
 
-TEST_F(LineWriterTest, WritesNeedATargetOpenForWriting) {
+TEST_F(OutputFileTest, WritesNeedATargetOpenForWriting) {
   host_.AddFile("C:\\IN", "");
   FileTable& files = Files();
   files.OpenInput(1, "IN");

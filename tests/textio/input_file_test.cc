@@ -1,3 +1,5 @@
+#include "textio/input_file.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include "host/memory_host.h"
 #include "support/raised_code.h"
 #include "textio/file_table.h"
-#include "textio/input_file.h"
 
 namespace tagmix::test {
 namespace {
@@ -23,7 +24,7 @@ constexpr std::size_t kBlockSizes[] = {1, 2, 3, 7, 17, 64, 65, 129, InputFile::k
 enum class Form { kString, kView };
 constexpr Form kForms[] = {Form::kString, Form::kView};
 
-class LineReaderTest : public ::testing::Test {
+class InputFileTest : public ::testing::Test {
  protected:
   // A new file table whose readers get blocks of the size.
   FileTable& Files(std::size_t blockSize = InputFile::kDefaultBlockSize) {
@@ -79,7 +80,7 @@ struct LineCase {
   Lines want;
 };
 
-TEST_F(LineReaderTest, SplitsLinesByTheLineRulesAtEveryBlockSize) {
+TEST_F(InputFileTest, SplitsLinesByTheLineRulesAtEveryBlockSize) {
   using namespace std::string_literals;
   const LineCase cases[] = {
       {"empty file", "", {}},
@@ -151,7 +152,7 @@ TEST_F(LineReaderTest, SplitsLinesByTheLineRulesAtEveryBlockSize) {
 // same lines as ReadLineView gives, with CR LF after each; only lines that
 // stand in the block as written back are taken, never one the predicate
 // refuses; taking asks the host for nothing.
-TEST_F(LineReaderTest, TakesRunsOfOrdinaryLinesAsTheyWouldBeWritten) {
+TEST_F(InputFileTest, TakesRunsOfOrdinaryLinesAsTheyWouldBeWritten) {
   using namespace std::string_literals;
   auto ordinary = [](std::string_view line) { return !line.starts_with("X"); };
   const std::string cases[] = {
@@ -192,7 +193,7 @@ TEST_F(LineReaderTest, TakesRunsOfOrdinaryLinesAsTheyWouldBeWritten) {
 
 // A line longer than the text memory would take is left to ReadLineView,
 // which raises 14 for it; the lines before it are taken.
-TEST_F(LineReaderTest, LeavesALineTheTextMemoryWouldRefuse) {
+TEST_F(InputFileTest, LeavesALineTheTextMemoryWouldRefuse) {
   host_.AddFile("C:\\IN.TXT", "abc\r\n" + std::string(11, 'x') + "\r\nz\r\n");
   InputFile& input = Files().OpenInput(1, "IN.TXT");
   const TextSpace small(10);
@@ -202,7 +203,7 @@ TEST_F(LineReaderTest, LeavesALineTheTextMemoryWouldRefuse) {
   files_->Close(1);
 }
 
-TEST_F(LineReaderTest, LimitsALineTo32766Bytes) {
+TEST_F(InputFileTest, LimitsALineTo32766Bytes) {
   const std::string atLimit(InputFile::kMaxLineLength, 'x');
   struct LimitCase {
     const char* name;
@@ -246,7 +247,7 @@ TEST_F(LineReaderTest, LimitsALineTo32766Bytes) {
   }
 }
 
-TEST_F(LineReaderTest, RaisesOutOfStringSpaceWhenTheTextMemoryRunsOutFirst) {
+TEST_F(InputFileTest, RaisesOutOfStringSpaceWhenTheTextMemoryRunsOutFirst) {
   struct SpaceCase {
     const char* name;
     std::size_t room;
@@ -274,7 +275,7 @@ TEST_F(LineReaderTest, RaisesOutOfStringSpaceWhenTheTextMemoryRunsOutFirst) {
   }
 }
 
-TEST_F(LineReaderTest, AtEndConsumesNothingAndTheEndStaysReached) {
+TEST_F(InputFileTest, AtEndConsumesNothingAndTheEndStaysReached) {
   host_.AddFile("C:\\IN", "abc\r\n");
   FileTable& files = Files();
   files.OpenInput(1, "IN");
@@ -289,7 +290,7 @@ TEST_F(LineReaderTest, AtEndConsumesNothingAndTheEndStaysReached) {
   files.Close(1);
 }
 
-TEST_F(LineReaderTest, ReadsADiskFileInBlocksAndFromTheStartAfterReopening) {
+TEST_F(InputFileTest, ReadsADiskFileInBlocksAndFromTheStartAfterReopening) {
   host_.AddFile("C:\\BBS\\AREAS.BBS", "first\r\nsecond\r\n");
   host_.SetDriveDirectory('C', "\\BBS");
   FileTable& files = Files();
@@ -306,7 +307,7 @@ TEST_F(LineReaderTest, ReadsADiskFileInBlocksAndFromTheStartAfterReopening) {
   EXPECT_EQ(0u, host_.openHandleCount());
 }
 
-TEST_F(LineReaderTest, ReadsADeviceOneBytePerRequestWithCtrlZOrdinary) {
+TEST_F(InputFileTest, ReadsADeviceOneBytePerRequestWithCtrlZOrdinary) {
   host_.AddDevice("C:\\DEV\\AUX",
                   "ab\x1a"
                   "c\r\nd");
@@ -328,7 +329,7 @@ TEST_F(LineReaderTest, ReadsADeviceOneBytePerRequestWithCtrlZOrdinary) {
   files.CloseAll();
 }
 
-TEST_F(LineReaderTest, OpenRaisesTheCodeOfEachFailureAndLeavesNothingOpen) {
+TEST_F(InputFileTest, OpenRaisesTheCodeOfEachFailureAndLeavesNothingOpen) {
   struct OpenCase {
     const char* label;
     std::string name;
@@ -374,7 +375,7 @@ TEST_F(LineReaderTest, OpenRaisesTheCodeOfEachFailureAndLeavesNothingOpen) {
 
 // Where a name breaks several rules at once, the earlier check decides,
 // and nothing that fails before the open asks the host to open anything.
-TEST_F(LineReaderTest, OpenChecksInTurnAndTheFirstFailureDecides) {
+TEST_F(InputFileTest, OpenChecksInTurnAndTheFirstFailureDecides) {
   struct OrderCase {
     const char* label;
     std::string name;
@@ -409,7 +410,7 @@ TEST_F(LineReaderTest, OpenChecksInTurnAndTheFirstFailureDecides) {
   }
 }
 
-TEST_F(LineReaderTest, RefusedReadsAndClosesRaiseTheMappedCode) {
+TEST_F(InputFileTest, RefusedReadsAndClosesRaiseTheMappedCode) {
   struct FaultCase {
     const char* label;
     bool device;
@@ -447,7 +448,7 @@ TEST_F(LineReaderTest, RefusedReadsAndClosesRaiseTheMappedCode) {
   }
 }
 
-TEST_F(LineReaderTest, ReadingNeedsANumberOpenForReading) {
+TEST_F(InputFileTest, ReadingNeedsANumberOpenForReading) {
   FileTable& files = Files();
   EXPECT_EQ(52, RaisedCode([&] { ReadLine(files.Input(1)); }));
   EXPECT_EQ(52, RaisedCode([&] { files.Input(0).AtEnd(); }));
