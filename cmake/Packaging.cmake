@@ -69,10 +69,13 @@ set(CPACK_STRIP_FILES ON)
 # tree, after the install and before the package is made: the manual page and
 # the changelog compressed, the licence as the copyright file.
 #
-# lintian reports no error and no warning. One tag of the informational
-# level (lintian -I) is kept:
+# lintian reports no error and no warning. Tags of the informational level
+# (lintian -I) that are kept:
 #   binary-has-unneeded-section .comment: strip leaves the compiler's version
 #     note in the program; it costs a few bytes and nothing else.
+#   spelling-error-in-binary, at times: bytes of machine code that happen to
+#     read as a misspelt word ("wTH"), which come and go as the code changes;
+#     no text of the program is misspelt.
 # hardening-no-fortify-functions is overridden in the package
 # (DebianDocumentation.cmake says why).
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
