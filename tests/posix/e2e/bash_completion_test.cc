@@ -29,7 +29,8 @@ exit 0)";
 
 TEST(BashCompletionTest, CompletesTheNameAfterItsLetterAndOffersTheOptions) {
   ScopedTempDir temp;
-  const fs::path tree = temp.path();
+  const fs::path& tree = temp.path();
+  const std::string script = std::string(TAGMIX_SOURCE_DIR) + "/completion/tagmix.bash";
   fs::create_directories(tree / "FD");
   fs::create_directories(tree / "BBS");
   for (const char* file : {"FD/AREAS.BBS", "FD/AREAS.OLD", "BBS.CTL", "my areas"}) {
@@ -66,9 +67,8 @@ TEST(BashCompletionTest, CompletesTheNameAfterItsLetterAndOffersTheOptions) {
     SCOPED_TRACE(line);
     ChildOptions options;
     options.workingDirectory = tree.string();
-    options.arguments = {"--norc", "--noprofile", "-c",
-                         kDriver,  "driver",      TAGMIX_SOURCE_DIR "/completion/tagmix.bash",
-                         "tagmix"};
+    // bash -c takes the driver's name ($0), then its arguments.
+    options.arguments = {"--norc", "--noprofile", "-c", kDriver, "driver", script, "tagmix"};
     options.arguments.insert(options.arguments.end(), c.words.begin(), c.words.end());
     const ChildResult run = RunChild("/bin/bash", options);
     if (!run.setupFailure.empty()) GTEST_SKIP() << "cannot run /bin/bash: " << run.setupFailure;
