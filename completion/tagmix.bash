@@ -13,9 +13,12 @@ _tagmix() {
   COMPREPLY=()
   case "$cur" in
     -[aAbB]*)
-      local option="${cur:0:2}" path quoted
+      local option="${cur:0:2}" name="${cur:2}" path quoted
+      # The shell expands no "~" inside a word, so the completed name spells
+      # the home directory out.
+      if [[ "$name" == "~" || "$name" == "~/"* ]]; then name="$HOME${name:1}"; fi
       local IFS=$'\n'
-      for path in $(compgen -f -- "${cur:2}"); do
+      for path in $(compgen -f -- "$name"); do
         printf -v quoted '%q' "$path"
         if [ -d "$path" ]; then quoted+=/; fi
         COMPREPLY+=("$option$quoted")

@@ -54,6 +54,8 @@ TEST(BashCompletionTest, CompletesTheNameAfterItsLetterAndOffersTheOptions) {
       {{"-AFD/AREAS.O"}, "-AFD/AREAS.OLD\n"},
       {{"-BBBS.C"}, "-BBBS.CTL\n"},
       {{"-aNONE"}, ""},
+      // "~" glued to the letter is never expanded by the shell.
+      {{"-a~/F"}, "-a" + tree.string() + "/FD/\nnospace\n"},
       // --help and --version only as the whole command line.
       {{"-aFD/AREAS.BBS", ""}, "-a\n-b\n"},
       {{"-aFD/AREAS.BBS", "-"}, "-a\n-b\n"},
@@ -67,6 +69,7 @@ TEST(BashCompletionTest, CompletesTheNameAfterItsLetterAndOffersTheOptions) {
     SCOPED_TRACE(line);
     ChildOptions options;
     options.workingDirectory = tree.string();
+    options.environment["HOME"] = tree.string();
     // bash -c takes the driver's name ($0), then its arguments.
     options.arguments = {"--norc", "--noprofile", "-c", kDriver, "driver", script, "tagmix"};
     options.arguments.insert(options.arguments.end(), c.words.begin(), c.words.end());
