@@ -73,28 +73,28 @@ void WriteLines(Console& console, std::span<const std::string_view> lines) {
 
 // The run sequence after the trap is armed. Any RunError raised in here
 // abandons the rest of it and goes to the trap in RunTagmix.
-int RunPhases(ErrorTrap& trap, TextIo& io, std::string_view commandTail) {
+int RunPhases(TextIo& io, std::string_view commandTail) {
   // The version comes alone, with no banner before it, as the first line of
   // its output is what a tool reading "--version" takes for the version.
   const TailRequest request = RequestOf(commandTail);
   if (request == TailRequest::kVersion) {
     WriteLines(io.console, kVersionLines);
-    return EndRun(trap, io, exit_status::kSuccess);
+    return EndRun(io, exit_status::kSuccess);
   }
   WriteBanner(io.console);
   if (request == TailRequest::kHelp) {
     WriteLines(io.console, kHelpLines);
-    return EndRun(trap, io, exit_status::kSuccess);
+    return EndRun(io, exit_status::kSuccess);
   }
   std::optional<RunOptions> options = WithMemory(
       code::kOutOfStringSpace, [&] { return ParseCommandTail(DosCommandTail(commandTail)); });
   if (!options) {
     WriteLines(io.console, kUsageLines);
-    return EndRun(trap, io, exit_status::kUsage);
+    return EndRun(io, exit_status::kUsage);
   }
   AreaTable table = LoadAreaList(options->areaListPath, io);
   MergeControlFile({options->controlFilePath, options->areaListPath}, table, io);
-  return EndRun(trap, io, exit_status::kSuccess);
+  return EndRun(io, exit_status::kSuccess);
 }
 
 }  // namespace
@@ -115,12 +115,11 @@ int RunTagmix(Host& host, std::size_t readBlockSize, std::size_t writeBlockSize)
   const HostFacts& facts = host.Facts();
   if (std::optional<int> status = FailedStartupCheck(facts, host)) return *status;
   TextIo io(host, readBlockSize, writeBlockSize);
-  ErrorTrap trap;
-  InstallErrorTrap(trap);
+  // The trap: from here every RunError ends the run through ReportRunError.
   try {
-    return RunPhases(trap, io, facts.commandTail);
+    return RunPhases(io, facts.commandTail);
   } catch (const RunError& error) {
-    return ReportRunError(error.code(), trap, io);
+    return ReportRunError(error.code(), io);
   }
 }
 

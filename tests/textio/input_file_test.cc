@@ -59,7 +59,8 @@ class InputFileTest : public ::testing::Test {
 
   std::size_t OpenCalls() const {
     return static_cast<std::size_t>(faults_->callsOf(HostOp::kOpenForReading) +
-                                    faults_->callsOf(HostOp::kOpenDevice));
+                                    faults_->callsOf(HostOp::kOpenStandardInput) +
+                                    faults_->callsOf(HostOp::kOpenEmptyInput));
   }
 
   /// A fresh disk, and a fresh fault layer over it, for the next case.

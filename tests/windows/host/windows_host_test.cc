@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "support/host_contract.h"
+#include "support/real_files_scratch.h"
 #include "support/scoped_temp_dir.h"
 #include "textio/code_page_437.h"
 
@@ -16,6 +20,58 @@ namespace tagmix::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::wstring_view kLongPathPrefix = L"\\\\?\\";
+
+// Three folders of 100 characters each in `parent`, the deepest holding
+// BBS.CTL, made through their "\\?\" form, for which no length limit
+// applies, and removed the same way, level by level (neither remove_all nor
+// a directory iterator takes that form).
+class LongFolder {
+ public:
+  LongFolder(const fs::path& parent, std::string_view controlFile)
+      : top_(std::wstring(kLongPathPrefix) + (parent / std::string(100, 'D')).wstring()),
+        path_(top_ / std::string(100, 'D') / std::string(100, 'D')) {
+    fs::create_directories(path_);
+    WriteWholeFile(path_ / "BBS.CTL", controlFile);
+  }
+  ~LongFolder() {
+    std::error_code ignored;
+    fs::remove(path_ / "BBS.CTL", ignored);
+    for (fs::path level = path_; level != top_.parent_path(); level = level.parent_path()) {
+      fs::remove(level, ignored);
+    }
+  }
+  LongFolder(const LongFolder&) = delete;
+  LongFolder& operator=(const LongFolder&) = delete;
+
+  /// The deepest folder, in its "\\?\" form.
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path top_;
+  fs::path path_;
+};
+
+// A letter with no drive on this system.
+char MissingDrive(WindowsHost& host) {
+  for (char letter = 'Y'; letter > 'C'; --letter) {
+    if (!host.CurrentDirectory(letter)) return letter;
+  }
+  ADD_FAILURE() << "every letter has a drive";
+  return 'Z';
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsHost, HostContractTest,
+                         ::testing::Values(HostUnderContract{
+                             "WindowsHost", []() -> std::unique_ptr<HostScratch> {
+                               auto host =
+                                   std::make_unique<WindowsHost>(std::vector<DriveVariable>{});
+                               char missing = MissingDrive(*host);
+                               return std::make_unique<RealFilesScratch>(
+                                   std::move(host),
+                                   [](const fs::path& path) { return path.string(); }, missing);
+                             }}));
 
 // Real files in a fresh directory of the system's temporary directory, which
 // names its own drive ("C:\users\...\Temp\..."), so its path is a full DOS
@@ -77,20 +133,6 @@ TEST_F(WindowsHostTest, TheOutputSharesReadingOnly) {
   EXPECT_EQ("new", ReadWholeFile(dir_ / "$BBS$.CTL"));
 }
 
-// The read-only attribute binds even where the system would let the write
-// through (wine as root); a directory is no file to write.
-TEST_F(WindowsHostTest, RefusesAReadOnlyFileOrADirectoryForWriting) {
-  WriteWholeFile(dir_ / "RO.CTL", "old");
-  fs::permissions(dir_ / "RO.CTL",
-                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  fs::create_directory(dir_ / "SUB");
-  EXPECT_EQ(Fault::kAccessDenied, host_.OpenForWriting(InDir("\\RO.CTL")).fault);
-  EXPECT_EQ(Fault::kAccessDenied, host_.OpenForWriting(InDir("\\SUB")).fault);
-  EXPECT_EQ(Fault::kAccessDenied, host_.OpenForReading(InDir("\\SUB")).fault);
-  EXPECT_EQ("old", ReadWholeFile(dir_ / "RO.CTL"));
-  fs::permissions(dir_ / "RO.CTL", fs::perms::owner_write, fs::perm_options::add);
-}
-
 // Through "\\?\" paths a device's name is an ordinary file's, as on Linux.
 // (The C++ library's own calls would take the names for the devices, so the
 // directory listing is what shows that the file is there.)
@@ -115,25 +157,7 @@ TEST_F(WindowsHostTest, DeviceNamesAreOrdinaryFileNames) {
   }
 }
 
-// A file is the same file by a hard link and by another spelling of its name.
-TEST_F(WindowsHostTest, IdentityCoversHardLinksAndOtherSpellings) {
-  WriteWholeFile(dir_ / "BBS.CTL", "control");
-  WriteWholeFile(dir_ / "OTHER.CTL", "control");
-  fs::create_hard_link(dir_ / "BBS.CTL", dir_ / "LINK.CTL");
-  std::optional<FileIdentity> original = host_.IdentifyPath(InDir("\\BBS.CTL"));
-  ASSERT_TRUE(original);
-  EXPECT_EQ(original, host_.IdentifyPath(InDir("\\LINK.CTL")));
-  EXPECT_EQ(original, host_.IdentifyPath(InDir("/bbs.ctl")));
-  EXPECT_NE(original, host_.IdentifyPath(InDir("\\OTHER.CTL")));
-  EXPECT_EQ(std::nullopt, host_.IdentifyPath(InDir("\\NONE.CTL")));
-  OpenResult opened = host_.OpenForReading(InDir("\\LINK.CTL"));
-  ASSERT_TRUE(opened.ok());
-  EXPECT_EQ(original, host_.IdentifyHandle(opened.handle));
-  EXPECT_EQ(Fault::kNone, host_.Close(opened.handle));
-}
-
-// The current drive and directory are the working directory's; a letter
-// with no drive has no current directory, and a path on it no directory.
+// The current drive and directory are the working directory's.
 TEST_F(WindowsHostTest, DrivesAreTheSystemsDrives) {
   fs::current_path(dir_);
   WindowsHost host{std::vector<DriveVariable>{}};
@@ -141,13 +165,6 @@ TEST_F(WindowsHostTest, DrivesAreTheSystemsDrives) {
   EXPECT_EQ(working[0], host.CurrentDrive());
   EXPECT_EQ(working.substr(2), host.CurrentDirectory(working[0]));
   EXPECT_TRUE(host.Facts().currentDirectoryOnDrive);
-
-  std::optional<char> missing;
-  for (char letter = 'Y'; letter > 'C' && !missing; --letter) {
-    if (!host.CurrentDirectory(letter)) missing = letter;
-  }
-  ASSERT_TRUE(missing) << "every letter has a drive";
-  EXPECT_EQ(Fault::kPathNotFound, host.OpenForReading(std::string(1, *missing) + ":\\X").fault);
 }
 
 // A mapped drive replaces the real one of its letter: it is current when it
@@ -170,6 +187,34 @@ TEST_F(WindowsHostTest, TheDriveMapReplacesTheRealDrives) {
 
   WindowsHost elsewhere({{own[0], (dir_ / "missing").string()}});
   EXPECT_FALSE(elsewhere.Facts().currentDirectoryOnDrive);
+}
+
+// A mapped folder is found by its full path and its identity, never by the
+// path the system has for an open handle, which wine cannot give from 272
+// characters on: a folder of any length that the system opens is a drive, a
+// missing one is a drive that is not ready, and a folder spelled otherwise
+// than the working directory spells it (a short name) still holds it.
+TEST_F(WindowsHostTest, AMappedFolderIsFoundWhateverItsLength) {
+  LongFolder longFolder(dir_, "board");
+  const fs::path folder = longFolder.path().wstring().substr(kLongPathPrefix.size());
+  ASSERT_GT(folder.wstring().size(), 300u);
+  WindowsHost host({{'X', folder.string()}, {'M', (folder / "missing").string()}});
+  EXPECT_EQ("board", ReadByHost(host, "X:\\BBS.CTL"));
+  EXPECT_EQ(Fault::kNotReady, host.OpenForReading("M:\\BBS.CTL").fault);
+
+  const fs::path board = dir_ / (std::string(20, 'B') + ".DIR") / "BBS";
+  fs::create_directories(board);
+  WriteWholeFile(board / "BBS.CTL", "board");
+  fs::current_path(board);
+  std::wstring shortName(MAX_PATH, L'\0');
+  const std::wstring longName = board.parent_path().wstring();
+  shortName.resize(GetShortPathNameW(longName.c_str(), shortName.data(), MAX_PATH));
+  ASSERT_FALSE(shortName.empty());
+  ASSERT_NE(longName, shortName);
+  WindowsHost shortly({{'D', fs::path(shortName).string()}});
+  EXPECT_EQ('D', shortly.CurrentDrive());
+  EXPECT_EQ("\\BBS", shortly.CurrentDirectory('D'));
+  EXPECT_EQ("board", ReadByHost(shortly, "D:\\BBS\\BBS.CTL"));
 }
 
 // The console's display text spells a byte that is not shown as itself by
