@@ -3,6 +3,7 @@
 #include <cassert>
 #include <new>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "arealist/area_list_loader.h"
@@ -29,6 +30,12 @@ constexpr std::string_view kUsageLines[] = {
     "Error on Command Line...",     "", "Command line is as follows...", "",
     "TAGMIX -aAREAS.BBS -bBBS.CTL",
 };
+// Asked for, the usage text is no error.
+constexpr std::span<const std::string_view> kHelpLines = std::span(kUsageLines).subspan(2);
+
+// The build gives the project's version and the licence's own line, so that
+// neither is kept here a second time.
+constexpr std::string_view kVersionLines[] = {"tagmix " TAGMIX_VERSION, TAGMIX_LICENCE_LINE};
 
 bool IsSupported(DosVersion version) {
   if (version.major != kLowestSystemVersion.major) {
@@ -59,18 +66,29 @@ void WriteBanner(Console& console) {
   console.WriteLine("");
 }
 
-void WriteUsage(Console& console) {
-  for (std::string_view line : kUsageLines) console.WriteLine(line);
+void WriteLines(Console& console, std::span<const std::string_view> lines) {
+  for (std::string_view line : lines) console.WriteLine(line);
 }
 
 // The run sequence after the trap is armed. Any RunError raised in here
 // abandons the rest of it and goes to the trap in RunTagmix.
 int RunPhases(TextIo& io, std::string_view commandTail) {
+  // The version comes alone, with no banner before it, as the first line of
+  // its output is what a tool reading "--version" takes for the version.
+  const TailRequest request = RequestOf(commandTail);
+  if (request == TailRequest::kVersion) {
+    WriteLines(io.console, kVersionLines);
+    return EndRun(io, exit_status::kSuccess);
+  }
   WriteBanner(io.console);
+  if (request == TailRequest::kHelp) {
+    WriteLines(io.console, kHelpLines);
+    return EndRun(io, exit_status::kSuccess);
+  }
   std::optional<RunOptions> options = WithMemory(
       code::kOutOfStringSpace, [&] { return ParseCommandTail(DosCommandTail(commandTail)); });
   if (!options) {
-    WriteUsage(io.console);
+    WriteLines(io.console, kUsageLines);
     return EndRun(io, exit_status::kUsage);
   }
   AreaTable table = LoadAreaList(options->areaListPath, io);
