@@ -25,7 +25,7 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 /// it would hold a stream, and closes it through the table by its number.
 class OutputFile : public OpenFile {
  public:
-  static constexpr std::size_t kDefaultBlockSize = 64 * 1024;
+  static constexpr std::size_t kDefaultBlockSize = std::size_t{64} * 1024;
 
   /// A file with its block and no handle yet; none when there is no memory
   /// for it. Made before the file system is asked to open anything.
