@@ -162,6 +162,11 @@ void CopySection(MergeState& state) {
 
 // New areas start at the highest number rounded down to a multiple of ten,
 // plus twenty: a gap of at least ten numbers above those in use.
+//
+// The checks here, and the storing of each next number in AppendNewAreas,
+// follow the DOS arithmetic but cannot fire: the highest number is a stored
+// single of 0 or more, so every step stays finite, and the largest single
+// plus 20 (or plus 1) rounds back to the largest single.
 float FirstNewAreaNumber(float highestArea) {
   Wide highest = highestArea;
   Wide units = CheckedWide(highest - Floor(CheckedWide(highest / 10)) * 10);

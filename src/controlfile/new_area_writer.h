@@ -15,9 +15,10 @@ namespace tagmix {
 /// and the block gets a "PASSTHROUGH" line. An entry whose tag an earlier
 /// entry already has gets no block and no number; in its place the console
 /// shows "Echo <tag> again in <area list> - Not added". Returns the number
-/// after the last one used. Raises the output file's RunErrors, 6 if a number
-/// overflows, and 5, before the area is reported, when a line of its block
-/// would be longer than a line that can be read back (32,766 bytes).
+/// after the last one used. Raises the output file's RunErrors, 14 when
+/// there is no memory for a number's text or an entry's scan lines, and 5,
+/// before the area is reported, when a line of its block would be longer
+/// than a line that can be read back (32,766 bytes).
 float AppendNewAreas(std::string_view controlFilePath, std::string_view areaListPath,
                      AreaTable& table, float highestArea, TextIo& io, OutputFile& output);
 

@@ -7,6 +7,7 @@
 #include "base/run_error.h"
 #include "base/words.h"
 #include "textio/input_file.h"
+#include "textio/output_file.h"
 
 namespace tagmix {
 namespace {
@@ -57,9 +58,5 @@ std::string BuildScanLines(const AreaEntry& entry) {
 std::string ScanLines(const AreaEntry& entry) {
   return WithMemory(code::kOutOfStringSpace, [&] { return BuildScanLines(entry); });
 }
-
-// The lines are put together first and handed to the file in one write:
-// the same bytes as writing each tab and node on its own, for one call.
-void WriteScanList(const AreaEntry& entry, OutputFile& output) { output.Write(ScanLines(entry)); }
 
 }  // namespace tagmix

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "arealist/area_table.h"
-#include "textio/output_file.h"
 
 namespace tagmix {
 
@@ -16,11 +15,10 @@ namespace tagmix {
 /// Raises RunError 5 when a line would be longer than a line that can be read
 /// back (32,766 bytes), since the new control file is the next run's input;
 /// 14 when there is no memory for the lines.
+///
+/// The lines are put together whole before any is written, and written with
+/// one copy where they go: in place of a matched area's scan lines (through
+/// the ScanListStore) and into a new area's block.
 std::string ScanLines(const AreaEntry& entry);
-
-/// Writes the scan lines of an entry to `output`, at a point where the line
-/// before has been ended. Raises 5 and 14 as ScanLines does, before anything is
-/// written, and the output file's RunErrors.
-void WriteScanList(const AreaEntry& entry, OutputFile& output);
 
 }  // namespace tagmix

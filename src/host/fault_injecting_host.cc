@@ -29,7 +29,7 @@ std::string_view HostOpName(HostOp op) {
 }
 
 void FaultInjectingHost::FailOn(HostOp op, int nth, Fault fault, FaultMode mode) {
-  injections_.push_back(Injection{op, nth, fault, mode});
+  operationFaults_.push_back(OperationFault{op, nth, fault, mode});
 }
 
 void FaultInjectingHost::FailAtCall(int k, Fault fault) { callFaults_.emplace_back(k, fault); }
@@ -47,11 +47,11 @@ Fault FaultInjectingHost::Begin(HostOp op, std::string path) {
       return fault;
     }
   }
-  for (const Injection& injection : injections_) {
-    if (injection.op != op) continue;
-    if (nth == injection.nth || (injection.mode == FaultMode::kPersistent && nth > injection.nth)) {
+  for (const OperationFault& planned : operationFaults_) {
+    if (planned.op != op) continue;
+    if (nth == planned.nth || (planned.mode == FaultMode::kPersistent && nth > planned.nth)) {
       ++faultsFired_;
-      return injection.fault;
+      return planned.fault;
     }
   }
   return Fault::kNone;
@@ -81,42 +81,42 @@ TransferResult FaultInjectingHost::Finished(TransferResult result) {
 
 void FaultInjectingHost::WriteToConsole(std::string_view bytes) {
   consoleBytes_ += bytes.size();
-  inner_.WriteToConsole(bytes);
+  ForwardingHost::WriteToConsole(bytes);
 }
 
 OpenResult FaultInjectingHost::OpenForReading(const std::string& fullPath) {
   if (Fault fault = Begin(HostOp::kOpenForReading, fullPath); fault != Fault::kNone) {
     return Opened({kNoHandle, fault}, fullPath);
   }
-  return Opened(inner_.OpenForReading(fullPath), fullPath);
+  return Opened(ForwardingHost::OpenForReading(fullPath), fullPath);
 }
 
 OpenResult FaultInjectingHost::OpenDevice(std::string_view deviceName) {
   if (Fault fault = Begin(HostOp::kOpenDevice, ""); fault != Fault::kNone) {
     return Opened({kNoHandle, fault}, "");
   }
-  return Opened(inner_.OpenDevice(deviceName), "");
+  return Opened(ForwardingHost::OpenDevice(deviceName), "");
 }
 
 OpenResult FaultInjectingHost::OpenForWriting(const std::string& fullPath) {
   if (Fault fault = Begin(HostOp::kOpenForWriting, fullPath); fault != Fault::kNone) {
     return Opened({kNoHandle, fault}, fullPath);
   }
-  return Opened(inner_.OpenForWriting(fullPath), fullPath);
+  return Opened(ForwardingHost::OpenForWriting(fullPath), fullPath);
 }
 
 OpenResult FaultInjectingHost::CreateNewFile(const std::string& fullPath) {
   if (Fault fault = Begin(HostOp::kCreateNewFile, fullPath); fault != Fault::kNone) {
     return Opened({kNoHandle, fault}, fullPath);
   }
-  return Opened(inner_.CreateNewFile(fullPath), fullPath);
+  return Opened(ForwardingHost::CreateNewFile(fullPath), fullPath);
 }
 
 Fault FaultInjectingHost::Truncate(Handle handle) {
   if (Fault fault = Begin(HostOp::kTruncate, PathOf(handle)); fault != Fault::kNone) {
     return Finished(fault);
   }
-  return Finished(inner_.Truncate(handle));
+  return Finished(ForwardingHost::Truncate(handle));
 }
 
 TransferResult FaultInjectingHost::Read(Handle handle, char* buffer, std::size_t capacity) {
@@ -124,20 +124,20 @@ TransferResult FaultInjectingHost::Read(Handle handle, char* buffer, std::size_t
     return Finished(TransferResult{0, fault});
   }
   if (readLimit_ != 0) capacity = std::min(capacity, readLimit_);
-  return Finished(inner_.Read(handle, buffer, capacity));
+  return Finished(ForwardingHost::Read(handle, buffer, capacity));
 }
 
 TransferResult FaultInjectingHost::Write(Handle handle, const char* data, std::size_t size) {
   if (Fault fault = Begin(HostOp::kWrite, PathOf(handle)); fault != Fault::kNone) {
     return Finished(TransferResult{0, fault});
   }
-  return Finished(inner_.Write(handle, data, size));
+  return Finished(ForwardingHost::Write(handle, data, size));
 }
 
 Fault FaultInjectingHost::Close(Handle handle) {
   Fault injected = Begin(HostOp::kClose, PathOf(handle));
   paths_.erase(handle);
-  Fault fault = inner_.Close(handle);
+  Fault fault = ForwardingHost::Close(handle);
   return Finished(injected != Fault::kNone ? injected : fault);
 }
 
@@ -145,7 +145,7 @@ Fault FaultInjectingHost::SetRawMode(Handle handle) {
   if (Fault fault = Begin(HostOp::kSetRawMode, PathOf(handle)); fault != Fault::kNone) {
     return Finished(fault);
   }
-  return Finished(inner_.SetRawMode(handle));
+  return Finished(ForwardingHost::SetRawMode(handle));
 }
 
 }  // namespace tagmix

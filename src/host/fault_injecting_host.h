@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/forwarding_host.h"
 #include "host/host.h"
 
 namespace tagmix {
@@ -57,10 +58,10 @@ struct HostCall {
 /// afterwards as the interface promises. Every counted operation is logged
 /// with the file it worked on, so a test can assert the access pattern and
 /// pick the call to fail.
-class FaultInjectingHost final : public Host {
+class FaultInjectingHost final : public ForwardingHost {
  public:
   /// Wraps `inner`, which must outlive this host.
-  explicit FaultInjectingHost(Host& inner) : inner_(inner) {}
+  explicit FaultInjectingHost(Host& inner) : ForwardingHost(inner) {}
 
   /// The nth call (1-based) of the operation fails with the fault.
   void FailOn(HostOp op, int nth, Fault fault, FaultMode mode = FaultMode::kOnce);
@@ -83,20 +84,8 @@ class FaultInjectingHost final : public Host {
   /// Handles opened through this host and not yet closed.
   std::size_t openHandleCount() const { return paths_.size(); }
 
-  // Host.
-  const HostFacts& Facts() const override { return inner_.Facts(); }
+  // The verbs it changes; ForwardingHost passes every other one on.
   void WriteToConsole(std::string_view bytes) override;
-  bool StandardOutputIsDisplay() override { return inner_.StandardOutputIsDisplay(); }
-  bool DisplayTakesUtf8() override { return inner_.DisplayTakesUtf8(); }
-  int DisplayWidth() override { return inner_.DisplayWidth(); }
-  bool StandardInputIsConsole() override { return inner_.StandardInputIsConsole(); }
-  void DiscardTypedKeys() override { inner_.DiscardTypedKeys(); }
-  void WaitForKey() override { inner_.WaitForKey(); }
-  void Pause(int milliseconds) override { inner_.Pause(milliseconds); }
-  char CurrentDrive() override { return inner_.CurrentDrive(); }
-  std::optional<std::string> CurrentDirectory(char drive) override {
-    return inner_.CurrentDirectory(drive);
-  }
   OpenResult OpenForReading(const std::string& fullPath) override;
   OpenResult OpenDevice(std::string_view deviceName) override;
   OpenResult OpenForWriting(const std::string& fullPath) override;
@@ -105,17 +94,11 @@ class FaultInjectingHost final : public Host {
   TransferResult Read(Handle handle, char* buffer, std::size_t capacity) override;
   TransferResult Write(Handle handle, const char* data, std::size_t size) override;
   Fault Close(Handle handle) override;
-  bool IsCharacterDevice(Handle handle) override { return inner_.IsCharacterDevice(handle); }
   Fault SetRawMode(Handle handle) override;
-  std::optional<FileIdentity> IdentifyHandle(Handle handle) override {
-    return inner_.IdentifyHandle(handle);
-  }
-  std::optional<FileIdentity> IdentifyPath(const std::string& fullPath) override {
-    return inner_.IdentifyPath(fullPath);
-  }
 
  private:
-  struct Injection {
+  /// The nth call of one operation fails, once or from then on.
+  struct OperationFault {
     HostOp op;
     int nth;
     Fault fault;
@@ -131,8 +114,7 @@ class FaultInjectingHost final : public Host {
   Fault Finished(Fault fault);
   TransferResult Finished(TransferResult result);
 
-  Host& inner_;
-  std::vector<Injection> injections_;
+  std::vector<OperationFault> operationFaults_;
   std::vector<std::pair<int, Fault>> callFaults_;
   std::array<int, kHostOpCount> callsOf_{};
   std::vector<HostCall> calls_;

@@ -188,7 +188,10 @@ Fault MemoryHost::PathFault(const std::string& normalised) const {
   if (Fault fault = DriveFault(normalised.empty() ? '?' : normalised[0]); fault != Fault::kNone) {
     return fault;
   }
-  if (directories_.count(Parent(normalised)) == 0) return Fault::kPathNotFound;
+  // A drive's root is the one directory without a parent.
+  if (directories_.count(normalised) == 0 && directories_.count(Parent(normalised)) == 0) {
+    return Fault::kPathNotFound;
+  }
   auto held = held_.find(normalised);
   if (held != held_.end()) return held->second;
   return Fault::kNone;
@@ -244,8 +247,13 @@ OpenResult MemoryHost::CreateNewFile(const std::string& fullPath) {
   if (Fault fault = Unmapped(fullPath, ownPath); fault != Fault::kNone) return {kNoHandle, fault};
   std::string path = Normalise(ownPath);
   if (Fault fault = PathFault(path); fault != Fault::kNone) return {kNoHandle, fault};
-  if (directories_.count(path) != 0 || names_.count(path) != 0) {
-    return {kNoHandle, Fault::kAccessDenied};
+  if (directories_.count(path) != 0) return {kNoHandle, Fault::kAccessDenied};
+  if (names_.count(path) != 0) {
+    // Another program made the file since it was found missing: it is opened
+    // as the existing file it now is, and cut off.
+    OpenResult existing = OpenExisting(fullPath, /*forWriting=*/true);
+    if (existing.ok()) Truncate(existing.handle);
+    return existing;
   }
   std::uint64_t inode = NewNode("", /*isDevice=*/false);
   names_[path] = inode;

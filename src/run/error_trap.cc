@@ -18,46 +18,12 @@ constexpr std::string_view kUnknownError =
 
 constexpr std::string_view kProgramName = "TAGMIX";
 constexpr std::size_t kModuleNameWidth = 8;
+// The end of the run is the seventh step of the run sequence, and the only
+// one whose failures reach the general report.
+constexpr int kEndRunStep = 7;
 constexpr std::string_view kKeyPrompt = "Hit any key to return to system";
 // Brief, so that keys still arriving from before the failure are discarded too.
 constexpr int kKeyPromptPauseMilliseconds = 500;
-
-struct CloseFailure {
-  ErrorCode code;
-  int fileNumber;
-};
-
-using OpenNumbers = std::array<bool, FileTable::kHighestNumber + 1>;
-
-OpenNumbers SnapshotOpenNumbers(const FileTable& files) {
-  OpenNumbers open{};
-  for (int number = 1; number <= FileTable::kHighestNumber; ++number) {
-    open[static_cast<std::size_t>(number)] = files.IsOpen(number);
-  }
-  return open;
-}
-
-// CloseAll closes in number order and stops at the first failure, freeing the
-// failing number and leaving the later ones open: the failing file is the
-// highest number that was open before and is free now.
-int FailedNumber(const OpenNumbers& before, const FileTable& files) {
-  for (int number = FileTable::kHighestNumber; number >= 1; --number) {
-    if (before[static_cast<std::size_t>(number)] && !files.IsOpen(number)) return number;
-  }
-  return 0;
-}
-
-// The one place besides the trap where a RunError is caught: a failure while
-// the run is ending must not reach the trap again.
-std::optional<CloseFailure> CloseOpenFiles(TextIo& io) {
-  OpenNumbers before = SnapshotOpenNumbers(io.files);
-  try {
-    io.files.CloseAll();
-    return std::nullopt;
-  } catch (const RunError& error) {
-    return CloseFailure{error.code(), FailedNumber(before, io.files)};
-  }
-}
 
 // Puts the bytes at `at` and returns where they end.
 char* Place(char* at, std::string_view bytes) {
@@ -85,8 +51,6 @@ void PromptForKey(TextIo& io) {
 
 }  // namespace
 
-void InstallErrorTrap(ErrorTrap& trap) { trap.trapInstalled = true; }
-
 std::string_view TrapMessage(ErrorCode code) {
   switch (code) {
     case code::kBadFileName:
@@ -101,44 +65,42 @@ std::string_view TrapMessage(ErrorCode code) {
   }
 }
 
-int ReportRunError(ErrorCode code, ErrorTrap& trap, TextIo& io) {
-  trap.trapClosed = true;
+int ReportRunError(ErrorCode code, TextIo& io) {
   io.console.WriteLine(TrapMessage(code));
-  return EndRun(trap, io, CodeNumber(code));
+  return EndRun(io, CodeNumber(code));
 }
 
-int EndRun(ErrorTrap& trap, TextIo& io, int exitStatus) {
-  trap.trapClosed = true;
-  std::optional<CloseFailure> failure = CloseOpenFiles(io);
+int EndRun(TextIo& io, int exitStatus) {
+  std::optional<CloseFailure> failure = io.files.CloseAll();
   if (!failure) return exitStatus;
-  return ReportUntrappedError(failure->code, {kEndRunStep, failure->fileNumber}, io);
+  return ReportUntrappedError(*failure, io);
 }
 
-LocationText::LocationText(FailureAddress address) {
+LocationText::LocationText(int fileNumber) {
   static_assert(kProgramName.size() <= kModuleNameWidth);
   char* at = Place(text_.data(), " in module ");
   at = Place(at, kProgramName);
   for (std::size_t pad = kProgramName.size(); pad < kModuleNameWidth; ++pad) *at++ = ' ';
   at = Place(at, " at address ");
-  at = PlaceFourHexDigits(at, address.step);
+  at = PlaceFourHexDigits(at, kEndRunStep);
   *at++ = ':';
-  at = PlaceFourHexDigits(at, address.fileNumber);
+  at = PlaceFourHexDigits(at, fileNumber);
   assert(at == text_.data() + text_.size() && "the location text fills its buffer");
 }
 
-int ReportUntrappedError(ErrorCode code, FailureAddress address, TextIo& io) {
+int ReportUntrappedError(const CloseFailure& failure, TextIo& io) {
   io.console.WriteLine("");
   // The standard text and its location are one item, so the width rule
   // keeps them together; the longest standard text has 23 characters.
   std::array<char, 64 + sizeof(LocationText)> line;
-  std::string_view text = StandardText(code).substr(0, 64);
-  char* end = Place(Place(line.data(), text), LocationText(address).view());
+  std::string_view text = StandardText(failure.code).substr(0, 64);
+  char* end = Place(Place(line.data(), text), LocationText(failure.fileNumber).view());
   io.console.WriteLine(std::string_view(line.data(), static_cast<std::size_t>(end - line.data())));
   // Each pass frees the file that failed, so this ends.
-  while (CloseOpenFiles(io)) {
+  while (io.files.CloseAll()) {
   }
   if (io.host.StandardInputIsConsole() && io.console.isDisplay()) PromptForKey(io);
-  return CodeNumber(code);
+  return CodeNumber(failure.code);
 }
 
 }  // namespace tagmix

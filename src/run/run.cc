@@ -66,17 +66,17 @@ void WriteUsage(Console& console) {
 
 // The run sequence after the trap is armed. Any RunError raised in here
 // abandons the rest of it and goes to the trap in RunTagmix.
-int RunPhases(ErrorTrap& trap, TextIo& io, std::string_view commandTail) {
+int RunPhases(TextIo& io, std::string_view commandTail) {
   WriteBanner(io.console);
   std::optional<RunOptions> options = WithMemory(
       code::kOutOfStringSpace, [&] { return ParseCommandTail(DosCommandTail(commandTail)); });
   if (!options) {
     WriteUsage(io.console);
-    return EndRun(trap, io, exit_status::kUsage);
+    return EndRun(io, exit_status::kUsage);
   }
   AreaTable table = LoadAreaList(options->areaListPath, io);
   MergeControlFile({options->controlFilePath, options->areaListPath}, table, io);
-  return EndRun(trap, io, exit_status::kSuccess);
+  return EndRun(io, exit_status::kSuccess);
 }
 
 }  // namespace
@@ -97,12 +97,11 @@ int RunTagmix(Host& host, std::size_t readBlockSize, std::size_t writeBlockSize)
   const HostFacts& facts = host.Facts();
   if (std::optional<int> status = FailedStartupCheck(facts, host)) return *status;
   TextIo io(host, readBlockSize, writeBlockSize);
-  ErrorTrap trap;
-  InstallErrorTrap(trap);
+  // The trap: from here every RunError ends the run through ReportRunError.
   try {
-    return RunPhases(trap, io, facts.commandTail);
+    return RunPhases(io, facts.commandTail);
   } catch (const RunError& error) {
-    return ReportRunError(error.code(), trap, io);
+    return ReportRunError(error.code(), io);
   }
 }
 

@@ -150,16 +150,25 @@ bool FileTable::IsProtected(const FileIdentity& identity) const {
   return std::find(protected_.begin(), protected_.end(), identity) != protected_.end();
 }
 
-void FileTable::Close(int number) {
-  if (!IsOpen(number)) return;
-  // Taken out of the table first, so that the number is free even when
-  // closing raises.
+std::optional<ErrorCode> FileTable::CloseNumber(int number) {
+  if (!IsOpen(number)) return std::nullopt;
+  // Taken out of the table first, so that the number is free whatever the
+  // close gives.
   std::unique_ptr<OpenFile> file = std::move(files_[static_cast<std::size_t>(number)]);
-  file->Close();
+  return file->Close();
 }
 
-void FileTable::CloseAll() {
-  for (int number = 1; number <= kHighestNumber; ++number) Close(number);
+void FileTable::Close(int number) {
+  if (std::optional<ErrorCode> failure = CloseNumber(number)) RaiseRunError(*failure);
+}
+
+std::optional<CloseFailure> FileTable::CloseAll() {
+  for (int number = 1; number <= kHighestNumber; ++number) {
+    if (std::optional<ErrorCode> failure = CloseNumber(number)) {
+      return CloseFailure{number, *failure};
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace tagmix

@@ -7,12 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "base/run_error.h"
 #include "host/file_host.h"
 #include "textio/input_file.h"
 #include "textio/open_file.h"
 #include "textio/output_file.h"
 
 namespace tagmix {
+
+/// A file that failed to close: its number in the table and the code of
+/// the failure.
+struct CloseFailure {
+  int fileNumber = 0;
+  ErrorCode code{};
+  friend bool operator==(const CloseFailure&, const CloseFailure&) = default;
+};
 
 /// The file numbers 1 to 255, one numbering shared by readers and writers,
 /// and the one owner of every open file: it opens them under their numbers by
@@ -82,12 +91,13 @@ class FileTable {
   bool IsProtected(const FileIdentity& identity) const;
 
   /// Closes the file under the number, reader or writer, and frees it; a
-  /// free number is ignored. The number is free afterwards even when closing
-  /// raises.
+  /// free number is ignored. Raises the code of a failed close; the number
+  /// is free afterwards all the same.
   void Close(int number);
-  /// Closes every open file in number order. The first failure is raised at
-  /// once and the files after it stay open.
-  void CloseAll();
+  /// Closes every open file in number order, up to the first that fails:
+  /// that one's number is freed, the files after it stay open, and its
+  /// number and code are returned. Never raises.
+  std::optional<CloseFailure> CloseAll();
 
  private:
   /// The full path of a name to be opened for reading under the number
@@ -98,6 +108,9 @@ class FileTable {
   /// The full path of a name to be opened for writing under the number,
   /// after the checks that come before the file system is asked.
   std::string OutputPath(int number, const std::string& name) const;
+  /// Closes and frees the file under the number, if one is open there; the
+  /// code of a failed close.
+  std::optional<ErrorCode> CloseNumber(int number);
 
   FileHost& host_;
   std::size_t readBlockSize_;

@@ -78,13 +78,13 @@ void InputFile::DetectDevice() {
   }
 }
 
-void InputFile::Close() {
+std::optional<ErrorCode> InputFile::Close() {
   Handle handle = handle_;
   handle_ = kNoHandle;
   SetOpen(false);
-  if (Fault fault = host_.Close(handle); fault != Fault::kNone) {
-    RaiseRunError(CodeForFault(FileOperation::kRead, fault, isDevice_));
-  }
+  Fault fault = host_.Close(handle);
+  if (fault == Fault::kNone) return std::nullopt;
+  return CodeForFault(FileOperation::kRead, fault, isDevice_);
 }
 
 void InputFile::MarkEnded() {

@@ -78,8 +78,8 @@ class InputFile : public OpenFile {
   bool isDevice() const { return isDevice_; }
   const std::string& fullPath() const override { return fullPath_; }
   std::optional<FileIdentity> identity() const override { return identity_; }
-  /// Closes the handle; raises the mapped code when the host refuses.
-  void Close() override;
+  /// Closes the handle; the mapped code when the host refuses.
+  [[nodiscard]] std::optional<ErrorCode> Close() override;
 
  private:
   InputFile(FileHost& host, Handle handle, std::string fullPath, std::unique_ptr<char[]> block,

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "base/run_error.h"
 #include "host/host.h"
 
 namespace tagmix {
@@ -24,9 +25,10 @@ class OpenFile {
   virtual const std::string& fullPath() const = 0;
   /// The file it is, if the host can tell.
   virtual std::optional<FileIdentity> identity() const = 0;
-  /// Writes out what a writer still holds and closes the handle. Raises a
-  /// RunError on failure; the handle is closed whether or not it raises.
-  virtual void Close() = 0;
+  /// Writes out what a writer still holds and closes the handle; the code of
+  /// the failure, if any. The handle is closed either way. Never raises: the
+  /// file table raises the code, or reports it at the end of the run.
+  [[nodiscard]] virtual std::optional<ErrorCode> Close() = 0;
   /// False once the file has closed itself after a failure (a writer on a
   /// full disk); its number then counts as free and nothing is written again.
   bool isOpen() const { return open_; }

@@ -77,13 +77,12 @@ std::optional<ErrorCode> OutputFile::CloseHandle() {
   return CodeForFault(FileOperation::kWrite, fault, false);
 }
 
-void OutputFile::Close() {
-  if (!isOpen()) return;
+std::optional<ErrorCode> OutputFile::Close() {
+  if (!isOpen()) return std::nullopt;
   std::optional<ErrorCode> written = held_ == 0 ? std::nullopt : HandOver();
   std::optional<ErrorCode> closed = isOpen() ? CloseHandle() : std::nullopt;
   // The write's failure comes first; it happened first.
-  if (written) RaiseRunError(*written);
-  if (closed) RaiseRunError(*closed);
+  return written ? written : closed;
 }
 
 }  // namespace tagmix

@@ -68,8 +68,9 @@ class OutputFile : public OpenFile {
     Write(kLineEnd);
   }
   /// Hands over what is held, then closes the handle. On any failure the
-  /// handle is closed first, then the code is raised as for Write.
-  void Close() override;
+  /// handle is closed too, and the code is returned as Write would raise it;
+  /// a failed write comes before a failed close.
+  [[nodiscard]] std::optional<ErrorCode> Close() override;
 
   const std::string& fullPath() const override { return fullPath_; }
   std::optional<FileIdentity> identity() const override { return identity_; }

@@ -5,24 +5,14 @@
 #include <optional>
 #include <string>
 
-#include "host/memory_host.h"
 #include "support/raised_code.h"
 #include "textio/input_file.h"
-#include "textio/text_io.h"
 
 namespace tagmix::test {
 namespace {
 
-// The file bytes of the scan lines for `nodes`, followed by the line "NEXT",
-// which shows where the next line written begins.
 std::string ScanLinesFor(const std::string& nodes) {
-  MemoryHost host;
-  TextIo io(host);
-  OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
-  WriteScanList(AreaEntry{"C:\\P", "TAG", nodes, 0}, output);
-  output.WriteLine("NEXT");
-  io.files.Close(2);
-  return host.FileContents("C:\\OUT.CTL").value_or("<no file>");
+  return ScanLines(AreaEntry{"C:\\P", "TAG", nodes, 0});
 }
 
 TEST(ScanListWriterTest, FourNodesALine) {
@@ -31,15 +21,15 @@ TEST(ScanListWriterTest, FourNodesALine) {
     const char* nodes;
     const char* want;
   } const kCases[] = {
-      {"one node", "1:1/1", "\tSCAN\t1:1/1\r\nNEXT\r\n"},
-      {"four nodes, one line", "N1 N2 N3 N4", "\tSCAN\tN1\t\tN2\t\tN3\t\tN4\r\nNEXT\r\n"},
-      {"five nodes", "N1 N2 N3 N4 N5", "\tSCAN\tN1\t\tN2\t\tN3\t\tN4\r\n\tSCAN\tN5\r\nNEXT\r\n"},
+      {"one node", "1:1/1", "\tSCAN\t1:1/1\r\n"},
+      {"four nodes, one line", "N1 N2 N3 N4", "\tSCAN\tN1\t\tN2\t\tN3\t\tN4\r\n"},
+      {"five nodes", "N1 N2 N3 N4 N5", "\tSCAN\tN1\t\tN2\t\tN3\t\tN4\r\n\tSCAN\tN5\r\n"},
       {"eight nodes, no third SCAN", "N1 N2 N3 N4 N5 N6 N7 N8",
-       "\tSCAN\tN1\t\tN2\t\tN3\t\tN4\r\n\tSCAN\tN5\t\tN6\t\tN7\t\tN8\r\nNEXT\r\n"},
+       "\tSCAN\tN1\t\tN2\t\tN3\t\tN4\r\n\tSCAN\tN5\t\tN6\t\tN7\t\tN8\r\n"},
       {"nine nodes", "N1 N2 N3 N4 N5 N6 N7 N8 N9",
-       "\tSCAN\tN1\t\tN2\t\tN3\t\tN4\r\n\tSCAN\tN5\t\tN6\t\tN7\t\tN8\r\n\tSCAN\tN9\r\nNEXT\r\n"},
+       "\tSCAN\tN1\t\tN2\t\tN3\t\tN4\r\n\tSCAN\tN5\t\tN6\t\tN7\t\tN8\r\n\tSCAN\tN9\r\n"},
       // Only blanks and tabs separate nodes; a control character is part of one.
-      {"control character inside a node", "N1\x01N2 N3", "\tSCAN\tN1\x01N2\t\tN3\r\nNEXT\r\n"},
+      {"control character inside a node", "N1\x01N2 N3", "\tSCAN\tN1\x01N2\t\tN3\r\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -48,7 +38,7 @@ TEST(ScanListWriterTest, FourNodesALine) {
 }
 
 TEST(ScanListWriterTest, SpacingInTheNodeListMakesNoDifference) {
-  const char* const kWant = "\tSCAN\tN1\t\tN2\t\tN3\t\tN4\r\n\tSCAN\tN5\r\nNEXT\r\n";
+  const char* const kWant = "\tSCAN\tN1\t\tN2\t\tN3\t\tN4\r\n\tSCAN\tN5\r\n";
   const char* const kNodes[] = {
       "N1 N2 N3 N4 N5",     "N1   N2\tN3 \t N4\t\tN5", "N1 N2 N3 N4 N5   ",
       "N1 N2 N3 N4 N5 \t ", "  \tN1 N2 N3 N4 N5",      "N1 N2 \x01N3 N4 N5",
@@ -63,7 +53,7 @@ TEST(ScanListWriterTest, NoNodesGiveOneBareScanLine) {
   const char* const kNodes[] = {"", "   ", "\t \t", "\x01\x02 \x1f"};
   for (const char* nodes : kNodes) {
     SCOPED_TRACE(testing::PrintToString(std::string(nodes)));
-    EXPECT_EQ("\tSCAN\r\nNEXT\r\n", ScanLinesFor(nodes));
+    EXPECT_EQ("\tSCAN\r\n", ScanLinesFor(nodes));
   }
 }
 
@@ -85,19 +75,11 @@ TEST(ScanListWriterTest, AScanLineLongerThanALineCanBeIsRefused) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    MemoryHost host;
-    TextIo io(host);
-    OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
-    EXPECT_EQ(c.code, RaisedCode([&] {
-                WriteScanList(AreaEntry{"C:\\P", "TAG", c.nodes, 0}, output);
-              }));
-    io.files.Close(2);
-    const std::string written = host.FileContents("C:\\OUT.CTL").value_or("<no file>");
+    std::string lines;
+    EXPECT_EQ(c.code, RaisedCode([&] { lines = ScanLinesFor(c.nodes); }));
     if (!c.code) {
-      EXPECT_EQ(InputFile::kMaxLineLength + 2, written.size());
-      EXPECT_TRUE(written.ends_with("\r\n"));
-    } else {
-      EXPECT_EQ("", written);  // nothing of the list is written
+      EXPECT_EQ(InputFile::kMaxLineLength + 2, lines.size());
+      EXPECT_TRUE(lines.ends_with("\r\n"));
     }
   }
 }

@@ -2,33 +2,48 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/host_contract.h"
+
 namespace tagmix::test {
 namespace {
 
-std::string ReadAll(MemoryHost& host, Handle handle) {
-  std::string out;
-  char buffer[3];
-  for (;;) {
-    TransferResult got = host.Read(handle, buffer, sizeof buffer);
-    EXPECT_EQ(Fault::kNone, got.fault);
-    if (got.count == 0) return out;
-    out.append(buffer, got.count);
-  }
-}
+// The contract suite's scratch in memory: the directory C:\SCRATCH.
+class MemoryScratch final : public HostScratch {
+ public:
+  MemoryScratch() { host_.AddDirectory(kDirectory); }
 
-TEST(MemoryHostTest, FindsFilesWithoutRegardToCaseAndTellsMissingPathsApart) {
-  MemoryHost host;
-  host.AddFile("C:\\BBS\\AREAS.BBS", "abcdefg");
-  OpenResult opened = host.OpenForReading("c:/bbs/areas.bbs");
-  ASSERT_TRUE(opened.ok());
-  EXPECT_EQ("abcdefg", ReadAll(host, opened.handle));
-  EXPECT_EQ(Fault::kNone, host.Close(opened.handle));
-  EXPECT_EQ(Fault::kFileNotFound, host.OpenForReading("C:\\BBS\\NONE").fault);
-  EXPECT_EQ(Fault::kPathNotFound, host.OpenForReading("C:\\NODIR\\X").fault);
-  EXPECT_EQ(Fault::kAccessDenied, host.OpenForReading("C:\\BBS").fault);
-  EXPECT_EQ(Fault::kPathNotFound, host.OpenForReading("D:\\X").fault);
-  EXPECT_EQ(0u, host.openHandleCount());
-}
+  Host& UnderTest() override { return host_; }
+  std::string Path(std::string_view tail) const override {
+    return std::string(kDirectory) + std::string(tail);
+  }
+  void PutFile(std::string_view tail, std::string_view bytes) override {
+    host_.AddFile(Path(tail), std::string(bytes));
+  }
+  void PutDirectory(std::string_view tail) override { host_.AddDirectory(Path(tail)); }
+  void PutLink(std::string_view alias, std::string_view target) override {
+    host_.AddLink(Path(alias), Path(target));
+  }
+  void MakeReadOnly(std::string_view tail) override { host_.SetReadOnly(Path(tail)); }
+  std::optional<std::string> Contents(std::string_view tail) const override {
+    return host_.FileContents(Path(tail));
+  }
+  char MissingDrive() override { return 'D'; }
+
+ private:
+  static constexpr const char* kDirectory = "C:\\SCRATCH";
+  MemoryHost host_;
+};
+
+INSTANTIATE_TEST_SUITE_P(MemoryHost, HostContractTest,
+                         ::testing::Values(HostUnderContract{
+                             "MemoryHost", []() -> std::unique_ptr<HostScratch> {
+                               return std::make_unique<MemoryScratch>();
+                             }}));
 
 TEST(MemoryHostTest, FullDiskTakesWhatFitsAsAShortWrite) {
   MemoryHost host;
@@ -43,19 +58,15 @@ TEST(MemoryHostTest, FullDiskTakesWhatFitsAsAShortWrite) {
   EXPECT_EQ(std::vector<std::string>{"C:\\OUT"}, host.created());
 }
 
-TEST(MemoryHostTest, ReadOnlyHeldAndLinkedFiles) {
+TEST(MemoryHostTest, AHeldFileIsRefusedWithItsFault) {
   MemoryHost host;
-  host.AddFile("C:\\RO", "keep");
-  host.SetReadOnly("C:\\RO");
-  host.AddFile("C:\\HELD", "");
+  host.AddFile("C:\\HELD", "held");
   host.HoldFile("C:\\HELD", Fault::kLockViolation);
-  host.AddLink("C:\\ALIAS", "C:\\RO");
-  EXPECT_EQ(Fault::kAccessDenied, host.OpenForWriting("C:\\RO").fault);
   EXPECT_EQ(Fault::kLockViolation, host.OpenForReading("C:\\HELD").fault);
-  EXPECT_EQ(Fault::kFileNotFound, host.OpenForWriting("C:\\NEW").fault);
-  EXPECT_EQ(host.IdentifyPath("C:\\RO"), host.IdentifyPath("C:\\ALIAS"));
-  EXPECT_NE(host.IdentifyPath("C:\\RO"), host.IdentifyPath("C:\\HELD"));
-  EXPECT_EQ("keep", host.FileContents("C:\\RO"));
+  EXPECT_EQ(Fault::kLockViolation, host.OpenForWriting("C:\\HELD").fault);
+  EXPECT_EQ(Fault::kLockViolation, host.CreateNewFile("C:\\HELD").fault);
+  EXPECT_EQ("held", host.FileContents("C:\\HELD"));
+  EXPECT_EQ(0u, host.openHandleCount());
 }
 
 }  // namespace

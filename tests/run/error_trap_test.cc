@@ -18,11 +18,8 @@ const std::string kUnknown(kUnknownErrorMessage);
 
 class ErrorTrapTest : public ::testing::Test {
  protected:
-  ErrorTrapTest() { InstallErrorTrap(trap_); }
-
   MemoryHost host_;
   TextIo io_{host_};
-  ErrorTrap trap_;
 };
 
 TEST_F(ErrorTrapTest, PrintsOneMessageLineChosenByTheCode) {
@@ -44,20 +41,16 @@ TEST_F(ErrorTrapTest, PrintsOneMessageLineChosenByTheCode) {
     SCOPED_TRACE(CodeNumber(c.code));
     MemoryHost host;
     TextIo io(host);
-    ErrorTrap trap;
-    InstallErrorTrap(trap);
     io.console.WriteLine("before");
-    EXPECT_EQ(CodeNumber(c.code), ReportRunError(c.code, trap, io));
+    EXPECT_EQ(CodeNumber(c.code), ReportRunError(c.code, io));
     EXPECT_EQ("before\r\n" + c.message + "\r\n", host.console());
-    EXPECT_TRUE(trap.trapClosed);
     EXPECT_EQ(0, host.keyWaits());
   }
 }
 
 TEST_F(ErrorTrapTest, EndRunWritesOutAndClosesEveryOpenFile) {
   io_.files.OpenOutput(2, "$BBS$.CTL").Write("AREA\t");
-  EXPECT_EQ(CodeNumber(code::kInputPastEndOfFile),
-            ReportRunError(code::kInputPastEndOfFile, trap_, io_));
+  EXPECT_EQ(CodeNumber(code::kInputPastEndOfFile), ReportRunError(code::kInputPastEndOfFile, io_));
   EXPECT_EQ(kUnknown + "\r\n", host_.console());
   EXPECT_EQ("AREA\t", host_.FileContents("C:\\$BBS$.CTL"));
   EXPECT_EQ(0u, host_.openHandleCount());
@@ -65,8 +58,7 @@ TEST_F(ErrorTrapTest, EndRunWritesOutAndClosesEveryOpenFile) {
 
 TEST_F(ErrorTrapTest, EndRunReturnsTheStatusItIsGiven) {
   io_.files.OpenOutput(2, "$BBS$.CTL");
-  EXPECT_EQ(2, EndRun(trap_, io_, 2));
-  EXPECT_TRUE(trap_.trapClosed);
+  EXPECT_EQ(2, EndRun(io_, 2));
   EXPECT_EQ("", host_.console());
   EXPECT_EQ("", host_.FileContents("C:\\$BBS$.CTL"));
   EXPECT_EQ(0u, host_.openHandleCount());
@@ -91,13 +83,11 @@ TEST_F(ErrorTrapTest, AFailureWhileEndingGoesToTheGeneralReport) {
     host.SetStandardInputIsConsole(c.stdinIsConsole);
     host.SetDisplay(c.stdoutIsDisplay);
     TextIo io(host);
-    ErrorTrap trap;
-    InstallErrorTrap(trap);
     io.files.OpenOutput(2, "$BBS$.CTL").Write("SCAN");
     host.SetCapacity('C', 0);
     io.console.WriteLine("TOTAL ECHOS =  1 ");
 
-    EXPECT_EQ(CodeNumber(code::kDiskFull), ReportRunError(code::kInputPastEndOfFile, trap, io));
+    EXPECT_EQ(CodeNumber(code::kDiskFull), ReportRunError(code::kInputPastEndOfFile, io));
     std::string want = "TOTAL ECHOS =  1 \r\n" + kUnknown +
                        "\r\n\r\nDisk full in module TAGMIX   at address 0007:0002\r\n";
     if (c.prompts) want += "\r\n" + std::string(kKeyPrompt) + "\r\n";
@@ -116,8 +106,6 @@ TEST(ErrorTrapMemoryTest, TheTrapAndTheGeneralReportTakeNoMemory) {
   disk.SetDisplay(true);
   AllocationSweepHost host(disk, disk, /*filesAreProgram=*/false);
   TextIo io(host);
-  ErrorTrap trap;
-  InstallErrorTrap(trap);
   io.files.OpenOutput(2, "$BBS$.CTL").Write("SCAN");
   disk.SetCapacity('C', 0);
 
@@ -128,7 +116,7 @@ TEST(ErrorTrapMemoryTest, TheTrapAndTheGeneralReportTakeNoMemory) {
   std::size_t counted = 0;
   {
     AllocationFaults faults(everyOne);
-    status = ReportRunError(code::kOutOfStringSpace, trap, io);
+    status = ReportRunError(code::kOutOfStringSpace, io);
     counted = faults.counted();
   }
   EXPECT_EQ(CodeNumber(code::kDiskFull), status);
@@ -143,16 +131,16 @@ TEST_F(ErrorTrapTest, TheGeneralReportNamesTheFirstFailureAndClosesTheRest) {
   io_.files.OpenOutput(3, "ONE.OUT").Write("one");
   io_.files.OpenOutput(4, "TWO.OUT").Write("two");
   host_.SetCapacity('C', 0);  // both files fail to write out what they hold
-  EXPECT_EQ(CodeNumber(code::kDiskFull), EndRun(trap_, io_, 0));
+  EXPECT_EQ(CodeNumber(code::kDiskFull), EndRun(io_, 0));
   EXPECT_EQ("\r\nDisk full in module TAGMIX   at address 0007:0003\r\n", host_.console());
   EXPECT_EQ(0u, host_.openHandleCount());
   EXPECT_EQ("", host_.FileContents("C:\\TWO.OUT"));
 }
 
-TEST(LocationTextTest, NamesTheStepAndTheFileInHexadecimal) {
-  EXPECT_EQ(" in module TAGMIX   at address 0007:0002", LocationText({7, 2}).view());
-  EXPECT_EQ(" in module TAGMIX   at address 0005:00FF", LocationText({5, 255}).view());
-  EXPECT_EQ(" in module TAGMIX   at address 0000:0000", LocationText({}).view());
+TEST(LocationTextTest, NamesTheEndOfTheRunAndTheFileInHexadecimal) {
+  EXPECT_EQ(" in module TAGMIX   at address 0007:0002", LocationText(2).view());
+  EXPECT_EQ(" in module TAGMIX   at address 0007:00FF", LocationText(255).view());
+  EXPECT_EQ(" in module TAGMIX   at address 0007:0001", LocationText(1).view());
 }
 
 }  // namespace

@@ -87,8 +87,10 @@ AllocationFaults::~AllocationFaults() { counting.armed = false; }
 std::size_t AllocationFaults::counted() const { return counting.counted; }
 std::size_t AllocationFaults::failed() const { return counting.failed; }
 
-UncountedAllocations::UncountedAllocations() { ++counting.uncounted; }
-UncountedAllocations::~UncountedAllocations() { --counting.uncounted; }
+UncountedAllocations::UncountedAllocations() { Begin(); }
+UncountedAllocations::~UncountedAllocations() { End(); }
+void UncountedAllocations::Begin() { ++counting.uncounted; }
+void UncountedAllocations::End() noexcept { --counting.uncounted; }
 
 }  // namespace tagmix::test
 

@@ -42,6 +42,11 @@ class UncountedAllocations {
   ~UncountedAllocations();
   UncountedAllocations(const UncountedAllocations&) = delete;
   UncountedAllocations& operator=(const UncountedAllocations&) = delete;
+
+  /// The same as a bracket, for a caller that cannot keep an object alive
+  /// across what it leaves uncounted: each Begin is matched by one End.
+  static void Begin();
+  static void End() noexcept;
 };
 
 }  // namespace tagmix::test

@@ -21,9 +21,9 @@ class LoggedFile : public OpenFile {
   std::optional<FileIdentity> identity() const override {
     return FileIdentity{1, static_cast<std::uint64_t>(name_)};
   }
-  void Close() override {
+  std::optional<ErrorCode> Close() override {
     log_ += name_;
-    if (closeCode_) RaiseRunError(*closeCode_);
+    return closeCode_;
   }
 
  private:
@@ -49,22 +49,25 @@ TEST(FileTableTest, CloseFreesTheNumberEvenWhenItRaises) {
   EXPECT_FALSE(table.IsOpen(256));
 }
 
-TEST(FileTableTest, CloseAllGoesInNumberOrderAndStopsAtTheFirstFailure) {
+TEST(FileTableTest, CloseAllGoesInNumberOrderAndReportsTheFirstFailure) {
   std::string log;
   MemoryHost host;
   FileTable table(host);
-  table.Put(200, std::make_unique<LoggedFile>(log, 'd'));
+  table.Put(200, std::make_unique<LoggedFile>(log, 'e', code::kPermissionDenied));
   table.Put(2, std::make_unique<LoggedFile>(log, 'b', code::kDiskFull));
   table.Put(1, std::make_unique<LoggedFile>(log, 'a'));
   table.Put(9, std::make_unique<LoggedFile>(log, 'c'));
-  EXPECT_EQ(61, RaisedCode([&] { table.CloseAll(); }));
+  table.Put(17, std::make_unique<LoggedFile>(log, 'd'));
+  EXPECT_EQ((CloseFailure{2, code::kDiskFull}), table.CloseAll());
   EXPECT_EQ("ab", log);
   EXPECT_FALSE(table.IsOpen(1));
   EXPECT_FALSE(table.IsOpen(2));
   EXPECT_TRUE(table.IsOpen(9));
   EXPECT_TRUE(table.IsOpen(200));
-  EXPECT_EQ(0, RaisedCode([&] { table.CloseAll(); }));
-  EXPECT_EQ("abcd", log);
+  EXPECT_EQ((CloseFailure{200, code::kPermissionDenied}), table.CloseAll());
+  EXPECT_EQ("abcde", log);
+  EXPECT_EQ(std::nullopt, table.CloseAll());
+  EXPECT_EQ("abcde", log);
 }
 
 TEST(FileTableTest, RemembersProtectedFiles) {

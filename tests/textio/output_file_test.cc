@@ -137,12 +137,12 @@ TEST_F(OutputFileTest, AFullDiskKeepsWhatFitClosesTheFileAndWritesNoMore) {
       EXPECT_EQ(61, raised);
     } else {
       EXPECT_EQ(0, raised);
-      EXPECT_EQ(61, RaisedCode([&] { files.CloseAll(); }));
+      EXPECT_EQ((CloseFailure{2, code::kDiskFull}), files.CloseAll());
     }
     EXPECT_FALSE(files_->IsOpen(2));
     EXPECT_EQ(0u, host_.openHandleCount());
     std::size_t writes = Count(HostOp::kWrite);
-    EXPECT_EQ(0, RaisedCode([&] { files.CloseAll(); }));
+    EXPECT_EQ(std::nullopt, files.CloseAll());
     EXPECT_EQ(writes, Count(HostOp::kWrite));
     EXPECT_EQ(c.want, host_.FileContents(kOut));
     EXPECT_EQ(52, RaisedCode([&] { files.Output(2).Write("x"); }));

@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/ascii_case.h"
 #include "support/child_process.h"
+#include "support/host_contract.h"
+#include "support/real_files_scratch.h"
 #include "support/scoped_temp_dir.h"
 
 namespace tagmix::test {
@@ -32,6 +35,15 @@ std::string NumberedBytes(std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>('a' + i % 23);
   return bytes;
 }
+
+INSTANTIATE_TEST_SUITE_P(PosixHost, HostContractTest,
+                         ::testing::Values(HostUnderContract{
+                             "PosixHost", []() -> std::unique_ptr<HostScratch> {
+                               return std::make_unique<RealFilesScratch>(
+                                   std::make_unique<PosixHost>(0, nullptr,
+                                                               std::vector<DriveVariable>{}),
+                                   DosPath, 'D');
+                             }}));
 
 class PosixHostTest : public ::testing::Test {
  protected:
@@ -98,48 +110,14 @@ TEST_F(PosixHostTest, MatchesComponentsWithoutRegardToCase) {
   }
 }
 
-TEST_F(PosixHostTest, RefusesByMeaning) {
-  fs::create_directory(dir_ / "sub");
+// Paths the name rules never build, refused without touching anything.
+TEST_F(PosixHostTest, RefusesTheRootAndRelativePaths) {
   WriteWholeFile(dir_ / "plain.txt", "plain");
-  enum class Call { kRead, kWrite, kCreate };
-  struct Case {
-    const char* name;
-    Call call;
-    std::string path;
-    Fault want;
-  };
-  const Case kCases[] = {
-      {"missing file", Call::kRead, InDir("\\NOFILE.TXT"), Fault::kFileNotFound},
-      {"missing directory", Call::kRead, InDir("\\NODIR\\FILE.TXT"), Fault::kPathNotFound},
-      {"file used as a directory", Call::kRead, InDir("\\PLAIN.TXT\\X"), Fault::kPathNotFound},
-      {"directory read as a file", Call::kRead, InDir("\\SUB"), Fault::kAccessDenied},
-      {"the root read as a file", Call::kRead, "C:\\", Fault::kAccessDenied},
-      {"drive the host lacks", Call::kRead, "D:\\PLAIN.TXT", Fault::kPathNotFound},
-      {"a path that is not absolute", Call::kRead, "C:PLAIN.TXT", Fault::kPathNotFound},
-      {"directory written as a file", Call::kWrite, InDir("\\SUB"), Fault::kAccessDenied},
-      {"missing file for writing", Call::kWrite, InDir("\\NEW.CTL"), Fault::kFileNotFound},
-      {"missing directory for writing", Call::kWrite, InDir("\\NODIR\\N.CTL"),
-       Fault::kPathNotFound},
-      {"create in a missing directory", Call::kCreate, InDir("\\NODIR\\N.CTL"),
-       Fault::kPathNotFound},
-      // The entry in the way is found whatever its case, and kept.
-      {"create over a directory", Call::kCreate, InDir("\\SUB"), Fault::kAccessDenied},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    OpenResult result = c.call == Call::kRead    ? host_.OpenForReading(c.path)
-                        : c.call == Call::kWrite ? host_.OpenForWriting(c.path)
-                                                 : host_.CreateNewFile(c.path);
-    EXPECT_EQ(FaultName(c.want), FaultName(result.fault));
-    EXPECT_EQ(kNoHandle, result.handle);
-  }
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ((std::vector<std::string>{"plain.txt", "sub"}), names);
-  EXPECT_EQ("plain", ReadWholeFile(dir_ / "plain.txt"));
+  fs::current_path(dir_);
+  EXPECT_EQ(Fault::kAccessDenied, host_.OpenForReading("C:\\").fault);
+  EXPECT_EQ(Fault::kPathNotFound, host_.OpenForReading("C:PLAIN.TXT").fault);
+  EXPECT_EQ(Fault::kPathNotFound, host_.CreateNewFile("C:NEW.TXT").fault);
+  EXPECT_FALSE(fs::exists(dir_ / "NEW.TXT"));
 }
 
 TEST_F(PosixHostTest, NullDeviceIsACharacterDevice) {
@@ -157,13 +135,6 @@ TEST_F(PosixHostTest, NullDeviceIsACharacterDevice) {
   EXPECT_EQ(3u, written.count);
   EXPECT_EQ(Fault::kNone, written.fault);
   EXPECT_EQ(Fault::kNone, host_.Close(output.handle));
-
-  WriteWholeFile(dir_ / "plain.txt", "x");
-  OpenResult file = host_.OpenForReading(InDir("\\PLAIN.TXT"));
-  ASSERT_EQ(Fault::kNone, file.fault);
-  EXPECT_FALSE(host_.IsCharacterDevice(file.handle));
-  EXPECT_EQ(Fault::kNone, host_.SetRawMode(file.handle));
-  EXPECT_EQ(Fault::kNone, host_.Close(file.handle));
 }
 
 TEST_F(PosixHostTest, OpensDevicesByTheirNames) {
@@ -199,38 +170,23 @@ TEST_F(PosixHostTest, FileWithoutReadPermissionIsRefused) {
   EXPECT_EQ(Fault::kAccessDenied, host_.OpenForReading(InDir("\\SECRET.TXT")).fault);
 }
 
-TEST_F(PosixHostTest, ReadOnlyFileIsNotWrittenEvenWhereTheSystemWouldAllowIt) {
-  fs::path readOnly = dir_ / "$BBS$.CTL";
-  WriteWholeFile(readOnly, "old content");
-  const fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read;
-  fs::permissions(readOnly, kReadOnly);
-  EXPECT_EQ(Fault::kAccessDenied, host_.OpenForWriting(InDir("\\$BBS$.CTL")).fault);
-  EXPECT_EQ(Fault::kAccessDenied, host_.CreateNewFile(InDir("\\$bbs$.ctl")).fault);
-  EXPECT_EQ("old content", ReadWholeFile(readOnly));
-  EXPECT_EQ(kReadOnly, fs::status(readOnly).permissions());
-}
-
-TEST_F(PosixHostTest, OpenForWritingKeepsModeAndContentUntilTruncate) {
+TEST_F(PosixHostTest, OpenForWritingKeepsTheFilesMode) {
   fs::path path = dir_ / "out.ctl";
   WriteWholeFile(path, "0123456789");
   const fs::perms kMode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
   fs::permissions(path, kMode);
   OpenResult opened = host_.OpenForWriting(InDir("\\OUT.CTL"));
   ASSERT_EQ(Fault::kNone, opened.fault);
-  EXPECT_EQ("0123456789", ReadWholeFile(path));
-  EXPECT_EQ(2u, host_.Write(opened.handle, "ab", 2).count);
-  EXPECT_EQ("ab23456789", ReadWholeFile(path));
   EXPECT_EQ(Fault::kNone, host_.Truncate(opened.handle));
-  EXPECT_EQ("", ReadWholeFile(path));
-  EXPECT_EQ(3u, host_.Write(opened.handle, "xyz", 3).count);  // from the start again
+  EXPECT_EQ(3u, host_.Write(opened.handle, "xyz", 3).count);
   EXPECT_EQ(Fault::kNone, host_.Close(opened.handle));
   EXPECT_EQ("xyz", ReadWholeFile(path));
   EXPECT_EQ(kMode, fs::status(path).permissions());
 }
 
 // Another run created the file between this run's two opens: it is opened as
-// the existing file it now is, so it meets that run's lock or is cut off.
-TEST_F(PosixHostTest, CreateNewFileOpensAFileCreatedSinceAsAnExistingOne) {
+// the existing file it now is, so it meets that run's lock.
+TEST_F(PosixHostTest, CreateNewFileMeetsTheLockOfARunThatCreatedTheFileSince) {
   fs::path path = dir_ / "$BBS$.CTL";
   WriteWholeFile(path, "the other run's output");
   {
@@ -244,20 +200,15 @@ TEST_F(PosixHostTest, CreateNewFileOpensAFileCreatedSinceAsAnExistingOne) {
   EXPECT_EQ(Fault::kNone, host_.Close(opened.handle));
 }
 
-TEST_F(PosixHostTest, CreateNewFileMakesTheNameAsGiven) {
-  WriteWholeFile(dir_ / "bbs.ctl", "control");
+// The new file's mode is 0666 less the umask: never executable.
+TEST_F(PosixHostTest, CreateNewFileGivesTheModeOfAPlainFile) {
   OpenResult created = host_.CreateNewFile(InDir("\\$BBS$.CTL"));
   ASSERT_EQ(Fault::kNone, created.fault);
-  TransferResult written = host_.Write(created.handle, "AREA\r\n", 6);
-  EXPECT_EQ(6u, written.count);
-  EXPECT_EQ(Fault::kNone, written.fault);
   EXPECT_EQ(Fault::kNone, host_.Close(created.handle));
-  EXPECT_EQ("AREA\r\n", ReadWholeFile(dir_ / "$BBS$.CTL"));
   fs::perms mode = fs::status(dir_ / "$BBS$.CTL").permissions();
   const fs::perms kExecute = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
   EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
             mode & (fs::perms::owner_read | fs::perms::owner_write | kExecute));
-  EXPECT_EQ("control", ReadWholeFile(dir_ / "bbs.ctl"));
 }
 
 std::string TransferText(TransferResult result) {

@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "support/host_contract.h"
+#include "support/real_files_scratch.h"
 #include "support/scoped_temp_dir.h"
 #include "textio/code_page_437.h"
 
@@ -16,6 +20,26 @@ namespace tagmix::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A letter with no drive on this system.
+char MissingDrive(WindowsHost& host) {
+  for (char letter = 'Y'; letter > 'C'; --letter) {
+    if (!host.CurrentDirectory(letter)) return letter;
+  }
+  ADD_FAILURE() << "every letter has a drive";
+  return 'Z';
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsHost, HostContractTest,
+                         ::testing::Values(HostUnderContract{
+                             "WindowsHost", []() -> std::unique_ptr<HostScratch> {
+                               auto host =
+                                   std::make_unique<WindowsHost>(std::vector<DriveVariable>{});
+                               char missing = MissingDrive(*host);
+                               return std::make_unique<RealFilesScratch>(
+                                   std::move(host),
+                                   [](const fs::path& path) { return path.string(); }, missing);
+                             }}));
 
 // Real files in a fresh directory of the system's temporary directory, which
 // names its own drive ("C:\users\...\Temp\..."), so its path is a full DOS
@@ -77,20 +101,6 @@ TEST_F(WindowsHostTest, TheOutputSharesReadingOnly) {
   EXPECT_EQ("new", ReadWholeFile(dir_ / "$BBS$.CTL"));
 }
 
-// The read-only attribute binds even where the system would let the write
-// through (wine as root); a directory is no file to write.
-TEST_F(WindowsHostTest, RefusesAReadOnlyFileOrADirectoryForWriting) {
-  WriteWholeFile(dir_ / "RO.CTL", "old");
-  fs::permissions(dir_ / "RO.CTL",
-                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  fs::create_directory(dir_ / "SUB");
-  EXPECT_EQ(Fault::kAccessDenied, host_.OpenForWriting(InDir("\\RO.CTL")).fault);
-  EXPECT_EQ(Fault::kAccessDenied, host_.OpenForWriting(InDir("\\SUB")).fault);
-  EXPECT_EQ(Fault::kAccessDenied, host_.OpenForReading(InDir("\\SUB")).fault);
-  EXPECT_EQ("old", ReadWholeFile(dir_ / "RO.CTL"));
-  fs::permissions(dir_ / "RO.CTL", fs::perms::owner_write, fs::perm_options::add);
-}
-
 // Through "\\?\" paths a device's name is an ordinary file's, as on Linux.
 // (The C++ library's own calls would take the names for the devices, so the
 // directory listing is what shows that the file is there.)
@@ -115,25 +125,7 @@ TEST_F(WindowsHostTest, DeviceNamesAreOrdinaryFileNames) {
   }
 }
 
-// A file is the same file by a hard link and by another spelling of its name.
-TEST_F(WindowsHostTest, IdentityCoversHardLinksAndOtherSpellings) {
-  WriteWholeFile(dir_ / "BBS.CTL", "control");
-  WriteWholeFile(dir_ / "OTHER.CTL", "control");
-  fs::create_hard_link(dir_ / "BBS.CTL", dir_ / "LINK.CTL");
-  std::optional<FileIdentity> original = host_.IdentifyPath(InDir("\\BBS.CTL"));
-  ASSERT_TRUE(original);
-  EXPECT_EQ(original, host_.IdentifyPath(InDir("\\LINK.CTL")));
-  EXPECT_EQ(original, host_.IdentifyPath(InDir("/bbs.ctl")));
-  EXPECT_NE(original, host_.IdentifyPath(InDir("\\OTHER.CTL")));
-  EXPECT_EQ(std::nullopt, host_.IdentifyPath(InDir("\\NONE.CTL")));
-  OpenResult opened = host_.OpenForReading(InDir("\\LINK.CTL"));
-  ASSERT_TRUE(opened.ok());
-  EXPECT_EQ(original, host_.IdentifyHandle(opened.handle));
-  EXPECT_EQ(Fault::kNone, host_.Close(opened.handle));
-}
-
-// The current drive and directory are the working directory's; a letter
-// with no drive has no current directory, and a path on it no directory.
+// The current drive and directory are the working directory's.
 TEST_F(WindowsHostTest, DrivesAreTheSystemsDrives) {
   fs::current_path(dir_);
   WindowsHost host{std::vector<DriveVariable>{}};
@@ -141,13 +133,6 @@ TEST_F(WindowsHostTest, DrivesAreTheSystemsDrives) {
   EXPECT_EQ(working[0], host.CurrentDrive());
   EXPECT_EQ(working.substr(2), host.CurrentDirectory(working[0]));
   EXPECT_TRUE(host.Facts().currentDirectoryOnDrive);
-
-  std::optional<char> missing;
-  for (char letter = 'Y'; letter > 'C' && !missing; --letter) {
-    if (!host.CurrentDirectory(letter)) missing = letter;
-  }
-  ASSERT_TRUE(missing) << "every letter has a drive";
-  EXPECT_EQ(Fault::kPathNotFound, host.OpenForReading(std::string(1, *missing) + ":\\X").fault);
 }
 
 // A mapped drive replaces the real one of its letter: it is current when it
