@@ -117,7 +117,7 @@ void MemoryHost::Pause(int) {
   consoleEvents_ += 'P';
 }
 
-void MemoryHost::MapDrive(char letter, std::string directory) {
+void MemoryHost::MapDrive(char letter, const std::string& directory) {
   mapped_[letter] = Normalise(directory);
 }
 
