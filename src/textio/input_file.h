@@ -27,7 +27,7 @@ namespace tagmix {
 /// it would hold a stream, and closes it through the table by its number.
 class InputFile : public OpenFile {
  public:
-  static constexpr std::size_t kDefaultBlockSize = 64 * 1024;
+  static constexpr std::size_t kDefaultBlockSize = std::size_t{64} * 1024;
   static constexpr std::size_t kMaxLineLength = 32766;
 
   /// Takes over an open handle; it is closed when the file is closed or
@@ -146,6 +146,8 @@ class InputFile : public OpenFile {
 template <typename IsOrdinary>
 std::string_view InputFile::TakeOrdinaryLines(const TextSpace& textSpace, IsOrdinary isOrdinary) {
   const std::size_t start = position_;
+  // Empty, but at the position, as a run that stops at once would be.
+  // NOLINTNEXTLINE(bugprone-string-constructor)
   if (!marked_) return {block_ + start, 0};
   const std::size_t longest = std::min(kMaxLineLength, textSpace.room());
   const char* const block = block_;
