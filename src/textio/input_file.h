@@ -18,9 +18,10 @@ namespace tagmix {
 /// One file open for reading: its handle, a block of bytes read ahead, and
 /// the line rules: a line ends at CR LF, at a CR alone or at an LF alone, so
 /// that DOS and Unix files read alike and a line never holds a CR or an LF;
-/// NUL is dropped, and a line has at most 32,766 bytes. A disk file is read in blocks and ends at
-/// its first Ctrl-Z; a character device is read one byte per request and ends only when it delivers
-/// nothing. The byte at the front of the block is the one read ahead (after a CR, or by AtEnd) and
+/// NUL is dropped, and a line has at most 32,766 bytes. A disk file is read
+/// in blocks and ends at its first Ctrl-Z; a character device is read one
+/// byte per request and ends only when it delivers nothing. The byte at the
+/// front of the block is the one read ahead (after a CR, or by AtEnd) and
 /// delivered next.
 ///
 /// The file table opens it and owns it; a phase holds it for its reads, as
