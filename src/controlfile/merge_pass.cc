@@ -1,5 +1,6 @@
 #include "controlfile/merge_pass.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,13 +63,19 @@ bool BeginsWith(std::string_view trimmed, std::string_view keyword) {
   return !trimmed.empty() && trimmed.front() == keyword.front() && trimmed.starts_with(keyword);
 }
 
+// Each part of the pass stops at its own kinds of line. Each kind is decided
+// by one function, on the line trimmed of its leading blanks (the section end
+// on the line as it stands), which both the run of copied lines and the line
+// read after it go by.
+bool IsSectionStart(std::string_view trimmed) { return BeginsWith(trimmed, kSectionStart); }
+
 void CopyPrologue(MergeState& state) {
   for (;;) {
     state.CopyOrdinaryLines(
-        [](std::string_view line) { return !BeginsWith(TrimmedLeading(line), kSectionStart); });
+        [](std::string_view line) { return !IsSectionStart(TrimmedLeading(line)); });
     state.ReadLine();
     state.WriteLine(state.line);
-    if (state.trimmed.starts_with(kSectionStart)) return;
+    if (IsSectionStart(state.trimmed)) return;
   }
 }
 
@@ -101,21 +108,25 @@ void ReportMissingEcho(std::string_view echoTag, MergeState& state) {
 // The body of a matched area up to its first scan line is copied; that first
 // run of scan lines is replaced by the entry's. The lines read here are only
 // copied or dropped, never taken for headers, markers or the section end.
+bool IsScanLine(std::string_view trimmed) { return BeginsWith(trimmed, kScanLine); }
+
+bool EndsCopiedBody(std::string_view trimmed) {
+  return IsScanLine(trimmed) || BeginsWith(trimmed, kAreaEnd);
+}
+
 void CopyMatchedBody(int number, MergeState& state) {
   for (;;) {
-    state.CopyOrdinaryLines([](std::string_view line) {
-      std::string_view trimmed = TrimmedLeading(line);
-      return !BeginsWith(trimmed, kScanLine) && !BeginsWith(trimmed, kAreaEnd);
-    });
+    state.CopyOrdinaryLines(
+        [](std::string_view line) { return !EndsCopiedBody(TrimmedLeading(line)); });
     state.ReadLine();
-    if (state.trimmed.starts_with(kScanLine) || state.trimmed.starts_with(kAreaEnd)) break;
+    if (EndsCopiedBody(state.trimmed)) break;
     state.WriteLine(state.line);
   }
-  if (state.trimmed.starts_with(kScanLine)) {
+  if (IsScanLine(state.trimmed)) {
     state.newControl.Write(state.scanLists.LinesOf(number));
     do {
       state.ReadLine();
-    } while (state.trimmed.starts_with(kScanLine));
+    } while (IsScanLine(state.trimmed));
   }
   state.WriteLine(state.line);
 }
@@ -135,13 +146,30 @@ void HandleEchomailMarker(std::string_view marker, MergeState& state) {
   CopyMatchedBody(number, state);
 }
 
+enum class SectionLine : std::uint8_t { kEnd, kHeader, kMarker, kOther };
+
+// Unlike every other line kind, the section end is only known untrimmed.
+SectionLine KindOfSectionLine(std::string_view line, std::string_view trimmed) {
+  if (BeginsWith(line, kSectionEnd)) return SectionLine::kEnd;
+  if (BeginsWith(trimmed, kAreaHeader)) return SectionLine::kHeader;
+  if (BeginsWith(trimmed, kEchomailMarker)) return SectionLine::kMarker;
+  return SectionLine::kOther;
+}
+
 // A section line that is only copied: not the section end, no echomail
 // marker, and no area header but one whose number needs no rule that can fail.
 bool IsOrdinarySectionLine(std::string_view line, MergeState& state) {
-  if (BeginsWith(line, kSectionEnd)) return false;
-  std::string_view trimmed = TrimmedLeading(line);
-  if (BeginsWith(trimmed, kEchomailMarker)) return false;
-  return !BeginsWith(trimmed, kAreaHeader) || NotePlainAreaNumber(trimmed, state);
+  const std::string_view trimmed = TrimmedLeading(line);
+  switch (KindOfSectionLine(line, trimmed)) {
+    case SectionLine::kOther:
+      return true;
+    case SectionLine::kHeader:
+      return NotePlainAreaNumber(trimmed, state);
+    case SectionLine::kEnd:
+    case SectionLine::kMarker:
+      break;
+  }
+  return false;
 }
 
 void CopySection(MergeState& state) {
@@ -149,12 +177,12 @@ void CopySection(MergeState& state) {
     state.CopyOrdinaryLines(
         [&state](std::string_view line) { return IsOrdinarySectionLine(line, state); });
     state.ReadLine();
-    // Unlike every other line kind, the section end is only known untrimmed.
-    if (state.line.starts_with(kSectionEnd)) return;
+    const SectionLine kind = KindOfSectionLine(state.line, state.trimmed);
+    if (kind == SectionLine::kEnd) return;
     state.WriteLine(state.line);
-    if (state.trimmed.starts_with(kAreaHeader)) {
+    if (kind == SectionLine::kHeader) {
       NoteAreaNumber(state.trimmed, state);
-    } else if (state.trimmed.starts_with(kEchomailMarker)) {
+    } else if (kind == SectionLine::kMarker) {
       HandleEchomailMarker(state.trimmed, state);
     }
   }

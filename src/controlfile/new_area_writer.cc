@@ -1,6 +1,6 @@
 #include "controlfile/new_area_writer.h"
 
-#include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -29,49 +29,67 @@ void ReportRepeatedTag(std::string_view areaListPath, const AreaEntry& entry, Co
   console.WriteLine({"Echo ", entry.tag, " again in ", areaListPath, " - Not added"});
 }
 
-// The new control file becomes the next run's control file, so a header or
-// path line longer than a line may be would end that run. A line of the area
+// What a new area block is made of: the area's number text, its tag and its
+// path, without the pass-through mark, and its scan lines, whole lines.
+struct NewBlock {
+  std::string_view number;
+  std::string_view tag;
+  std::string_view path;
+  bool passThrough;
+  std::string_view scanLines;
+};
+
+// One line of a block as the parts it is written from, then CR LF; or, with
+// `ended`, lines that carry their own line ends.
+struct BlockLine {
+  std::array<std::string_view, 4> parts;
+  bool ended = false;
+};
+
+// The one description of a new area block: each of its lines in turn, as
+// the writer writes them and the length check measures them.
+template <typename Take>
+void ForEachBlockLine(const NewBlock& block, Take take) {
+  take(BlockLine{{"AREA\t", block.number, "\t", block.tag}});
+  take(BlockLine{{"%"}});
+  take(BlockLine{{"\tECHOMAIL\t", block.tag}});
+  take(BlockLine{{"\tACCESS PRIV\tSysop"}});
+  take(BlockLine{{"\tEDIT PRIV\tSysop"}});
+  take(BlockLine{{"\tPEEK PRIV\tSysop"}});
+  take(BlockLine{{"\tPATH\t", block.path}});
+  if (block.passThrough) take(BlockLine{{"\tPASSTHROUGH"}});
+  take(BlockLine{{"%"}});
+  take(BlockLine{{block.scanLines}, true});
+  for (std::string_view closing : {"%", "END AREA", "%", "%"}) take(BlockLine{{closing}});
+}
+
+// A leading "#" of an entry's path marks a pass-through area.
+bool IsPassThrough(const AreaEntry& entry) {
+  return !entry.path.empty() && entry.path.front() == '#';
+}
+
+// The new control file becomes the next run's control file, so a line of the
+// block longer than a line may be would end that run. A line of the area
 // list may hold a tag or path that fits it, but not the words put before it
 // here: the run stops with the reader's own code, before the area is
-// reported or begun, as it does when ScanLines finds a scan line too long.
-void RequireReadableBlock(const AreaEntry& entry, std::string_view numberText) {
-  const std::size_t header =
-      std::string_view("AREA\t\t").size() + numberText.size() + entry.tag.size();
-  const bool passThrough = !entry.path.empty() && entry.path.front() == '#';
-  const std::size_t path =
-      std::string_view("\tPATH\t").size() + entry.path.size() - (passThrough ? 1 : 0);
-  if (std::max(header, path) > InputFile::kMaxLineLength) {
-    RaiseRunError(code::kIllegalFunctionCall);
-  }
+// reported or begun. Scan lines come checked by ScanLines, which stops the
+// run in the same way.
+void RequireReadableBlock(const NewBlock& block) {
+  ForEachBlockLine(block, [](const BlockLine& line) {
+    if (line.ended) return;
+    std::size_t length = 0;
+    for (std::string_view part : line.parts) length += part.size();
+    if (length > InputFile::kMaxLineLength) RaiseRunError(code::kIllegalFunctionCall);
+  });
 }
 
-void WritePathLines(AreaEntry& entry, TextSpace& textSpace, OutputFile& output) {
-  output.Write("\tPATH\t");
-  const bool passThrough = !entry.path.empty() && entry.path.front() == '#';
-  if (passThrough) {
-    entry.path.erase(0, 1);
-    textSpace.Release(1);
-  }
-  output.WriteLine(entry.path);
-  if (passThrough) output.WriteLine("\tPASSTHROUGH");
-}
-
-void WriteAreaBlock(AreaEntry& entry, std::string_view numberText, std::string_view scanLines,
-                    TextSpace& textSpace, OutputFile& output) {
-  output.Write("AREA\t");
-  output.Write(numberText);
-  output.Write("\t");
-  output.WriteLine(entry.tag);
-  output.WriteLine("%");
-  output.Write("\tECHOMAIL\t");
-  output.WriteLine(entry.tag);
-  output.WriteLine("\tACCESS PRIV\tSysop");
-  output.WriteLine("\tEDIT PRIV\tSysop");
-  output.WriteLine("\tPEEK PRIV\tSysop");
-  WritePathLines(entry, textSpace, output);
-  output.WriteLine("%");
-  output.Write(scanLines);
-  for (std::string_view closing : {"%", "END AREA", "%", "%"}) output.WriteLine(closing);
+void WriteAreaBlock(const NewBlock& block, OutputFile& output) {
+  ForEachBlockLine(block, [&output](const BlockLine& line) {
+    for (std::string_view part : line.parts) {
+      if (!part.empty()) output.Write(part);
+    }
+    if (!line.ended) output.Write("\r\n");
+  });
 }
 
 }  // namespace
@@ -96,9 +114,19 @@ float AppendNewAreas(std::string_view controlFilePath, std::string_view areaList
     }
     const std::string numberText = AreaNumberText(highestArea);
     const std::string scanLines = ScanLines(entry);
-    RequireReadableBlock(entry, numberText);
+    const bool passThrough = IsPassThrough(entry);
+    const NewBlock block{numberText, entry.tag,
+                         std::string_view(entry.path).substr(passThrough ? 1 : 0), passThrough,
+                         scanLines};
+    RequireReadableBlock(block);
     ReportAddedArea(controlFilePath, entry, io.console);
-    WriteAreaBlock(entry, numberText, scanLines, io.textSpace, output);
+    WriteAreaBlock(block, output);
+    // The entry keeps its path without the mark, and the text memory the
+    // mark took is given back.
+    if (passThrough) {
+      entry.path.erase(0, 1);
+      io.textSpace.Release(1);
+    }
     highestArea = StoreSingle(Wide{highestArea} + 1);
   }
   return highestArea;

@@ -230,11 +230,14 @@ OpenResult MemoryHost::OpenForReading(const std::string& fullPath) {
   return OpenExisting(fullPath, /*forWriting=*/false);
 }
 
-OpenResult MemoryHost::OpenDevice(std::string_view deviceName) {
-  // The keyboard and the console read standard input; the other devices
-  // deliver nothing.
-  std::string bytes = (deviceName == "KYBD" || deviceName == "CONS") ? standardInput_ : "";
-  std::uint64_t inode = NewNode(std::move(bytes), /*isDevice=*/true);
+// Each open of standard input delivers the scripted bytes from their start.
+OpenResult MemoryHost::OpenStandardInput() {
+  std::uint64_t inode = NewNode(standardInput_, /*isDevice=*/true);
+  return {NewHandle(OpenHandle{inode, '?', false, 0}), Fault::kNone};
+}
+
+OpenResult MemoryHost::OpenEmptyInput() {
+  std::uint64_t inode = NewNode("", /*isDevice=*/true);
   return {NewHandle(OpenHandle{inode, '?', false, 0}), Fault::kNone};
 }
 

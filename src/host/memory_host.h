@@ -71,7 +71,7 @@ class MemoryHost : public Host {
   void SetDisplayWidth(int width) { width_ = width; }
   void SetDisplayTakesUtf8(bool takesUtf8) { displayTakesUtf8_ = takesUtf8; }
   void SetStandardInputIsConsole(bool isConsole) { stdinIsConsole_ = isConsole; }
-  /// What KYBD: and CONS: deliver.
+  /// What OpenStandardInput delivers.
   void SetStandardInput(std::string bytes) { standardInput_ = std::move(bytes); }
 
   const std::string& console() const { return console_; }
@@ -94,7 +94,8 @@ class MemoryHost : public Host {
   char CurrentDrive() override;
   std::optional<std::string> CurrentDirectory(char drive) override;
   OpenResult OpenForReading(const std::string& fullPath) override;
-  OpenResult OpenDevice(std::string_view deviceName) override;
+  OpenResult OpenStandardInput() override;
+  OpenResult OpenEmptyInput() override;
   OpenResult OpenForWriting(const std::string& fullPath) override;
   OpenResult CreateNewFile(const std::string& fullPath) override;
   Fault Truncate(Handle handle) override;

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -527,16 +526,12 @@ OpenResult PosixHost::OpenForReading(const std::string& fullPath) {
                     [&] { return OpenPath(Drives(), fullPath, O_RDONLY, /*forWriting=*/false); });
 }
 
-OpenResult PosixHost::OpenDevice(std::string_view deviceName) {
-  if (deviceName == "KYBD" || deviceName == "CONS") {
-    int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-    return fd < 0 ? Refused(FaultForErrno(errno)) : OpenResult{fd, Fault::kNone};
-  }
-  static constexpr std::array<std::string_view, 6> kSilentDevices = {"SCRN", "COM1", "COM2",
-                                                                     "LPT1", "LPT2", "LPT3"};
-  if (std::find(kSilentDevices.begin(), kSilentDevices.end(), deviceName) == kSilentDevices.end()) {
-    return Refused(Fault::kUnknownUnit);
-  }
+OpenResult PosixHost::OpenStandardInput() {
+  int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  return fd < 0 ? Refused(FaultForErrno(errno)) : OpenResult{fd, Fault::kNone};
+}
+
+OpenResult PosixHost::OpenEmptyInput() {
   int fd = OpenRetrying("/dev/null", O_RDONLY);
   return fd < 0 ? Refused(FaultForErrno(errno)) : OpenResult{fd, Fault::kNone};
 }

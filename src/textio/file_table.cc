@@ -5,6 +5,7 @@
 
 #include "base/out_of_memory.h"
 #include "base/run_error.h"
+#include "textio/device_names.h"
 #include "textio/fault_codes.h"
 #include "textio/full_path.h"
 
@@ -28,24 +29,33 @@ FileTable::FileTable(FileHost& host, std::size_t readBlockSize, std::size_t writ
 bool FileTable::IsOpen(int number) const { return Get(number) != nullptr; }
 
 std::string FileTable::InputPath(int number, const std::string& name,
-                                 const std::optional<std::string>& device) const {
+                                 const std::optional<Device>& device) const {
   std::string fullPath = device ? std::string() : HostFullPath(name, host_);
   if (!IsValidNumber(number)) RaiseRunError(code::kBadFileNameOrNumber);
   if (IsOpen(number)) RaiseRunError(code::kFileAlreadyOpen);
-  if (device == "PIPE") RaiseRunError(code::kDeviceUnavailable);
+  if (device && device->input == DeviceInput::kUnavailable) {
+    RaiseRunError(code::kDeviceUnavailable);
+  }
   return fullPath;
+}
+
+OpenResult FileTable::OpenReadable(const std::optional<Device>& device,
+                                   const std::string& fullPath) {
+  if (!device) return host_.OpenForReading(fullPath);
+  assert(device->input != DeviceInput::kUnavailable && "refused before the host is asked");
+  return device->input == DeviceInput::kStandardInput ? host_.OpenStandardInput()
+                                                      : host_.OpenEmptyInput();
 }
 
 // A lack of memory for the names of a file being opened, or for its
 // reader or writer, is a lack of memory for the file's state: 7.
 InputFile& FileTable::OpenInput(int number, const std::string& name) {
   if (name.empty()) RaiseRunError(code::kBadFileNameOrNumber);
-  std::optional<std::string> device =
-      WithMemory(code::kOutOfMemory, [&] { return DeviceFormName(name); });
+  std::optional<Device> device = DeviceOfName(name);
   std::string fullPath =
       WithMemory(code::kOutOfMemory, [&] { return InputPath(number, name, device); });
 
-  OpenResult opened = device ? host_.OpenDevice(*device) : host_.OpenForReading(fullPath);
+  OpenResult opened = OpenReadable(device, fullPath);
   if (!opened.ok()) {
     RaiseRunError(CodeForFault(FileOperation::kOpenForReading, opened.fault, device.has_value()));
   }

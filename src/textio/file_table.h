@@ -9,6 +9,7 @@
 
 #include "base/run_error.h"
 #include "host/file_host.h"
+#include "textio/device_names.h"
 #include "textio/input_file.h"
 #include "textio/open_file.h"
 #include "textio/output_file.h"
@@ -105,7 +106,10 @@ class FileTable {
   /// (empty for a device), after the checks that come before the host is
   /// asked to open it.
   std::string InputPath(int number, const std::string& name,
-                        const std::optional<std::string>& device) const;
+                        const std::optional<Device>& device) const;
+  /// Opens what the name leads to: the file of the full path, or what the
+  /// device stands for (textio/device_names.h).
+  OpenResult OpenReadable(const std::optional<Device>& device, const std::string& fullPath);
   /// The full path of a name to be opened for writing under the number,
   /// after the checks that come before the file system is asked.
   std::string OutputPath(int number, const std::string& name) const;

@@ -1,38 +1,15 @@
 #include "textio/input_file.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <new>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "base/out_of_memory.h"
 #include "base/run_error.h"
 #include "textio/fault_codes.h"
 #include "textio/line_end_marks.h"
+#include "textio/stop_search.h"
 
 namespace tagmix {
-
-namespace {
-
-// The bytes that stop the scan for an ordinary run. On a device Ctrl-Z is an
-// ordinary byte.
-constexpr std::array<bool, 256> SpecialBytes(bool onDevice) {
-  std::array<bool, 256> special{};
-  special[kNul] = true;
-  special[kLineFeed] = true;
-  special[kReturn] = true;
-  if (!onDevice) special[kCtrlZ] = true;
-  return special;
-}
-
-constexpr std::array<bool, 256> kDiskSpecial = SpecialBytes(false);
-constexpr std::array<bool, 256> kDeviceSpecial = SpecialBytes(true);
-
-}  // namespace
 
 std::unique_ptr<InputFile> InputFile::Make(FileHost& host, Handle handle, std::string fullPath,
                                            std::size_t blockSize) {
@@ -58,8 +35,7 @@ InputFile::InputFile(FileHost& host, Handle handle, std::string fullPath,
       storage_(std::move(block)),
       block_(storage_.get() + kBlockFront),
       stops_(std::move(stops)),
-      blockSize_(blockSize),
-      special_(kDiskSpecial.data()) {
+      blockSize_(blockSize) {
   SetOpen(true);
 }
 
@@ -72,7 +48,6 @@ InputFile::~InputFile() {
 void InputFile::DetectDevice() {
   if (!host_.IsCharacterDevice(handle_)) return;
   isDevice_ = true;
-  special_ = kDeviceSpecial.data();
   if (Fault fault = host_.SetRawMode(handle_); fault != Fault::kNone) {
     RaiseRunError(CodeForFault(FileOperation::kSetRawMode, fault, true));
   }
@@ -122,14 +97,7 @@ void InputFile::MarkStops() {
   const std::size_t fullWords = filled_ / 64;
   MarkLineEnds(bytes, fullWords, stops_.get());
   // The rest of the block, and the end, in the last word.
-  std::uint64_t last = 0;
-  for (std::size_t i = 64 * fullWords; i < filled_; ++i) {
-    const char byte = bytes[i];
-    const bool paired = byte == kLineFeed && i != 0 && bytes[i - 1] == kReturn;
-    if (kDiskSpecial[static_cast<unsigned char>(byte)] && !paired) {
-      last |= std::uint64_t{1} << (i % 64);
-    }
-  }
+  const std::uint64_t last = MarkLineEndsOfPart(bytes + 64 * fullWords, filled_ % 64);
   stops_[fullWords] = last | std::uint64_t{1} << (filled_ % 64);
   marked_ = true;
 }
@@ -155,27 +123,8 @@ void InputFile::Append(std::string& line, const char* bytes, std::size_t count,
   WithMemory(code::kOutOfStringSpace, [&] { line.append(bytes, count); });
 }
 
-// The scan for the end of an ordinary run is the inner loop of the whole
-// program: sixteen bytes a step where the processor allows, the table for
-// the rest.
-const char* InputFile::FindSpecial(const char* from, const char* end) const {
-#if defined(__SSE2__)
-  const __m128i returns = _mm_set1_epi8(kReturn);
-  const __m128i lineFeeds = _mm_set1_epi8(kLineFeed);
-  const __m128i nuls = _mm_setzero_si128();
-  // On a device Ctrl-Z is ordinary; a second CR compare stands in for it.
-  const __m128i ctrlZs = _mm_set1_epi8(isDevice_ ? kReturn : kCtrlZ);
-  while (end - from >= 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    __m128i hits =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, returns), _mm_cmpeq_epi8(bytes, lineFeeds)),
-                     _mm_or_si128(_mm_cmpeq_epi8(bytes, nuls), _mm_cmpeq_epi8(bytes, ctrlZs)));
-    if (int mask = _mm_movemask_epi8(hits); mask != 0) return from + __builtin_ctz(mask);
-    from += 16;
-  }
-#endif
-  while (from != end && !special_[static_cast<unsigned char>(*from)]) ++from;
-  return from;
+const char* InputFile::FindStopByte(const char* from, const char* end) const {
+  return isDevice_ ? FindStop(from, end, kDeviceStops) : FindStop(from, end, kDiskStops);
 }
 
 std::string_view InputFile::ReadLineViewSlowly(const TextSpace& textSpace) {
@@ -185,7 +134,7 @@ std::string_view InputFile::ReadLineViewSlowly(const TextSpace& textSpace) {
   // stands.
   const char* start = block_ + position_;
   const char* end = block_ + filled_;
-  const char* stop = FindSpecial(start, end);
+  const char* stop = FindStopByte(start, end);
   std::size_t length = static_cast<std::size_t>(stop - start);
   bool endsHere = stop != end && (*stop == kLineFeed || (*stop == kReturn && end - stop >= 2));
   if (endsHere && length <= kMaxLineLength) {
@@ -204,7 +153,7 @@ void InputFile::ReadLine(std::string& line, const TextSpace& textSpace) {
   while (Peek()) {
     const char* start = block_ + position_;
     const char* end = block_ + filled_;
-    const char* stop = FindSpecial(start, end);
+    const char* stop = FindStopByte(start, end);
     Append(line, start, static_cast<std::size_t>(stop - start), textSpace);
     position_ += static_cast<std::size_t>(stop - start);
     if (stop == end) continue;

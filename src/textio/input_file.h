@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "host/file_host.h"
+#include "textio/line_stops.h"
 #include "textio/open_file.h"
 #include "textio/text_space.h"
 
@@ -93,9 +94,8 @@ class InputFile : public OpenFile {
   std::string_view ReadLineViewSlowly(const TextSpace& textSpace);
   /// Whether a byte can be delivered; it is then block_[position_].
   bool Peek();
-  /// Marks in `stops_` each byte of the block that ends an ordinary run: a
-  /// CR, an LF that no CR comes just before, a NUL or a Ctrl-Z; and the end
-  /// of the block.
+  /// Marks in `stops_` each byte of the block that ends an ordinary run (see
+  /// MarkLineEnds), and the end of the block.
   void MarkStops();
   /// The first stop at or after `from`.
   std::size_t NextStop(std::size_t from) const {
@@ -104,18 +104,22 @@ class InputFile : public OpenFile {
     while (bits == 0) bits = stops_[++word];
     return 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
   }
+  /// Whether the stop at `stop` of the `filled` bytes of `block` is a CR with
+  /// an LF after it in the block: a line end as it is written back.
+  static bool EndsInReturnLineFeed(const char* block, std::size_t filled, std::size_t stop) {
+    return stop + 1 < filled && block[stop] == kReturn && block[stop + 1] == kLineFeed;
+  }
   /// The line at the front of the block when it lies whole in it and ends in
   /// CR LF with no other stop before; none otherwise.
   std::optional<std::string_view> PlainLine() const {
     if (!marked_) return std::nullopt;
     const std::size_t stop = NextStop(position_);
-    if (stop + 1 >= filled_ || block_[stop] != '\r' || block_[stop + 1] != '\n') {
-      return std::nullopt;
-    }
+    if (!EndsInReturnLineFeed(block_, filled_, stop)) return std::nullopt;
     return std::string_view(block_ + position_, stop - position_);
   }
-  /// The first byte in [from, end) that the line rules must look at, or end.
-  const char* FindSpecial(const char* from, const char* end) const;
+  /// The first stop byte of this file (a disk file's or a device's) in
+  /// [from, end), or end.
+  const char* FindStopByte(const char* from, const char* end) const;
   bool Refill();
   void MarkEnded();
   void Append(std::string& line, const char* bytes, std::size_t count,
@@ -137,7 +141,6 @@ class InputFile : public OpenFile {
   std::size_t filled_ = 0;
   bool isDevice_ = false;
   bool ended_ = false;
-  const bool* special_;
   std::string lineBuffer_;
 };
 
@@ -159,7 +162,7 @@ std::string_view InputFile::TakeOrdinaryLines(const TextSpace& textSpace, IsOrdi
   for (;;) {
     while (bits == 0) bits = stops_[++word];
     const std::size_t stop = 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
-    if (stop + 1 >= filled || block[stop] != '\r' || block[stop + 1] != '\n') break;
+    if (!EndsInReturnLineFeed(block, filled, stop)) break;
     const std::string_view line(block + position, stop - position);
     if (line.size() > longest || !isOrdinary(line)) break;
     position = stop + 2;

@@ -1,8 +1,9 @@
 #include "textio/line_end_marks.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <atomic>
+
+#include "textio/stop_search.h"
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define TAGMIX_WIDE_MARKS 1
@@ -11,59 +12,60 @@
 namespace tagmix {
 namespace {
 
-// Each byte is compared with the four stop bytes, and an LF with the byte
-// before it, loaded one byte back: no carry from word to word.
+// Set by UseNarrowMarkCompares, looked at once a block.
+std::atomic<bool> narrowAsked{false};
+
+// Each byte is compared with the stop bytes, and an LF with the byte before
+// it, loaded one byte back: no carry from word to word.
 std::uint64_t NarrowMarksOfWord(const char* bytes) {
-  std::uint64_t stops = 0;
 #if defined(__SSE2__)
+  const StopLanes stops = StopLanesOf(kDiskStops.bytes);
   const __m128i returns = _mm_set1_epi8(kReturn);
   const __m128i lineFeeds = _mm_set1_epi8(kLineFeed);
-  const __m128i nuls = _mm_set1_epi8(kNul);
-  const __m128i ctrlZs = _mm_set1_epi8(kCtrlZ);
-  for (int part = 0; part < 4; ++part) {
+  std::uint64_t marks = 0;
+  for (std::size_t part = 0; part < 4; ++part) {
     const char* at = bytes + 16 * part;
-    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
-    __m128i feeds = _mm_cmpeq_epi8(chunk, lineFeeds);
-    __m128i special =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, returns), feeds),
-                     _mm_or_si128(_mm_cmpeq_epi8(chunk, nuls), _mm_cmpeq_epi8(chunk, ctrlZs)));
-    __m128i paired = _mm_and_si128(feeds, _mm_cmpeq_epi8(before, returns));
-    std::uint16_t mask =
-        static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(paired, special)));
-    stops |= std::uint64_t{mask} << (16 * part);
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
+    const __m128i paired =
+        _mm_and_si128(_mm_cmpeq_epi8(chunk, lineFeeds), _mm_cmpeq_epi8(before, returns));
+    const auto mask = static_cast<std::uint16_t>(
+        _mm_movemask_epi8(_mm_andnot_si128(paired, StopsIn(chunk, stops))));
+    marks |= std::uint64_t{mask} << (16 * part);
   }
+  return marks;
 #else
-  for (int i = 0; i < 64; ++i) {
-    const char byte = bytes[i];
-    const bool stop = byte == kReturn || byte == kNul || byte == kCtrlZ ||
-                      (byte == kLineFeed && bytes[i - 1] != kReturn);
-    if (stop) stops |= std::uint64_t{1} << i;
-  }
+  return MarkLineEndsOfPart(bytes, 64);
 #endif
-  return stops;
 }
 
 #if defined(TAGMIX_WIDE_MARKS)
+__attribute__((target("avx2"))) inline __m256i WideStopsIn(__m256i chunk, const __m256i* stops) {
+  __m256i hits = _mm256_cmpeq_epi8(chunk, stops[0]);
+  for (std::size_t i = 1; i < kStopBytes.size(); ++i) {
+    hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(chunk, stops[i]));
+  }
+  return hits;
+}
+
 __attribute__((target("avx2"))) void WideMarks(const char* bytes, std::size_t words,
                                                std::uint64_t* stops) {
+  __m256i lanes[kStopBytes.size()];
+  for (std::size_t i = 0; i < kStopBytes.size(); ++i) {
+    lanes[i] = _mm256_set1_epi8(kDiskStops.bytes[i]);
+  }
   const __m256i returns = _mm256_set1_epi8(kReturn);
   const __m256i lineFeeds = _mm256_set1_epi8(kLineFeed);
-  const __m256i nuls = _mm256_set1_epi8(kNul);
-  const __m256i ctrlZs = _mm256_set1_epi8(kCtrlZ);
   for (std::size_t word = 0; word < words; ++word) {
     std::uint64_t bits = 0;
-    for (int part = 0; part < 2; ++part) {
+    for (std::size_t part = 0; part < 2; ++part) {
       const char* at = bytes + 64 * word + 32 * part;
-      __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-      __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1));
-      __m256i feeds = _mm256_cmpeq_epi8(chunk, lineFeeds);
-      __m256i special = _mm256_or_si256(
-          _mm256_or_si256(_mm256_cmpeq_epi8(chunk, returns), feeds),
-          _mm256_or_si256(_mm256_cmpeq_epi8(chunk, nuls), _mm256_cmpeq_epi8(chunk, ctrlZs)));
-      __m256i paired = _mm256_and_si256(feeds, _mm256_cmpeq_epi8(before, returns));
-      std::uint32_t mask =
-          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_andnot_si256(paired, special)));
+      const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+      const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1));
+      const __m256i paired =
+          _mm256_and_si256(_mm256_cmpeq_epi8(chunk, lineFeeds), _mm256_cmpeq_epi8(before, returns));
+      const auto mask = static_cast<std::uint32_t>(
+          _mm256_movemask_epi8(_mm256_andnot_si256(paired, WideStopsIn(chunk, lanes))));
       bits |= std::uint64_t{mask} << (32 * part);
     }
     stops[word] = bits;
@@ -78,9 +80,22 @@ bool HasWideCompares() {
 
 }  // namespace
 
+std::uint64_t MarkLineEndsOfPart(const char* bytes, std::size_t count) {
+  std::uint64_t marks = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const char byte = bytes[i];
+    const bool paired = byte == kLineFeed && bytes[i - 1] == kReturn;
+    if (kDiskStops.table[static_cast<unsigned char>(byte)] && !paired) {
+      marks |= std::uint64_t{1} << i;
+    }
+  }
+  return marks;
+}
+
 void MarkLineEndsNarrow(const char* bytes, std::size_t words, std::uint64_t* stops) {
-  for (std::size_t word = 0; word < words; ++word)
+  for (std::size_t word = 0; word < words; ++word) {
     stops[word] = NarrowMarksOfWord(bytes + 64 * word);
+  }
 }
 
 bool MarkLineEndsWide(const char* bytes, std::size_t words, std::uint64_t* stops) {
@@ -96,8 +111,20 @@ bool MarkLineEndsWide(const char* bytes, std::size_t words, std::uint64_t* stops
   return false;
 }
 
+MarkCompares MarkComparesInUse() {
+#if defined(TAGMIX_WIDE_MARKS)
+  if (!narrowAsked.load(std::memory_order_relaxed) && HasWideCompares()) {
+    return MarkCompares::kWide;
+  }
+#endif
+  return MarkCompares::kNarrow;
+}
+
+void UseNarrowMarkCompares(bool narrow) { narrowAsked.store(narrow, std::memory_order_relaxed); }
+
 void MarkLineEnds(const char* bytes, std::size_t words, std::uint64_t* stops) {
-  if (!MarkLineEndsWide(bytes, words, stops)) MarkLineEndsNarrow(bytes, words, stops);
+  if (MarkComparesInUse() == MarkCompares::kWide && MarkLineEndsWide(bytes, words, stops)) return;
+  MarkLineEndsNarrow(bytes, words, stops);
 }
 
 }  // namespace tagmix

@@ -48,12 +48,14 @@ struct Merged {
   std::size_t openHandles = 0;
 };
 
-// Loads the area list and merges the control file as a run does; on a
-// RunError, closes the files as the end of the run would.
-Merged Merge(MemoryHost& host, const Names& options = kOptions) {
+// Loads the area list and merges the control file as a run does, reading in
+// blocks of `blockSize`; on a RunError, closes the files as the end of the
+// run would.
+Merged Merge(MemoryHost& host, const Names& options = kOptions,
+             std::size_t blockSize = InputFile::kDefaultBlockSize) {
   Merged merged;
   {
-    TextIo io(host);
+    TextIo io(host, blockSize);
     try {
       LoadAndMerge(options, io);
     } catch (const RunError& error) {
@@ -67,14 +69,34 @@ Merged Merge(MemoryHost& host, const Names& options = kOptions) {
   return merged;
 }
 
-Merged Merge(const std::string& areaList, const std::string& controlFile) {
+Merged Merge(const std::string& areaList, const std::string& controlFile,
+             std::size_t blockSize = InputFile::kDefaultBlockSize) {
   MemoryHost host;
   host.AddFile("C:\\AREAS.BBS", areaList);
   host.AddFile("C:\\BBS.CTL", controlFile);
-  return Merge(host);
+  return Merge(host, kOptions, blockSize);
 }
 
-TEST(MergePassTest, TypicalRun) {
+// The case tables, on the control file read in blocks of the parameter's
+// size. On the default block nearly every line that is only copied is taken
+// with the run of lines before it, and what ends the run is decided on the
+// lines in the block; on small blocks the lines do not lie whole in a block
+// and each is decided after a plain read. Both must come to the same.
+class MergePassAtBlockSizeTest : public ::testing::TestWithParam<std::size_t> {
+ protected:
+  static std::size_t BlockSize() { return GetParam(); }
+};
+
+std::string BlockName(const ::testing::TestParamInfo<std::size_t>& block) {
+  return "Block" + std::to_string(block.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, MergePassAtBlockSizeTest,
+                         ::testing::Values(std::size_t{1}, std::size_t{16},
+                                           InputFile::kDefaultBlockSize),
+                         BlockName);
+
+TEST_P(MergePassAtBlockSizeTest, TypicalRun) {
   MemoryHost host;
   host.AddFile("C:\\FD\\AREAS.BBS", Lines({
                                         "; areas of the echo processor",
@@ -115,7 +137,7 @@ TEST(MergePassTest, TypicalRun) {
                                        "FILE AREAS",
                                        "  tail line  ",
                                    }));
-  Merged merged = Merge(host, Names{"C:\\FD\\AREAS.BBS", "C:\\BBS\\BBS.CTL"});
+  Merged merged = Merge(host, Names{"C:\\FD\\AREAS.BBS", "C:\\BBS\\BBS.CTL"}, BlockSize());
   EXPECT_EQ(std::nullopt, merged.code);
   EXPECT_EQ(
       "TOTAL ECHOS =  5 \r\n"
@@ -168,7 +190,7 @@ struct SectionCase {
   int areaCount;
 };
 
-TEST(MergePassTest, SectionCases) {
+TEST_P(MergePassAtBlockSizeTest, SectionCases) {
   const std::string kFooFive = Lines({"C:\\FOO FOO N1 N2 N3 N4 N5"});
   const std::string kFooScan = Lines({"\tSCAN\tN1\t\tN2\t\tN3\t\tN4", "\tSCAN\tN5"});
   const std::string kFooBlock = NewAreaBlock("0020", "FOO", "C:\\FOO", kFooScan);
@@ -250,8 +272,9 @@ TEST(MergePassTest, SectionCases) {
   };
   for (const SectionCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    Merged merged = Merge("header\r\n" + c.areaLines,
-                          Lines({"MESSAGE AREAS"}) + c.section + Lines({"END MESSAGE SECTION"}));
+    Merged merged =
+        Merge("header\r\n" + c.areaLines,
+              Lines({"MESSAGE AREAS"}) + c.section + Lines({"END MESSAGE SECTION"}), BlockSize());
     EXPECT_EQ(std::nullopt, merged.code);
     EXPECT_EQ(Lines({"MESSAGE AREAS"}) + c.wantSection + Lines({"END MESSAGE SECTION"}),
               merged.output);
@@ -261,7 +284,7 @@ TEST(MergePassTest, SectionCases) {
   }
 }
 
-TEST(MergePassTest, AreaHeaderNumbers) {
+TEST_P(MergePassAtBlockSizeTest, AreaHeaderNumbers) {
   struct Case {
     const char* header;
     std::optional<ErrorCode> code;
@@ -289,8 +312,9 @@ TEST(MergePassTest, AreaHeaderNumbers) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.header);
-    Merged merged = Merge(Lines({"header", "C:\\NEW NEW"}),
-                          Lines({"MESSAGE AREAS", c.header, "END MESSAGE SECTION", "TAIL"}));
+    Merged merged =
+        Merge(Lines({"header", "C:\\NEW NEW"}),
+              Lines({"MESSAGE AREAS", c.header, "END MESSAGE SECTION", "TAIL"}), BlockSize());
     EXPECT_EQ(c.code, merged.code);
     if (!c.code) {
       EXPECT_EQ(Lines({"MESSAGE AREAS", c.header}) +
@@ -309,7 +333,7 @@ TEST(MergePassTest, AreaHeaderNumbers) {
 
 // Whole control files, for the prologue, the tail, line ends and the files
 // that end too early. The area list holds FOO with one node.
-TEST(MergePassTest, WholeFiles) {
+TEST_P(MergePassAtBlockSizeTest, WholeFiles) {
   struct Case {
     const char* name;
     std::string control;
@@ -366,7 +390,7 @@ TEST(MergePassTest, WholeFiles) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    Merged merged = Merge(Lines({"header", "C:\\FOO FOO N1"}), c.control);
+    Merged merged = Merge(Lines({"header", "C:\\FOO FOO N1"}), c.control, BlockSize());
     EXPECT_EQ(c.code, merged.code);
     EXPECT_EQ(c.want, merged.output);
     EXPECT_EQ("TOTAL ECHOS =  1 \r\n" + c.wantReports, merged.console);
@@ -378,20 +402,20 @@ TEST(MergePassTest, WholeFiles) {
 // line may not fit the header line of its new block: at the limit the block
 // reads back and a second run changes nothing; one byte more stops the first
 // run before the area is reported.
-TEST(MergePassTest, NewAreasAreReadableByTheNextRunOrRefused) {
+TEST_P(MergePassAtBlockSizeTest, NewAreasAreReadableByTheNextRunOrRefused) {
   const std::string kControl = Lines({"MESSAGE AREAS", "END MESSAGE SECTION"});
   const std::size_t kLongestTag = InputFile::kMaxLineLength - std::string("AREA\t0020\t").size();
   const std::string longest = std::string(kLongestTag, 'T');
 
-  Merged first = Merge(Lines({"header", " " + longest + " N1"}), kControl);
+  Merged first = Merge(Lines({"header", " " + longest + " N1"}), kControl, BlockSize());
   ASSERT_EQ(std::nullopt, first.code);
   ASSERT_TRUE(first.output.has_value());
-  Merged rerun = Merge(Lines({"header", " " + longest + " N1"}), *first.output);
+  Merged rerun = Merge(Lines({"header", " " + longest + " N1"}), *first.output, BlockSize());
   EXPECT_EQ(std::nullopt, rerun.code);
   EXPECT_EQ(first.output, rerun.output);
   EXPECT_EQ("TOTAL ECHOS =  1 \r\n", rerun.console);
 
-  Merged tooLong = Merge(Lines({"header", " " + longest + "T N1"}), kControl);
+  Merged tooLong = Merge(Lines({"header", " " + longest + "T N1"}), kControl, BlockSize());
   EXPECT_EQ(code::kIllegalFunctionCall, tooLong.code);
   EXPECT_EQ(Lines({"MESSAGE AREAS"}), tooLong.output);
   EXPECT_EQ("TOTAL ECHOS =  1 \r\n", tooLong.console);
@@ -399,7 +423,7 @@ TEST(MergePassTest, NewAreasAreReadableByTheNextRunOrRefused) {
 
 // Copied lines are not kept: a control file far larger than the memory for
 // text goes through as long as each of its lines fits.
-TEST(MergePassTest, TheControlFileIsNotBoundByTextMemory) {
+TEST_P(MergePassAtBlockSizeTest, TheControlFileIsNotBoundByTextMemory) {
   MemoryHost host;
   host.SetTextMemoryLimit(64);
   host.AddFile("C:\\AREAS.BBS", Lines({"header", "C:\\FOO FOO N1"}));
@@ -414,7 +438,7 @@ TEST(MergePassTest, TheControlFileIsNotBoundByTextMemory) {
   control += Lines({"END MESSAGE SECTION"});
   want += Lines({"END MESSAGE SECTION"});
   host.AddFile("C:\\BBS.CTL", control);
-  Merged merged = Merge(host);
+  Merged merged = Merge(host, kOptions, BlockSize());
   EXPECT_EQ(std::nullopt, merged.code);
   EXPECT_EQ(want, merged.output);
   EXPECT_EQ("TOTAL ECHOS =  1 \r\n", merged.console);

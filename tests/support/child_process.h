@@ -19,6 +19,9 @@ struct ChildOptions {
   /// the command tail the program sees is the one a POSIX run builds. They
   /// pass through the OEM code page, as the program takes them back.
   std::vector<std::string> arguments;
+  /// Windows only: the arguments are UTF-8 rather than bytes of the OEM code
+  /// page, for characters that code page lacks.
+  bool argumentsInUtf8 = false;
   /// On Windows in UTF-8, as are the program's path and the environment.
   std::string workingDirectory;
   /// Variables set for a program that RunChild starts, on top of the tests'

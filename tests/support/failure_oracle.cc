@@ -59,7 +59,8 @@ std::vector<Fault> RefusalsOf(HostOp op) {
               F::kOtherRefusal};
     case HostOp::kClose:
       return {F::kAccessDenied, F::kSharingViolation, F::kLockViolation, F::kOtherRefusal};
-    case HostOp::kOpenDevice:
+    case HostOp::kOpenStandardInput:
+    case HostOp::kOpenEmptyInput:
     case HostOp::kSetRawMode:
       return {};
   }

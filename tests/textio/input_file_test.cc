@@ -59,7 +59,8 @@ class InputFileTest : public ::testing::Test {
 
   std::size_t OpenCalls() const {
     return static_cast<std::size_t>(faults_->callsOf(HostOp::kOpenForReading)) +
-           static_cast<std::size_t>(faults_->callsOf(HostOp::kOpenDevice));
+           static_cast<std::size_t>(faults_->callsOf(HostOp::kOpenStandardInput)) +
+           static_cast<std::size_t>(faults_->callsOf(HostOp::kOpenEmptyInput));
   }
 
   /// A fresh disk, and a fresh fault layer over it, for the next case.

@@ -33,7 +33,7 @@ std::string RandomBlock(std::mt19937& random, std::size_t words, char before) {
   return padded;
 }
 
-TEST(LineEndMarksTest, NarrowAndWideMarksFollowTheLineRules) {
+TEST(LineEndMarksTest, EveryFormOfTheMarksFollowsTheLineRules) {
   std::mt19937 random(7);
   for (int round = 0; round < 200; ++round) {
     const std::size_t words = 1 + round % 5;
@@ -49,6 +49,13 @@ TEST(LineEndMarksTest, NarrowAndWideMarksFollowTheLineRules) {
     std::vector<std::uint64_t> chosen(words, 0);
     MarkLineEnds(padded.data() + 1, words, chosen.data());
     EXPECT_EQ(expected, chosen) << "round " << round;
+    // One byte at a time, as the end of a block is marked: the first
+    // `count` bytes of a word.
+    const std::size_t count = static_cast<std::size_t>(round) % 65;
+    const std::uint64_t firstBits =
+        count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+    EXPECT_EQ(expected[0] & firstBits, MarkLineEndsOfPart(padded.data() + 1, count))
+        << "round " << round;
   }
 }
 

@@ -31,6 +31,7 @@ const std::string kOutput =
 const std::string kCount = "TOTAL ECHOS =  1 \r\n";
 const std::string kUnknown = "** ERROR - Unknown Error.  ('Beta' write some new code...)\r\n";
 const std::string kNotFound = "** ERROR - File or path not found\r\n";
+const std::string kInvalidName = "** ERROR - Invalid file name\r\n";
 
 std::string Added(const std::string& controlFile) {
   return "Echo FOO not in " + controlFile + " - Adding area\r\n";
@@ -131,6 +132,42 @@ TEST_F(WindowsEndToEndTest, NamesPassThroughTheOemCodePage) {
   EXPECT_EQ(0, run.exitStatus);
   EXPECT_EQ(kBanner + kCount + Added("\x8e.CTL"), run.standardOutput);
   EXPECT_EQ(kOutput, ReadWholeFile(dir_ / "$BBS$.CTL"));
+}
+
+// A character that the OEM code page lacks has no byte to stand for it, so
+// the name is invalid: it never becomes a look-alike ("a", "A", a real
+// backslash) that reaches a file it does not spell. A character that the
+// code page has ("\u00e9", byte 0x82) is the byte, as before.
+TEST_F(WindowsEndToEndTest, ACharacterTheOemCodePageLacksMakesTheNameInvalid) {
+  WriteWholeFile(dir_ / "A.CTL", kControlFile);
+  WriteWholeFile(dir_ / L"\u00e9.CTL", kControlFile);
+  fs::create_directory(dir_ / "B");
+  struct Case {
+    const char* name;
+    std::string controlFile;
+    int status;
+    std::string console;
+  };
+  const Case kCases[] = {
+      {"a with macron", "-b\u0101.CTL", 64, kCount + kInvalidName},
+      {"full-width A", "-b\uff21.CTL", 64, kCount + kInvalidName},
+      {"full-width backslashes", "-b\uff22\uff3c..\uff3cA.CTL", 64, kCount + kInvalidName},
+      {"e with acute, in code page 437", "-b\u00e9.CTL", 0, kCount + Added("\x82.CTL")},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir_ / "$BBS$.CTL");
+    ChildOptions options = Options(dir_, {c.controlFile});
+    options.argumentsInUtf8 = true;
+    ChildResult run = Run(options);
+    EXPECT_EQ(c.status, run.exitStatus);
+    EXPECT_EQ(kBanner + c.console, run.standardOutput);
+    if (c.status == 0) {
+      EXPECT_EQ(kOutput, ReadWholeFile(dir_ / "$BBS$.CTL"));
+    } else {
+      EXPECT_FALSE(fs::exists(dir_ / "$BBS$.CTL"));
+    }
+  }
 }
 
 // The working directory's components are the system's own: a character that
