@@ -118,7 +118,7 @@ void MemoryHost::Pause(int) {
   consoleEvents_ += 'P';
 }
 
-void MemoryHost::MapDrive(char letter, std::string directory) {
+void MemoryHost::MapDrive(char letter, const std::string& directory) {
   mapped_[letter] = Normalise(directory);
 }
 

@@ -51,7 +51,7 @@ class MemoryHost : public Host {
   /// DriveTable decides the current drive from the map and the own current
   /// drive and directory, anew at each call, so a test may set them in any
   /// order before the run.
-  void MapDrive(char letter, std::string directory);
+  void MapDrive(char letter, const std::string& directory);
 
   bool Exists(const std::string& fullPath) const;
   std::optional<std::string> FileContents(const std::string& fullPath) const;

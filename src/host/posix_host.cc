@@ -380,6 +380,7 @@ std::optional<HostDirectory> ResolvedDirectory(const std::string& directory) {
 
 DriveTable MakeDriveTable(const std::vector<DriveVariable>& driveMap) {
   std::vector<MappedDrive> drives;
+  drives.reserve(driveMap.size());
   for (const DriveVariable& variable : driveMap) {
     drives.push_back(MappedDrive{variable.letter, ResolvedDirectory(variable.directory)});
   }

@@ -68,9 +68,10 @@ class FileTable {
   /// that is open or was read in this run (the file system is not touched
   /// then); 7 without memory for the file, its block or its names; the
   /// mapped code when the host refuses the open, the create or the cut (76,
-  /// 75, 70, 67, or a critical error's). After a failure nothing is open under the number. The file
-  /// returned is the table's; it may be held until its number is closed or,
-  /// once the file closed itself on a full disk, opened again.
+  /// 75, 70, 67, or a critical error's). After a failure nothing is open
+  /// under the number. The file returned is the table's; it may be held until
+  /// its number is closed or, once the file closed itself on a full disk,
+  /// opened again.
   OutputFile& OpenOutput(int number, const std::string& name);
   /// The file open for reading under the number. Raises 52 for a number out
   /// of range or not open, 54 for one open for writing.

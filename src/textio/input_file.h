@@ -19,16 +19,17 @@ namespace tagmix {
 /// One file open for reading: its handle, a block of bytes read ahead, and
 /// the line rules: a line ends at CR LF, at a CR alone or at an LF alone, so
 /// that DOS and Unix files read alike and a line never holds a CR or an LF;
-/// NUL is dropped, and a line has at most 32,766 bytes. A disk file is read in blocks and ends at
-/// its first Ctrl-Z; a character device is read one byte per request and ends only when it delivers
-/// nothing. The byte at the front of the block is the one read ahead (after a CR, or by AtEnd) and
+/// NUL is dropped, and a line has at most 32,766 bytes. A disk file is read
+/// in blocks and ends at its first Ctrl-Z; a character device is read one
+/// byte per request and ends only when it delivers nothing. The byte at the
+/// front of the block is the one read ahead (after a CR, or by AtEnd) and
 /// delivered next.
 ///
 /// The file table opens it and owns it; a phase holds it for its reads, as
 /// it would hold a stream, and closes it through the table by its number.
 class InputFile : public OpenFile {
  public:
-  static constexpr std::size_t kDefaultBlockSize = 64 * 1024;
+  static constexpr std::size_t kDefaultBlockSize = std::size_t{64} * 1024;
   static constexpr std::size_t kMaxLineLength = 32766;
 
   /// A file with its block and no handle yet, made before the file system
@@ -151,6 +152,8 @@ class InputFile : public OpenFile {
 template <typename IsOrdinary>
 std::string_view InputFile::TakeOrdinaryLines(const TextSpace& textSpace, IsOrdinary isOrdinary) {
   const std::size_t start = position_;
+  // Empty, but at the position, as a run that stops at once would be.
+  // NOLINTNEXTLINE(bugprone-string-constructor)
   if (!marked_) return {block_ + start, 0};
   const std::size_t longest = std::min(kMaxLineLength, textSpace.room());
   const char* const block = block_;

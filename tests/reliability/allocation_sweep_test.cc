@@ -116,7 +116,13 @@ TEST(AllocationKindTest, EachKindOfDataRunsOutWithItsCode) {
        7,
        4},
       // Two slots per area, rounded up to a power of two, of a dozen bytes.
-      {"the tag index", ManyAreas(3000, 10), {"", 512, 512}, 8192 * 8, 8192 * 16, 7, 5},
+      {"the tag index",
+       ManyAreas(3000, 10),
+       {"", 512, 512},
+       std::size_t{8192} * 8,
+       std::size_t{8192} * 16,
+       7,
+       5},
       {"a line of the area list", ManyAreas(2, kLongNodes), {"", 512, 512}, 20000, 40000, 14, 4},
       // The line's storage is kept for the second pass; the nodes are new.
       {"an entry's nodes",

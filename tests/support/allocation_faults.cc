@@ -97,10 +97,10 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
   return Allocate(size, [align](std::size_t n) -> void* {
     void* raw = std::malloc(n + align + sizeof(void*));
     if (raw == nullptr) return nullptr;
-    std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw) + sizeof(void*);
-    start = (start + align - 1) / align * align;
+    char* const first = static_cast<char*>(raw) + sizeof(void*);
+    char* const start = first + (align - reinterpret_cast<std::uintptr_t>(first) % align) % align;
     reinterpret_cast<void**>(start)[-1] = raw;
-    return reinterpret_cast<void*>(start);
+    return start;
   });
 }
 

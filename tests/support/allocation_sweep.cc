@@ -35,7 +35,7 @@ std::string PrintedBeforeTrap(const AllocationRun& good) {
 }  // namespace
 
 const BlockSizes kSweepBlockSizes[2] = {
-    {"default blocks", 64 * 1024, 64 * 1024},
+    {"default blocks", std::size_t{64} * 1024, std::size_t{64} * 1024},
     {"blocks of 5 bytes read and 16 written", 5, 16},
 };
 
