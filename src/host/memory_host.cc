@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/ascii_case.h"
+#include "base/run_error.h"
 
 namespace tagmix {
 
@@ -117,7 +118,7 @@ void MemoryHost::Pause(int) {
   consoleEvents_ += 'P';
 }
 
-void MemoryHost::MapDrive(char letter, std::string directory) {
+void MemoryHost::MapDrive(char letter, const std::string& directory) {
   mapped_[letter] = Normalise(directory);
 }
 
@@ -162,6 +163,7 @@ Fault MemoryHost::Unmapped(const std::string& fullPath, std::string& ownPath) co
 }
 
 const HostFacts& MemoryHost::Facts() const {
+  if (!dataMemoryAvailable_) RaiseRunError(code::kOutOfMemory);
   facts_.currentDirectoryOnDrive = Drives().CurrentDrive().has_value();
   return facts_;
 }

@@ -557,6 +557,7 @@ std::optional<HostDirectory> ResolvedDirectory(const std::string& directory) {
 
 DriveTable MakeDriveTable(const std::vector<DriveVariable>& driveMap) {
   std::vector<MappedDrive> drives;
+  drives.reserve(driveMap.size());
   for (const DriveVariable& variable : driveMap) {
     drives.push_back(MappedDrive{variable.letter, ResolvedDirectory(variable.directory)});
   }
@@ -730,7 +731,7 @@ PosixHost::PosixHost(int argc, char** argv, std::vector<DriveVariable> driveMap)
 PosixHost::~PosixHost() { RestoreTerminals(this, -1); }
 
 // Everything here takes memory, so it waits for the run's start-up check; a
-// lack of it leaves the facts saying so, and a drive table without a map.
+// lack of it raises 7 and leaves a drive table without a map.
 void PosixHost::GatherFacts() const {
   std::vector<DriveVariable> driveMap =
       driveMap_ ? *driveMap_ : ReadDriveVariables(EnvironmentVariable);
@@ -748,7 +749,10 @@ const HostFacts& PosixHost::Facts() const {
     facts_.systemVersion = DosVersion{5, 0};
     facts_.textMemoryLimit = kTextMemoryLimit;
     facts_.standardHandlesOpen = standardHandlesOpen_;
-    facts_.dataMemoryAvailable = stackMapped_ && HadMemoryFor([this] { GatherFacts(); });
+    // Without the stack the run needs, its first lack of memory could end it
+    // by a signal: it stops at start, as for a lack of memory for the facts.
+    if (!stackMapped_) RaiseRunError(code::kOutOfMemory);
+    WithMemory(code::kOutOfMemory, [this] { GatherFacts(); });
   }
   return facts_;
 }

@@ -30,19 +30,22 @@ namespace tagmix {
 /// on another drive, or one that is not absolute, leads nowhere: an open
 /// fails with kPathNotFound.
 ///
-/// Building one first maps the stack that the deepest path of a run needs,
-/// so that under a limit on the address space (ulimit -v) the stack never has
-/// to grow later, when a failed allocation is thrown and reported; where
-/// even that cannot be had, the facts say that the data memory is not
-/// available, and the run stops at start with "Out of memory". It then opens the null device on
-/// each of the standard handles 0, 1 and 2 that is closed, before anything else is opened, so that
-/// no file of the run is ever given a standard handle's number: the run then sees a redirected
-/// console that discards its output. When the null device cannot be opened, the facts say that a
-/// standard handle is closed, and the run stops at start. It also ignores SIGPIPE and SIGXFSZ for
-/// the whole process, so that a broken pipe or the file-size limit shows up as a refused write
-/// instead of ending the process. Building one takes no memory from the heap: the facts (the drive
-/// map, the working directory, the command tail) are gathered at the first call that needs them,
-/// which in a run is Facts(), after the start-up check has taken its reserve.
+/// Building one first maps the stack that the deepest path of a run needs, so
+/// that under a limit on the address space (ulimit -v) the stack never has to
+/// grow later, when a failed allocation is thrown and reported; where even that
+/// cannot be had, the first call of Facts() raises RunError 7, as for a lack of
+/// memory while gathering them, and the run stops at start with "Out of
+/// memory". It then opens the null device on each of the standard handles 0, 1
+/// and 2 that is closed, before anything else is opened, so that no file of the
+/// run is ever given a standard handle's number: the run then sees a redirected
+/// console that discards its output. When the null device cannot be opened, the
+/// facts say that a standard handle is closed, and the run stops at start. It
+/// also ignores SIGPIPE and SIGXFSZ for the whole process, so that a broken
+/// pipe or the file-size limit shows up as a refused write instead of ending
+/// the process. Building one takes no memory from the heap: the facts (the
+/// drive map, the working directory, the command tail) are gathered at the
+/// first call that needs them, which in a run is Facts(), after the start-up
+/// check has taken its reserve.
 ///
 /// A call that runs out of memory raises RunError 7 ("Out of memory"); only
 /// the file verbs and the current directory allocate. The console verbs never
@@ -66,8 +69,8 @@ class PosixHost final : public Host {
 
   /// The command tail is the arguments after the program's name joined with
   /// one blank each; the system version is always DOS 5.0 and the text memory
-  /// kTextMemoryLimit. Gathered at the first call; the data memory counts as
-  /// available when gathering found the memory it needed. Never throws.
+  /// kTextMemoryLimit. Gathered at the first call, which raises 7 when
+  /// gathering runs out of memory.
   const HostFacts& Facts() const override;
 
   /// Writes all bytes to standard output; a refused write is dropped.

@@ -81,11 +81,11 @@ struct ChildResult {
 /// Runs the program to its end with the options.
 ChildResult RunChild(const std::string& program, const ChildOptions& options);
 
-/// POSIX only: runs `body` in a forked copy of this process, under the options (their
-/// arguments aside), to its end. What the body returns becomes the child's
-/// standard output, and its exit status is 0; a body that throws ends it with
-/// status 1. The body's assertions do not reach the test: it reports through
-/// the text it returns.
+/// POSIX only: runs `body` in a forked copy of this process, under the
+/// options (their arguments aside), to its end. What the body returns becomes
+/// the child's standard output, and its exit status is 0; a body that throws
+/// ends it with status 1. The body's assertions do not reach the test: it
+/// reports through the text it returns.
 ChildResult RunInChild(const ChildOptions& options, const std::function<std::string()>& body);
 
 /// The program started and still running, for tests that run two at once.

@@ -74,8 +74,9 @@ std::vector<Fault> RefusalsOf(HostOp op) {
 
 std::vector<Fault> FaultsOperationCanMeet(HostOp op) {
   std::vector<Fault> faults = RefusalsOf(op);
-  if (!faults.empty())
+  if (!faults.empty()) {
     faults.insert(faults.end(), std::begin(kCriticalFaults), std::end(kCriticalFaults));
+  }
   return faults;
 }
 
