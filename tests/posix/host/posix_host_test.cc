@@ -1,6 +1,7 @@
 #include "host/posix_host.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -155,6 +156,31 @@ TEST_F(PosixHostTest, StandardInputIsTheProcesssOwnAndTheEmptyInputTheNullDevice
   ASSERT_EQ(Fault::kNone, empty.fault);
   EXPECT_EQ(host_.IdentifyPath("C:\\DEV\\NULL"), host_.IdentifyHandle(empty.handle));
   EXPECT_EQ(Fault::kNone, host_.Close(empty.handle));
+}
+
+// A terminal is an input, and the raw mode a run puts it into comes back at
+// the close, and when the host goes with the terminal still open (the end of
+// the run after a failure).
+TEST_F(PosixHostTest, ATerminalGetsItsModeBackAtCloseAndWhenTheHostGoes) {
+  PseudoTerminal terminal;
+  OpenResult input = host_.OpenForReading(DosPath(terminal.name()));
+  ASSERT_EQ(Fault::kNone, input.fault);
+  EXPECT_EQ(Fault::kNone, host_.SetRawMode(input.handle));
+  EXPECT_FALSE(terminal.EditsAndEchoes());
+  EXPECT_EQ(Fault::kNone, host_.Close(input.handle));
+  EXPECT_TRUE(terminal.EditsAndEchoes());
+
+  Handle kept = kNoHandle;
+  {
+    PosixHost host(0, nullptr, {});
+    OpenResult again = host.OpenForReading(DosPath(terminal.name()));
+    ASSERT_EQ(Fault::kNone, again.fault);
+    EXPECT_EQ(Fault::kNone, host.SetRawMode(again.handle));
+    EXPECT_FALSE(terminal.EditsAndEchoes());
+    kept = again.handle;
+  }
+  EXPECT_TRUE(terminal.EditsAndEchoes());
+  ::close(kept);
 }
 
 TEST_F(PosixHostTest, FileWithoutReadPermissionIsRefused) {
