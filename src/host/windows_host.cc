@@ -275,6 +275,7 @@ std::optional<FoundDirectory> FindMappedDirectory(const std::string& directory) 
 std::vector<MappedDrive> ResolveDriveMap(const std::vector<DriveVariable>& driveMap,
                                          const std::optional<HostDirectory>& working) {
   std::vector<std::optional<FoundDirectory>> found;
+  found.reserve(driveMap.size());
   for (const DriveVariable& variable : driveMap) {
     found.push_back(FindMappedDirectory(variable.directory));
   }
