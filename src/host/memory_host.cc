@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/ascii_case.h"
+#include "base/run_error.h"
 
 namespace tagmix {
 
@@ -162,6 +163,7 @@ Fault MemoryHost::Unmapped(const std::string& fullPath, std::string& ownPath) co
 }
 
 const HostFacts& MemoryHost::Facts() const {
+  if (!dataMemoryAvailable_) RaiseRunError(code::kOutOfMemory);
   facts_.currentDirectoryOnDrive = Drives().CurrentDrive().has_value();
   return facts_;
 }

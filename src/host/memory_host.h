@@ -65,7 +65,9 @@ class MemoryHost : public Host {
   // The process and the console.
   void SetCommandTail(std::string tail) { facts_.commandTail = std::move(tail); }
   void SetSystemVersion(DosVersion version) { facts_.systemVersion = version; }
-  void SetDataMemoryAvailable(bool available) { facts_.dataMemoryAvailable = available; }
+  /// When not available, Facts() raises 7, as a host that runs out of memory
+  /// while gathering them does.
+  void SetDataMemoryAvailable(bool available) { dataMemoryAvailable_ = available; }
   void SetTextMemoryLimit(std::size_t bytes) { facts_.textMemoryLimit = bytes; }
   void SetDisplay(bool isDisplay) { isDisplay_ = isDisplay; }
   void SetDisplayWidth(int width) { width_ = width; }
@@ -151,8 +153,8 @@ class MemoryHost : public Host {
   std::vector<std::string> created_;
 
   // Whether there is a current drive follows from the drive map when asked.
-  mutable HostFacts facts_{"", DosVersion{5, 0}, /*dataMemoryAvailable=*/true,
-                           /*textMemoryLimit=*/std::size_t{1} << 30};
+  mutable HostFacts facts_{"", DosVersion{5, 0}, /*textMemoryLimit=*/std::size_t{1} << 30};
+  bool dataMemoryAvailable_ = true;
   bool isDisplay_ = false;
   int width_ = 80;
   bool displayTakesUtf8_ = false;

@@ -430,7 +430,7 @@ PosixHost::~PosixHost() {
 }
 
 // Everything here takes memory, so it waits for the run's start-up check; a
-// lack of it leaves the facts saying so, and a drive table without a map.
+// lack of it raises 7 and leaves a drive table without a map.
 void PosixHost::GatherFacts() const {
   std::vector<DriveVariable> driveMap =
       driveMap_ ? *driveMap_ : ReadDriveVariables(EnvironmentVariable);
@@ -447,7 +447,7 @@ const HostFacts& PosixHost::Facts() const {
     gathered_ = true;
     facts_.systemVersion = DosVersion{5, 0};
     facts_.textMemoryLimit = kTextMemoryLimit;
-    facts_.dataMemoryAvailable = HadMemoryFor([this] { GatherFacts(); });
+    WithMemory(code::kOutOfMemory, [this] { GatherFacts(); });
   }
   return facts_;
 }

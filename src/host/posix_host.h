@@ -63,8 +63,8 @@ class PosixHost final : public Host {
 
   /// The command tail is the arguments after the program's name joined with
   /// one blank each; the system version is always DOS 5.0 and the text memory
-  /// kTextMemoryLimit. Gathered at the first call; the data memory counts as
-  /// available when gathering found the memory it needed. Never throws.
+  /// kTextMemoryLimit. Gathered at the first call, which raises 7 when
+  /// gathering runs out of memory.
   const HostFacts& Facts() const override;
 
   /// Writes all bytes to standard output; a refused write is dropped.

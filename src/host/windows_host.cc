@@ -290,6 +290,7 @@ std::vector<MappedDrive> ResolveDriveMap(const std::vector<DriveVariable>& drive
     }
   }
   std::vector<MappedDrive> drives;
+  drives.reserve(driveMap.size());
   for (std::size_t i = 0; i < driveMap.size(); ++i) {
     MappedDrive drive{driveMap[i].letter, std::nullopt};
     if (found[i]) {
@@ -419,7 +420,7 @@ WindowsHost::WindowsHost(const wchar_t* commandLine, std::vector<DriveVariable> 
 
 // Everything here takes memory, so it waits for the run's start-up check. It
 // is all worked out first and then moved into place, which takes none; a lack
-// of it leaves the facts saying so, and a drive table without a map.
+// of it raises 7 and leaves a drive table without a map.
 void WindowsHost::GatherFacts() const {
   std::string commandTail =
       OemBytes(TailOf(commandLine_ != nullptr ? commandLine_ : ::GetCommandLineW()));
@@ -453,7 +454,7 @@ const HostFacts& WindowsHost::Facts() const {
     gathered_ = true;
     facts_.systemVersion = DosVersion{5, 50};
     facts_.textMemoryLimit = kTextMemoryLimit;
-    facts_.dataMemoryAvailable = HadMemoryFor([this] { GatherFacts(); });
+    WithMemory(code::kOutOfMemory, [this] { GatherFacts(); });
   }
   return facts_;
 }

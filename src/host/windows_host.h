@@ -71,8 +71,7 @@ class WindowsHost final : public Host {
   /// by the system's quoting rule, blanks and quotes as typed, in the OEM
   /// code page; the system version is DOS 5.50, which Windows gives DOS
   /// programs; the text memory kTextMemoryLimit. Gathered at the first
-  /// call; the data memory counts as available when gathering found the
-  /// memory it needed. Never throws.
+  /// call, which raises 7 when gathering runs out of memory.
   const HostFacts& Facts() const override;
 
   /// On the display: the display text as DisplayForm shows it, with

@@ -55,18 +55,15 @@ InputFile& FileTable::OpenInput(int number, const std::string& name) {
   std::string fullPath =
       WithMemory(code::kOutOfMemory, [&] { return InputPath(number, name, device); });
 
-  OpenResult opened = OpenReadable(device, fullPath);
+  // The reader and its block are had before the host is asked to open
+  // anything, so that a lack of memory leaves no handle open.
+  std::unique_ptr<InputFile> file = InputFile::Make(host_, std::move(fullPath), readBlockSize_);
+  OpenResult opened = OpenReadable(device, file->fullPath());
   if (!opened.ok()) {
     RaiseRunError(CodeForFault(FileOperation::kOpenForReading, opened.fault, device.has_value()));
   }
-  // Moved, not copied: nothing may take memory while the handle is loose.
-  std::unique_ptr<InputFile> file =
-      InputFile::Make(host_, opened.handle, std::move(fullPath), readBlockSize_);
-  if (!file) {
-    host_.Close(opened.handle);
-    RaiseRunError(code::kOutOfMemory);
-  }
-  // A failure here closes the handle with the file.
+  // From here a failure closes the handle with the file.
+  file->Attach(opened.handle);
   file->DetectDevice();
   // Nothing this run has read may be overwritten by its output, even after
   // the reader is closed.
@@ -97,13 +94,11 @@ OutputFile& FileTable::OpenOutput(int number, const std::string& name) {
   std::string fullPath = WithMemory(code::kOutOfMemory, [&] { return OutputPath(number, name); });
   // The file's block is had before the file system is touched, so that a
   // lack of memory leaves an existing file as it was and creates none.
-  std::unique_ptr<OutputFile> file = WithMemory(
-      code::kOutOfMemory, [&] { return OutputFile::Make(host_, fullPath, writeBlockSize_); });
-  if (!file) RaiseRunError(code::kOutOfMemory);
+  std::unique_ptr<OutputFile> file = OutputFile::Make(host_, std::move(fullPath), writeBlockSize_);
 
-  OpenResult opened = host_.OpenForWriting(fullPath);
+  OpenResult opened = host_.OpenForWriting(file->fullPath());
   bool existed = opened.fault != Fault::kFileNotFound;
-  if (!existed) opened = host_.CreateNewFile(fullPath);
+  if (!existed) opened = host_.CreateNewFile(file->fullPath());
   if (!opened.ok()) {
     RaiseRunError(CodeForFault(FileOperation::kOpenForWriting, opened.fault, false));
   }

@@ -51,13 +51,14 @@ class FileTable {
   /// stands at its first byte. Raises, in this order: 52 for an empty name;
   /// 64 or 68 from the name rules (a device-form name such as "CONS:" skips
   /// them); 52 for a number outside 1 to 255; 55 for a number in use; 68 for
-  /// "PIPE:"; the mapped code when the host refuses the open (76, 70, 75,
-  /// 53, or a critical error's); 7 without memory for the reader, its block
-  /// or its names (at whichever step that happens); 57 when a character
-  /// device refuses raw mode. After a failure nothing is open under the
-  /// number. A disk file opened here is protected: no output of
-  /// this run may overwrite it, even after it is closed. The file returned
-  /// is the table's; it may be held until its number is closed.
+  /// "PIPE:"; 7 without memory for the reader, its block or its names (at
+  /// whichever step that happens, and always before the host is asked to
+  /// open anything); the mapped code when the host refuses the open (76, 70,
+  /// 75, 53, or a critical error's); 57 when a character device refuses raw
+  /// mode. After a failure nothing is open under the number. A disk file
+  /// opened here is protected: no output of this run may overwrite it, even
+  /// after it is closed. The file returned is the table's; it may be held
+  /// until its number is closed.
   InputFile& OpenInput(int number, const std::string& name);
   /// Opens the named file for writing under the number; it starts empty (an
   /// existing file is opened, not re-created, and cut off at once). Raises,

@@ -32,10 +32,13 @@ class InputFile : public OpenFile {
   static constexpr std::size_t kDefaultBlockSize = std::size_t{64} * 1024;
   static constexpr std::size_t kMaxLineLength = 32766;
 
-  /// Takes over an open handle; it is closed when the file is closed or
-  /// destroyed. None when there is no memory for the file's block.
-  static std::unique_ptr<InputFile> Make(FileHost& host, Handle handle, std::string fullPath,
+  /// A file with its block and no handle yet, made before the file system
+  /// is asked to open anything. Raises 7 when there is no memory for it.
+  static std::unique_ptr<InputFile> Make(FileHost& host, std::string fullPath,
                                          std::size_t blockSize);
+  /// Takes over an open handle; it is closed when the file is closed or
+  /// destroyed.
+  void Attach(Handle handle);
   ~InputFile() override;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -84,8 +87,7 @@ class InputFile : public OpenFile {
   [[nodiscard]] std::optional<ErrorCode> Close() override;
 
  private:
-  InputFile(FileHost& host, Handle handle, std::string fullPath, std::unique_ptr<char[]> block,
-            std::unique_ptr<std::uint64_t[]> stops, std::size_t blockSize);
+  InputFile(FileHost& host, std::string fullPath, std::size_t blockSize);
 
   /// Zero bytes before the block, so that the byte before its first can be
   /// read.
@@ -126,7 +128,7 @@ class InputFile : public OpenFile {
               const TextSpace& textSpace) const;
 
   FileHost& host_;
-  Handle handle_;
+  Handle handle_ = kNoHandle;
   std::string fullPath_;
   std::optional<FileIdentity> identity_;
   /// The block, kBlockFront bytes in; the bytes before it stay zero.

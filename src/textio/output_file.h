@@ -27,8 +27,8 @@ class OutputFile : public OpenFile {
  public:
   static constexpr std::size_t kDefaultBlockSize = std::size_t{64} * 1024;
 
-  /// A file with its block and no handle yet; none when there is no memory
-  /// for it. Made before the file system is asked to open anything.
+  /// A file with its block and no handle yet, made before the file system
+  /// is asked to open anything. Raises 7 when there is no memory for it.
   static std::unique_ptr<OutputFile> Make(FileHost& host, std::string fullPath,
                                           std::size_t blockSize);
   /// Takes over an open handle; it is closed when the file is closed or
@@ -77,8 +77,7 @@ class OutputFile : public OpenFile {
   std::optional<FileIdentity> identity() const override { return identity_; }
 
  private:
-  OutputFile(FileHost& host, std::string fullPath, std::unique_ptr<char[]> block,
-             std::size_t blockSize);
+  OutputFile(FileHost& host, std::string fullPath, std::size_t blockSize);
 
   void WriteSlowly(const char* data, std::size_t size);
   /// Gives the held bytes to the host and empties the block; the code of

@@ -98,7 +98,8 @@ class WindowsEndToEndTest : public ::testing::Test {
 
 // The command tail is the command line after the program's name as typed:
 // blanks in front are dropped by the tail's own rule, a quote is part of
-// the name and a trailing blank an error of the command line.
+// the name and a trailing blank, as a batch file's "> NUL" leaves one, is
+// ignored.
 TEST_F(WindowsEndToEndTest, TheCommandTailIsTheRawCommandLine) {
   struct Case {
     const char* name;
@@ -106,13 +107,13 @@ TEST_F(WindowsEndToEndTest, TheCommandTailIsTheRawCommandLine) {
     int status;
     std::string console;
   };
-  const std::string usage =
-      "Error on Command Line...\r\n\r\nCommand line is as follows...\r\n\r\n"
-      "TAGMIX -aAREAS.BBS -bBBS.CTL\r\n";
+  const std::string help = "Command line is as follows...\r\n\r\nTAGMIX -aAREAS.BBS -bBBS.CTL\r\n";
+  const std::string usage = "Error on Command Line...\r\n\r\n" + help;
   const Case kCases[] = {
       {"blanks in front", {"   -aareas.bbs", "-bbbs.ctl"}, 0, kCount + Added("BBS.CTL")},
       {"a quoted name", {"\"-aareas.bbs\""}, 2, usage},
-      {"a trailing blank", {"-aareas.bbs "}, 2, usage},
+      {"a trailing blank", {"-aareas.bbs "}, 0, kCount + Added("BBS.CTL")},
+      {"/? alone", {"/?"}, 0, help},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -250,6 +251,19 @@ TEST_F(WindowsEndToEndTest, TheDriveMapReplacesTheRealDrives) {
     EXPECT_EQ(kBanner + kCount + Added(c.controlFile), run.standardOutput);
     EXPECT_EQ(kOutput, ReadWholeFile(dos / "BBS" / "$BBS$.CTL"));
   }
+}
+
+// A start-up check that fails says which before it ends the run with 1: a
+// run under wine that ends with 1 and prints nothing never ran, since wine
+// itself ends with 1 when it cannot start a program (its server gone, say).
+// Here the map names the working directory's own letter elsewhere, so the
+// run cannot say where "$BBS$.CTL" belongs.
+TEST_F(WindowsEndToEndTest, AFailedStartUpCheckSaysWhy) {
+  const std::string own(1, dir_.string()[0]);
+  ChildResult run = Run(Options(dir_, {}, {{"TAGMIX_DRIVE_" + own, other_.path().string()}}));
+  EXPECT_EQ(1, run.exitStatus);
+  EXPECT_EQ("\r\nCurrent directory is on no drive\r\n", run.standardOutput);
+  EXPECT_FALSE(fs::exists(dir_ / "$BBS$.CTL"));
 }
 
 // A run that reads its control file from standard input holds "$BBS$.CTL"
