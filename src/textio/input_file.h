@@ -16,6 +16,8 @@
 
 namespace tagmix {
 
+struct StopSearch;
+
 /// One file open for reading: its handle, a block of bytes read ahead, and
 /// the line rules: a line ends at CR LF, at a CR alone or at an LF alone, so
 /// that DOS and Unix files read alike and a line never holds a CR or an LF;
@@ -140,6 +142,8 @@ class InputFile : public OpenFile {
   std::size_t filled_ = 0;
   bool isDevice_ = false;
   bool ended_ = false;
+  /// The search for this file's stop bytes, a disk file's or a device's.
+  const StopSearch* search_;
   std::string lineBuffer_;
 };
 
