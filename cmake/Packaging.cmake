@@ -3,6 +3,7 @@
 # `cmake --install <build dir> [--prefix P]` lays out the installed tree:
 #   bin/tagmix                      stripped
 #   share/man/man1/tagmix.1
+#   share/bash-completion/completions/tagmix
 #   share/doc/tagmix/               README.md, LICENSE, changelog, examples/
 # CPack turns that tree into a Debian package and a .tar.gz (scripts/package).
 # The version of the manual and of both packages is the project's version; the
@@ -31,6 +32,11 @@ if(tagmixVersionedManual STREQUAL tagmixManual)
 endif()
 file(WRITE ${PROJECT_BINARY_DIR}/tagmix.1 "${tagmixVersionedManual}")
 install(FILES ${PROJECT_BINARY_DIR}/tagmix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# bash-completion loads a command's script from here, by the command's name,
+# the first time the command is completed.
+install(FILES ${PROJECT_SOURCE_DIR}/completion/tagmix.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tagmix)
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -63,14 +69,15 @@ set(CPACK_STRIP_FILES ON)
 # tree, after the install and before the package is made: the manual page and
 # the changelog compressed, the licence as the copyright file.
 #
-# lintian reports no error and no warning. Two tags of the informational
-# level (lintian -I) are kept:
+# lintian reports no error and no warning. Tags of the informational level
+# (lintian -I) that are kept:
 #   binary-has-unneeded-section .comment: strip leaves the compiler's version
 #     note in the program; it costs a few bytes and nothing else.
-#   hardening-no-fortify-functions: the package preset builds with
-#     _FORTIFY_SOURCE=2; the only calls that lintian counts are the host's
-#     read()s, each either proven safe at compile time or into a block whose
-#     size the compiler cannot see, so none needs the checked function.
+#   spelling-error-in-binary, at times: bytes of machine code that happen to
+#     read as a misspelt word ("wTH"), which come and go as the code changes;
+#     no text of the program is misspelt.
+# hardening-no-fortify-functions is overridden in the package
+# (DebianDocumentation.cmake says why).
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -1,5 +1,6 @@
-// The command tail on arbitrary bytes: DosCommandTail and ParseCommandTail
-// against a reference written from the command-line rules alone.
+// The command tail on arbitrary bytes: DosCommandTail, RequestOf and
+// ParseCommandTail against a reference written from the command-line rules
+// alone.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,8 @@ std::string Word(std::string& text) {
 std::optional<tagmix::RunOptions> ReferenceParse(std::string text) {
   tagmix::RunOptions options;
   while (!text.empty()) {
+    // Blanks and tabs alone after the last option end the tail.
+    if (text.find_first_not_of(" \t") == std::string::npos) break;
     Trim(text);
     if (text.empty() || text[0] != '-') return std::nullopt;
     std::string* field = nullptr;
@@ -54,6 +57,16 @@ std::optional<tagmix::RunOptions> ReferenceParse(std::string text) {
   return options;
 }
 
+// The help and the version are asked for by the whole tail, blanks and tabs
+// around it aside.
+tagmix::TailRequest ReferenceRequest(std::string tail) {
+  while (!tail.empty() && (tail.back() == ' ' || tail.back() == '\t')) tail.pop_back();
+  while (!tail.empty() && (tail.front() == ' ' || tail.front() == '\t')) tail.erase(0, 1);
+  if (tail == "--HELP" || tail == "-?" || tail == "/?") return tagmix::TailRequest::kHelp;
+  if (tail == "--VERSION") return tagmix::TailRequest::kVersion;
+  return tagmix::TailRequest::kRun;
+}
+
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "command tail: %s\n", what);
   std::abort();
@@ -66,6 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string tail = tagmix::DosCommandTail(host);
   if (tail != ReferenceTail(host)) Fail("DosCommandTail differs from the reference");
   std::optional<tagmix::RunOptions> got = tagmix::ParseCommandTail(tail);
+  if (tagmix::RequestOf(host) != ReferenceRequest(tail)) {
+    Fail("the help or version request differs from the reference");
+  }
   std::optional<tagmix::RunOptions> want = ReferenceParse(tail);
   if (got.has_value() != want.has_value()) Fail("accepted and refused tails differ");
   if (got &&

@@ -9,7 +9,7 @@ namespace tagmix {
 
 /// One area of the area list.
 struct AreaEntry {
-  std::string path;   ///< First word; a leading "#" marks a pass-through area.
+  std::string path;   ///< First word; a leading "#", or "P" alone, marks a pass-through area.
   std::string tag;    ///< The echo tag, compared byte for byte.
   std::string nodes;  ///< The rest of the line after the tag; trailing blanks kept.
   std::int16_t seen = 0;

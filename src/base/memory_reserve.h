@@ -18,7 +18,7 @@ class MemoryReserve {
   /// Enough for a few exception objects and the unwinding, with room to
   /// spare; small enough to stay inside the heap rather than a mapping of its
   /// own, so that giving it back makes room where small allocations look.
-  static constexpr std::size_t kDefaultBytes = 64 * 1024;
+  static constexpr std::size_t kDefaultBytes = std::size_t{64} * 1024;
 
   /// Takes the reserve; held() tells whether it could be had. Never throws.
   explicit MemoryReserve(std::size_t bytes = kDefaultBytes) noexcept;

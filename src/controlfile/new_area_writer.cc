@@ -63,9 +63,12 @@ void ForEachBlockLine(const NewBlock& block, Take take) {
   for (std::string_view closing : {"%", "END AREA", "%", "%"}) take(BlockLine{{closing}});
 }
 
-// A leading "#" of an entry's path marks a pass-through area.
+// A pass-through area is marked by a "#" in front of its path, or by a path
+// that is "P" alone, as some tossers' exporters write an area without a
+// message base. Either way the mark is the first character, and what follows
+// it is the path written.
 bool IsPassThrough(const AreaEntry& entry) {
-  return !entry.path.empty() && entry.path.front() == '#';
+  return entry.path.starts_with('#') || entry.path == "P";
 }
 
 // The new control file becomes the next run's control file, so a line of the

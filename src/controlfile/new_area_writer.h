@@ -11,8 +11,9 @@ namespace tagmix {
 /// Appends a new area block to `output` for every entry not seen,
 /// in table order, numbered from `highestArea` up, and reports each on the
 /// console as "Echo <tag> not in <control file> - Adding area". A leading "#"
-/// of an entry's path marks a pass-through area: it is dropped from the entry
-/// and the block gets a "PASSTHROUGH" line. An entry whose tag an earlier
+/// of an entry's path, or a path that is "P" alone, marks a pass-through
+/// area: the mark is dropped from the entry and the block gets a
+/// "PASSTHROUGH" line. An entry whose tag an earlier
 /// entry already has gets no block and no number; in its place the console
 /// shows "Echo <tag> again in <area list> - Not added". Returns the number
 /// after the last one used. Raises the output file's RunErrors, 14 when

@@ -8,8 +8,10 @@ std::string_view HostOpName(HostOp op) {
   switch (op) {
     case HostOp::kOpenForReading:
       return "OpenForReading";
-    case HostOp::kOpenDevice:
-      return "OpenDevice";
+    case HostOp::kOpenStandardInput:
+      return "OpenStandardInput";
+    case HostOp::kOpenEmptyInput:
+      return "OpenEmptyInput";
     case HostOp::kOpenForWriting:
       return "OpenForWriting";
     case HostOp::kCreateNewFile:
@@ -91,11 +93,18 @@ OpenResult FaultInjectingHost::OpenForReading(const std::string& fullPath) {
   return Opened(ForwardingHost::OpenForReading(fullPath), fullPath);
 }
 
-OpenResult FaultInjectingHost::OpenDevice(std::string_view deviceName) {
-  if (Fault fault = Begin(HostOp::kOpenDevice, ""); fault != Fault::kNone) {
+OpenResult FaultInjectingHost::OpenStandardInput() {
+  if (Fault fault = Begin(HostOp::kOpenStandardInput, ""); fault != Fault::kNone) {
     return Opened({kNoHandle, fault}, "");
   }
-  return Opened(ForwardingHost::OpenDevice(deviceName), "");
+  return Opened(ForwardingHost::OpenStandardInput(), "");
+}
+
+OpenResult FaultInjectingHost::OpenEmptyInput() {
+  if (Fault fault = Begin(HostOp::kOpenEmptyInput, ""); fault != Fault::kNone) {
+    return Opened({kNoHandle, fault}, "");
+  }
+  return Opened(ForwardingHost::OpenEmptyInput(), "");
 }
 
 OpenResult FaultInjectingHost::OpenForWriting(const std::string& fullPath) {

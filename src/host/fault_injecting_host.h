@@ -18,7 +18,8 @@ namespace tagmix {
 /// The host operations that can be refused, for counting and fault injection.
 enum class HostOp : std::uint8_t {
   kOpenForReading,
-  kOpenDevice,
+  kOpenStandardInput,
+  kOpenEmptyInput,
   kOpenForWriting,
   kCreateNewFile,
   kTruncate,
@@ -27,7 +28,7 @@ enum class HostOp : std::uint8_t {
   kClose,
   kSetRawMode,
 };
-inline constexpr std::size_t kHostOpCount = 9;
+inline constexpr std::size_t kHostOpCount = 10;
 /// The operation's name, for test output.
 std::string_view HostOpName(HostOp op);
 
@@ -40,7 +41,7 @@ enum class FaultMode : std::uint8_t {
 struct HostCall {
   HostOp op;
   /// The full path it was given, or that its handle was opened with; empty
-  /// for a device.
+  /// for standard input and the empty input.
   std::string path;
   /// Console bytes written through this host before the operation began.
   std::size_t consoleBefore = 0;
@@ -87,7 +88,8 @@ class FaultInjectingHost final : public ForwardingHost {
   // The verbs it changes; ForwardingHost passes every other one on.
   void WriteToConsole(std::string_view bytes) override;
   OpenResult OpenForReading(const std::string& fullPath) override;
-  OpenResult OpenDevice(std::string_view deviceName) override;
+  OpenResult OpenStandardInput() override;
+  OpenResult OpenEmptyInput() override;
   OpenResult OpenForWriting(const std::string& fullPath) override;
   OpenResult CreateNewFile(const std::string& fullPath) override;
   Fault Truncate(Handle handle) override;

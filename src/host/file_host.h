@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "host/fault.h"
 
@@ -58,9 +57,12 @@ class FileHost {
 
   /// Opens an existing file for reading only, with no sharing mode.
   virtual OpenResult OpenForReading(const std::string& fullPath) = 0;
-  /// Opens a device by its DOS device name ("KYBD", "CONS", "SCRN", "COM1",
-  /// "COM2", "LPT1", "LPT2", "LPT3") for reading.
-  virtual OpenResult OpenDevice(std::string_view deviceName) = 0;
+  /// Opens standard input for reading under a handle of its own: closing it
+  /// leaves standard input open.
+  virtual OpenResult OpenStandardInput() = 0;
+  /// Opens an input that ends at once: a character device whose every read
+  /// gives no byte. No real device is opened.
+  virtual OpenResult OpenEmptyInput() = 0;
   /// Opens an existing file for writing without re-creating it; its
   /// attributes stay. kFileNotFound when there is none.
   virtual OpenResult OpenForWriting(const std::string& fullPath) = 0;

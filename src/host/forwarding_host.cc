@@ -76,9 +76,14 @@ OpenResult ForwardingHost::OpenForReading(const std::string& fullPath) {
   return files_.OpenForReading(fullPath);
 }
 
-OpenResult ForwardingHost::OpenDevice(std::string_view deviceName) {
+OpenResult ForwardingHost::OpenStandardInput() {
   PassedCall call(*this, Below::kFiles);
-  return files_.OpenDevice(deviceName);
+  return files_.OpenStandardInput();
+}
+
+OpenResult ForwardingHost::OpenEmptyInput() {
+  PassedCall call(*this, Below::kFiles);
+  return files_.OpenEmptyInput();
 }
 
 OpenResult ForwardingHost::OpenForWriting(const std::string& fullPath) {

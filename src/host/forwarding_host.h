@@ -45,7 +45,8 @@ class ForwardingHost : public Host {
   char CurrentDrive() override;
   std::optional<std::string> CurrentDirectory(char drive) override;
   OpenResult OpenForReading(const std::string& fullPath) override;
-  OpenResult OpenDevice(std::string_view deviceName) override;
+  OpenResult OpenStandardInput() override;
+  OpenResult OpenEmptyInput() override;
   OpenResult OpenForWriting(const std::string& fullPath) override;
   OpenResult CreateNewFile(const std::string& fullPath) override;
   Fault Truncate(Handle handle) override;
@@ -64,11 +65,11 @@ class ForwardingHost : public Host {
     kFiles,    ///< The file verbs and the facts.
   };
 
-  /// Called as each call is passed on, and `Returned` as it comes back,
-  /// thrown out of included, so that a wrapper that changes what happens
-  /// around every call (the allocation sweep of the tests leaves the hosts'
-  /// allocations uncounted) overrides these two and no verb. By default they
-  /// do nothing.
+  /// Passing is called before each call is passed on, Returned after it
+  /// comes back or throws. A wrapper that changes what happens around every
+  /// call (the tests' allocation sweep leaves the allocations of the hosts
+  /// below uncounted) overrides these two and no verb. By default they do
+  /// nothing.
   virtual void Passing(Below /*below*/) const {}
   virtual void Returned(Below /*below*/) const noexcept {}
 

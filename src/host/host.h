@@ -16,8 +16,9 @@ class Host : public ConsoleHost, public FileHost {
   /// first of all, once its start-up check has taken the memory reserve
   /// (base/memory_reserve.h), and a host gathers whatever takes memory then,
   /// not when it is built: before the reserve a failed allocation could not
-  /// even be thrown. A lack of memory while gathering shows as
-  /// `dataMemoryAvailable` false; this call never throws.
+  /// even be thrown. A lack of memory while gathering raises RunError 7
+  /// through WithMemory (base/out_of_memory.h), at the first call only; the
+  /// run takes it as its start-up check's "Out of memory".
   virtual const HostFacts& Facts() const = 0;
 };
 

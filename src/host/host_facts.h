@@ -19,9 +19,6 @@ struct HostFacts {
   std::string commandTail;
   /// The DOS version the host offers.
   DosVersion systemVersion;
-  /// Whether the memory for the program's data can be had (start-up check):
-  /// false when gathering these facts ran out of it.
-  bool dataMemoryAvailable = false;
   /// Bytes available for text: stored lines, words and table entries.
   std::size_t textMemoryLimit = 0;
   /// Whether the run can say on which drive the working directory is. When

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/ascii_case.h"
+#include "base/run_error.h"
 
 namespace tagmix {
 
@@ -117,7 +118,7 @@ void MemoryHost::Pause(int) {
   consoleEvents_ += 'P';
 }
 
-void MemoryHost::MapDrive(char letter, std::string directory) {
+void MemoryHost::MapDrive(char letter, const std::string& directory) {
   mapped_[letter] = Normalise(directory);
 }
 
@@ -162,6 +163,7 @@ Fault MemoryHost::Unmapped(const std::string& fullPath, std::string& ownPath) co
 }
 
 const HostFacts& MemoryHost::Facts() const {
+  if (!dataMemoryAvailable_) RaiseRunError(code::kOutOfMemory);
   facts_.currentDirectoryOnDrive = Drives().CurrentDrive().has_value();
   return facts_;
 }
@@ -230,11 +232,14 @@ OpenResult MemoryHost::OpenForReading(const std::string& fullPath) {
   return OpenExisting(fullPath, /*forWriting=*/false);
 }
 
-OpenResult MemoryHost::OpenDevice(std::string_view deviceName) {
-  // The keyboard and the console read standard input; the other devices
-  // deliver nothing.
-  std::string bytes = (deviceName == "KYBD" || deviceName == "CONS") ? standardInput_ : "";
-  std::uint64_t inode = NewNode(std::move(bytes), /*isDevice=*/true);
+// Each open of standard input delivers the scripted bytes from their start.
+OpenResult MemoryHost::OpenStandardInput() {
+  std::uint64_t inode = NewNode(standardInput_, /*isDevice=*/true);
+  return {NewHandle(OpenHandle{inode, '?', false, 0}), Fault::kNone};
+}
+
+OpenResult MemoryHost::OpenEmptyInput() {
+  std::uint64_t inode = NewNode("", /*isDevice=*/true);
   return {NewHandle(OpenHandle{inode, '?', false, 0}), Fault::kNone};
 }
 

@@ -51,7 +51,7 @@ class MemoryHost : public Host {
   /// DriveTable decides the current drive from the map and the own current
   /// drive and directory, anew at each call, so a test may set them in any
   /// order before the run.
-  void MapDrive(char letter, std::string directory);
+  void MapDrive(char letter, const std::string& directory);
 
   bool Exists(const std::string& fullPath) const;
   std::optional<std::string> FileContents(const std::string& fullPath) const;
@@ -65,13 +65,15 @@ class MemoryHost : public Host {
   // The process and the console.
   void SetCommandTail(std::string tail) { facts_.commandTail = std::move(tail); }
   void SetSystemVersion(DosVersion version) { facts_.systemVersion = version; }
-  void SetDataMemoryAvailable(bool available) { facts_.dataMemoryAvailable = available; }
+  /// When not available, Facts() raises 7, as a host that runs out of memory
+  /// while gathering them does.
+  void SetDataMemoryAvailable(bool available) { dataMemoryAvailable_ = available; }
   void SetTextMemoryLimit(std::size_t bytes) { facts_.textMemoryLimit = bytes; }
   void SetDisplay(bool isDisplay) { isDisplay_ = isDisplay; }
   void SetDisplayWidth(int width) { width_ = width; }
   void SetDisplayTakesUtf8(bool takesUtf8) { displayTakesUtf8_ = takesUtf8; }
   void SetStandardInputIsConsole(bool isConsole) { stdinIsConsole_ = isConsole; }
-  /// What KYBD: and CONS: deliver.
+  /// What OpenStandardInput delivers.
   void SetStandardInput(std::string bytes) { standardInput_ = std::move(bytes); }
 
   const std::string& console() const { return console_; }
@@ -94,7 +96,8 @@ class MemoryHost : public Host {
   char CurrentDrive() override;
   std::optional<std::string> CurrentDirectory(char drive) override;
   OpenResult OpenForReading(const std::string& fullPath) override;
-  OpenResult OpenDevice(std::string_view deviceName) override;
+  OpenResult OpenStandardInput() override;
+  OpenResult OpenEmptyInput() override;
   OpenResult OpenForWriting(const std::string& fullPath) override;
   OpenResult CreateNewFile(const std::string& fullPath) override;
   Fault Truncate(Handle handle) override;
@@ -150,8 +153,8 @@ class MemoryHost : public Host {
   std::vector<std::string> created_;
 
   // Whether there is a current drive follows from the drive map when asked.
-  mutable HostFacts facts_{"", DosVersion{5, 0}, /*dataMemoryAvailable=*/true,
-                           /*textMemoryLimit=*/std::size_t{1} << 30};
+  mutable HostFacts facts_{"", DosVersion{5, 0}, /*textMemoryLimit=*/std::size_t{1} << 30};
+  bool dataMemoryAvailable_ = true;
   bool isDisplay_ = false;
   int width_ = 80;
   bool displayTakesUtf8_ = false;

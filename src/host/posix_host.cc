@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -381,6 +380,7 @@ std::optional<HostDirectory> ResolvedDirectory(const std::string& directory) {
 
 DriveTable MakeDriveTable(const std::vector<DriveVariable>& driveMap) {
   std::vector<MappedDrive> drives;
+  drives.reserve(driveMap.size());
   for (const DriveVariable& variable : driveMap) {
     drives.push_back(MappedDrive{variable.letter, ResolvedDirectory(variable.directory)});
   }
@@ -430,7 +430,7 @@ PosixHost::~PosixHost() {
 }
 
 // Everything here takes memory, so it waits for the run's start-up check; a
-// lack of it leaves the facts saying so, and a drive table without a map.
+// lack of it raises 7 and leaves a drive table without a map.
 void PosixHost::GatherFacts() const {
   std::vector<DriveVariable> driveMap =
       driveMap_ ? *driveMap_ : ReadDriveVariables(EnvironmentVariable);
@@ -447,7 +447,7 @@ const HostFacts& PosixHost::Facts() const {
     gathered_ = true;
     facts_.systemVersion = DosVersion{5, 0};
     facts_.textMemoryLimit = kTextMemoryLimit;
-    facts_.dataMemoryAvailable = HadMemoryFor([this] { GatherFacts(); });
+    WithMemory(code::kOutOfMemory, [this] { GatherFacts(); });
   }
   return facts_;
 }
@@ -526,16 +526,12 @@ OpenResult PosixHost::OpenForReading(const std::string& fullPath) {
                     [&] { return OpenPath(Drives(), fullPath, O_RDONLY, /*forWriting=*/false); });
 }
 
-OpenResult PosixHost::OpenDevice(std::string_view deviceName) {
-  if (deviceName == "KYBD" || deviceName == "CONS") {
-    int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-    return fd < 0 ? Refused(FaultForErrno(errno)) : OpenResult{fd, Fault::kNone};
-  }
-  static constexpr std::array<std::string_view, 6> kSilentDevices = {"SCRN", "COM1", "COM2",
-                                                                     "LPT1", "LPT2", "LPT3"};
-  if (std::find(kSilentDevices.begin(), kSilentDevices.end(), deviceName) == kSilentDevices.end()) {
-    return Refused(Fault::kUnknownUnit);
-  }
+OpenResult PosixHost::OpenStandardInput() {
+  int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  return fd < 0 ? Refused(FaultForErrno(errno)) : OpenResult{fd, Fault::kNone};
+}
+
+OpenResult PosixHost::OpenEmptyInput() {
   int fd = OpenRetrying("/dev/null", O_RDONLY);
   return fd < 0 ? Refused(FaultForErrno(errno)) : OpenResult{fd, Fault::kNone};
 }

@@ -63,8 +63,8 @@ class PosixHost final : public Host {
 
   /// The command tail is the arguments after the program's name joined with
   /// one blank each; the system version is always DOS 5.0 and the text memory
-  /// kTextMemoryLimit. Gathered at the first call; the data memory counts as
-  /// available when gathering found the memory it needed. Never throws.
+  /// kTextMemoryLimit. Gathered at the first call, which raises 7 when
+  /// gathering runs out of memory.
   const HostFacts& Facts() const override;
 
   /// Writes all bytes to standard output; a refused write is dropped.
@@ -102,9 +102,10 @@ class PosixHost final : public Host {
   /// holds under a write lock (a classic or an open-file-description fcntl
   /// lock) with kLockViolation.
   OpenResult OpenForReading(const std::string& fullPath) override;
-  /// KYBD and CONS read standard input; SCRN, COM1, COM2, LPT1 to LPT3 read
-  /// an input that ends at once. Any other name: kUnknownUnit.
-  OpenResult OpenDevice(std::string_view deviceName) override;
+  /// A duplicate of standard input's descriptor.
+  OpenResult OpenStandardInput() override;
+  /// The null device, opened for reading.
+  OpenResult OpenEmptyInput() override;
   /// Neither re-creates nor cuts the file: its mode and owner stay. Refused
   /// with kAccessDenied before anything is opened: a regular file with none
   /// of its write permission bits set, which counts as read-only even where

@@ -111,6 +111,25 @@ std::string Narrow(std::wstring_view text, UINT codePage) {
   return bytes;
 }
 
+// The command line in the OEM code page, each character exactly or not at
+// all. The system's default best-fit substitution turns a character that
+// the code page lacks into a look-alike ("\u0101" into "a", a full-width
+// backslash into a real one), so that a name could reach a file it does not
+// spell. Without it such a character becomes "?", a wildcard, which the name
+// rules refuse; outside a name it is no option, and the command line is in
+// error.
+std::string OemBytes(std::wstring_view text) {
+  if (text.empty()) return std::string();
+  static constexpr char kNoExactForm[] = "?";
+  int size = static_cast<int>(text.size());
+  int narrow = ::WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text.data(), size, nullptr, 0,
+                                     kNoExactForm, nullptr);
+  std::string bytes(static_cast<std::size_t>(narrow), '\0');
+  ::WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text.data(), size, bytes.data(), narrow,
+                        kNoExactForm, nullptr);
+  return bytes;
+}
+
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // A text the system writes into a buffer: `ask(buffer, size)` returns its
@@ -198,40 +217,93 @@ bool SameComponentIgnoringCase(std::string_view a, std::string_view b) {
                                 static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
 }
 
-// The directory a variable of the drive map names, resolved to the path the
-// system itself has for it; none when it is no directory.
-std::optional<HostDirectory> ResolveMappedDirectory(const std::string& directory) {
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information) {
+  return FileIdentity{
+      information.dwVolumeSerialNumber,
+      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
+// The "\\?\" form of a directory of the drive table, as a path that opens
+// it: a volume alone needs its root's backslash, or it names the device.
+std::wstring OpenablePathOf(const HostDirectory& directory) {
+  std::wstring path = LongPathOf(directory);
+  if (directory.size() == 1) path += L'\\';
+  return path;
+}
+
+// The identity of the directory at a "\\?\" path; none when it cannot be
+// opened or is no directory. Nothing takes memory while it is open.
+std::optional<FileIdentity> DirectoryIdentity(const std::wstring& path) {
+  ClosingHandle directory{::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+  if (directory.handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!::GetFileInformationByHandle(directory.handle, &information) ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return std::nullopt;
+  }
+  return IdentityOf(information);
+}
+
+// A directory that the drive map names: its full path and its identity.
+struct FoundDirectory {
+  HostDirectory path;
+  FileIdentity identity;
+};
+
+// The directory a variable of the drive map names, by its full path; none
+// when it is no directory. Nothing here asks the system for the path it has
+// for an open handle, which some systems (wine) cannot give for a long path.
+std::optional<FoundDirectory> FindMappedDirectory(const std::string& directory) {
   std::wstring given = Widen(directory, CP_UTF8);
   std::optional<std::wstring> full = SystemText([&](wchar_t* buffer, DWORD size) {
     return ::GetFullPathNameW(given.c_str(), size, buffer, nullptr);
   });
   if (!full) return std::nullopt;
-  if (full->substr(0, kLongPathPrefix.size()) != kLongPathPrefix) {
-    *full = (full->size() >= 2 && IsSeparator((*full)[0]) && IsSeparator((*full)[1]))
-                ? std::wstring(kLongUncPrefix) + full->substr(2)
-                : std::wstring(kLongPathPrefix) + *full;
-  }
-  // The final path takes memory while the directory is open: the handle is
-  // closed however that ends.
-  ClosingHandle directoryHandle{::CreateFileW(full->c_str(), FILE_READ_ATTRIBUTES, kShareAll,
-                                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                              nullptr)};
-  HANDLE handle = directoryHandle.handle;
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION information;
-  bool isDirectory = ::GetFileInformationByHandle(handle, &information) &&
-                     (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  std::optional<std::wstring> final = SystemText([&](wchar_t* buffer, DWORD size) {
-    return ::GetFinalPathNameByHandleW(handle, buffer, size, 0);
-  });
-  if (!isDirectory || !final) return std::nullopt;
-  return DirectoryOf(*final);
+  HostDirectory path = DirectoryOf(*full);
+  if (path.empty()) return std::nullopt;
+  std::optional<FileIdentity> identity = DirectoryIdentity(OpenablePathOf(path));
+  if (!identity) return std::nullopt;
+  return FoundDirectory{std::move(path), *identity};
 }
 
-std::vector<MappedDrive> ResolveDriveMap(const std::vector<DriveVariable>& driveMap) {
-  std::vector<MappedDrive> drives;
+// The drive map's directories as the drive table takes them. A mapped
+// directory that is the working directory or one above it is spelled as the
+// working directory spells it, found there by its identity, so that a link
+// or a short name in either still finds the drive that holds the working
+// directory; any other keeps its full path.
+std::vector<MappedDrive> ResolveDriveMap(const std::vector<DriveVariable>& driveMap,
+                                         const std::optional<HostDirectory>& working) {
+  std::vector<std::optional<FoundDirectory>> found;
+  found.reserve(driveMap.size());
   for (const DriveVariable& variable : driveMap) {
-    drives.push_back(MappedDrive{variable.letter, ResolveMappedDirectory(variable.directory)});
+    found.push_back(FindMappedDirectory(variable.directory));
+  }
+  // The identities of the working directory's first 1, 2, ... components.
+  std::vector<std::optional<FileIdentity>> above;
+  bool anyFound =
+      std::any_of(found.begin(), found.end(), [](const auto& f) { return f.has_value(); });
+  if (working && anyFound) {
+    for (std::size_t depth = 1; depth <= working->size(); ++depth) {
+      HostDirectory prefix(working->begin(), working->begin() + static_cast<std::ptrdiff_t>(depth));
+      above.push_back(DirectoryIdentity(OpenablePathOf(prefix)));
+    }
+  }
+  std::vector<MappedDrive> drives;
+  drives.reserve(driveMap.size());
+  for (std::size_t i = 0; i < driveMap.size(); ++i) {
+    MappedDrive drive{driveMap[i].letter, std::nullopt};
+    if (found[i]) {
+      drive.root = std::move(found[i]->path);
+      for (std::size_t depth = above.size(); depth > 0; --depth) {
+        if (above[depth - 1] == found[i]->identity) {
+          drive.root = HostDirectory(working->begin(),
+                                     working->begin() + static_cast<std::ptrdiff_t>(depth));
+          break;
+        }
+      }
+    }
+    drives.push_back(std::move(drive));
   }
   return drives;
 }
@@ -300,7 +372,7 @@ HANDLE OpenPathFor(const std::wstring& path, DWORD access, DWORD sharing, DWORD 
 
 }  // namespace
 
-struct WindowsHost::OpenFile {
+struct WindowsHost::OpenHandle {
   HANDLE system = INVALID_HANDLE_VALUE;
   bool inUse = false;
   bool silent = false;  // a device that reads nothing and holds no handle
@@ -314,6 +386,10 @@ struct WindowsHost::HostPath {
 
 WindowsHost::WindowsHost() noexcept {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  // Asked once: each question is a round trip to the console (under wine, to
+  // its server), which before every write cost a run with many reports more
+  // than all its file work.
+  outputIsDisplay_ = IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE));
   // The display text spells each shown byte as its code page 437 glyph; the
   // console shows the glyph that the OEM code page has for that byte.
   for (int byte = 0; byte < 256; ++byte) {
@@ -344,10 +420,10 @@ WindowsHost::WindowsHost(const wchar_t* commandLine, std::vector<DriveVariable> 
 
 // Everything here takes memory, so it waits for the run's start-up check. It
 // is all worked out first and then moved into place, which takes none; a lack
-// of it leaves the facts saying so, and a drive table without a map.
+// of it raises 7 and leaves a drive table without a map.
 void WindowsHost::GatherFacts() const {
   std::string commandTail =
-      Narrow(TailOf(commandLine_ != nullptr ? commandLine_ : ::GetCommandLineW()), CP_OEMCP);
+      OemBytes(TailOf(commandLine_ != nullptr ? commandLine_ : ::GetCommandLineW()));
   std::vector<DriveVariable> driveMap =
       driveMap_ ? *driveMap_ : ReadDriveVariables(EnvironmentVariable);
   std::optional<HostDirectory> working;
@@ -358,7 +434,7 @@ void WindowsHost::GatherFacts() const {
       own = AsciiCapital(static_cast<char>((*directory)[0]));
     }
   }
-  DriveTable drives(ResolveDriveMap(driveMap), working, own, SameComponentIgnoringCase);
+  DriveTable drives(ResolveDriveMap(driveMap, working), working, own, SameComponentIgnoringCase);
   // The own drive's current directory is the working directory, spelled as
   // the system gave it.
   char current = drives.CurrentDrive().value_or(ownDrive_);
@@ -378,7 +454,7 @@ const HostFacts& WindowsHost::Facts() const {
     gathered_ = true;
     facts_.systemVersion = DosVersion{5, 50};
     facts_.textMemoryLimit = kTextMemoryLimit;
-    facts_.dataMemoryAvailable = HadMemoryFor([this] { GatherFacts(); });
+    WithMemory(code::kOutOfMemory, [this] { GatherFacts(); });
   }
   return facts_;
 }
@@ -434,7 +510,7 @@ std::wstring WindowsHost::DisplayForm(std::string_view text) const {
 void WindowsHost::WriteToConsole(std::string_view bytes) {
   HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
   if (output == nullptr || output == INVALID_HANDLE_VALUE) return;
-  if (!IsConsole(output)) {
+  if (!outputIsDisplay_) {
     WriteAll(output, bytes.data(), bytes.size());
     return;
   }
@@ -459,7 +535,7 @@ void WindowsHost::WriteToConsole(std::string_view bytes) {
   }
 }
 
-bool WindowsHost::StandardOutputIsDisplay() { return IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE)); }
+bool WindowsHost::StandardOutputIsDisplay() { return outputIsDisplay_; }
 
 bool WindowsHost::DisplayTakesUtf8() { return true; }
 
@@ -564,24 +640,24 @@ WindowsHost::HostPath WindowsHost::HostPathOf(const std::string& fullPath) const
   return HostPath{path, Fault::kNone};
 }
 
-WindowsHost::OpenFile* WindowsHost::Find(Handle handle) {
+WindowsHost::OpenHandle* WindowsHost::Find(Handle handle) {
   if (handle < 0 || static_cast<std::size_t>(handle) >= files_.size()) return nullptr;
-  OpenFile& file = files_[static_cast<std::size_t>(handle)];
+  OpenHandle& file = files_[static_cast<std::size_t>(handle)];
   return file.inUse ? &file : nullptr;
 }
 
 Handle WindowsHost::FreeSlot() {
   return WithMemory(code::kOutOfMemory, [&] {
     auto free =
-        std::find_if(files_.begin(), files_.end(), [](const OpenFile& f) { return !f.inUse; });
-    if (free == files_.end()) free = files_.insert(files_.end(), OpenFile{});
+        std::find_if(files_.begin(), files_.end(), [](const OpenHandle& f) { return !f.inUse; });
+    if (free == files_.end()) free = files_.insert(files_.end(), OpenHandle{});
     return static_cast<Handle>(free - files_.begin());
   });
 }
 
 Handle WindowsHost::Keep(Handle slot, void* systemHandle, bool silent) {
   files_[static_cast<std::size_t>(slot)] =
-      OpenFile{static_cast<HANDLE>(systemHandle), true, silent, std::nullopt};
+      OpenHandle{static_cast<HANDLE>(systemHandle), true, silent, std::nullopt};
   return slot;
 }
 
@@ -603,23 +679,18 @@ OpenResult WindowsHost::OpenForReading(const std::string& fullPath) {
   return OpenResult{Keep(slot, handle, false), Fault::kNone};
 }
 
-OpenResult WindowsHost::OpenDevice(std::string_view deviceName) {
-  if (deviceName == "KYBD" || deviceName == "CONS") {
-    Handle slot = FreeSlot();
-    HANDLE process = ::GetCurrentProcess();
-    HANDLE copy = INVALID_HANDLE_VALUE;
-    if (!::DuplicateHandle(process, ::GetStdHandle(STD_INPUT_HANDLE), process, &copy, 0, FALSE,
-                           DUPLICATE_SAME_ACCESS)) {
-      return Refused(LastFault());
-    }
-    return OpenResult{Keep(slot, copy, false), Fault::kNone};
+OpenResult WindowsHost::OpenStandardInput() {
+  Handle slot = FreeSlot();
+  HANDLE process = ::GetCurrentProcess();
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  if (!::DuplicateHandle(process, ::GetStdHandle(STD_INPUT_HANDLE), process, &copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+    return Refused(LastFault());
   }
-  static constexpr std::array<std::string_view, 6> kSilentDevices = {"SCRN", "COM1", "COM2",
-                                                                     "LPT1", "LPT2", "LPT3"};
-  if (std::find(kSilentDevices.begin(), kSilentDevices.end(), deviceName) == kSilentDevices.end()) {
-    return Refused(Fault::kUnknownUnit);
-  }
-  // Never the real port: the name stands for an input that ends at once.
+  return OpenResult{Keep(slot, copy, false), Fault::kNone};
+}
+
+OpenResult WindowsHost::OpenEmptyInput() {
   return OpenResult{Keep(FreeSlot(), INVALID_HANDLE_VALUE, true), Fault::kNone};
 }
 
@@ -664,7 +735,7 @@ OpenResult WindowsHost::CreateNewFile(const std::string& fullPath) {
 }
 
 Fault WindowsHost::Truncate(Handle handle) {
-  OpenFile* file = Find(handle);
+  OpenHandle* file = Find(handle);
   if (file == nullptr) return Fault::kOtherRefusal;
   if (file->silent || ::GetFileType(file->system) != FILE_TYPE_DISK) return Fault::kNone;
   LARGE_INTEGER start{};
@@ -674,7 +745,7 @@ Fault WindowsHost::Truncate(Handle handle) {
 }
 
 TransferResult WindowsHost::Read(Handle handle, char* buffer, std::size_t capacity) {
-  OpenFile* file = Find(handle);
+  OpenHandle* file = Find(handle);
   if (file == nullptr) return TransferResult{0, Fault::kOtherRefusal};
   if (file->silent) return TransferResult{0, Fault::kNone};
   DWORD got = 0;
@@ -688,7 +759,7 @@ TransferResult WindowsHost::Read(Handle handle, char* buffer, std::size_t capaci
 }
 
 TransferResult WindowsHost::Write(Handle handle, const char* data, std::size_t size) {
-  OpenFile* file = Find(handle);
+  OpenHandle* file = Find(handle);
   if (file == nullptr) return TransferResult{0, Fault::kOtherRefusal};
   std::size_t taken = 0;
   while (taken < size) {
@@ -705,10 +776,10 @@ TransferResult WindowsHost::Write(Handle handle, const char* data, std::size_t s
 }
 
 Fault WindowsHost::Close(Handle handle) {
-  OpenFile* file = Find(handle);
+  OpenHandle* file = Find(handle);
   if (file == nullptr) return Fault::kOtherRefusal;
-  OpenFile closing = *file;
-  *file = OpenFile{};
+  OpenHandle closing = *file;
+  *file = OpenHandle{};
   if (closing.silent) return Fault::kNone;
   if (closing.savedConsoleMode) ::SetConsoleMode(closing.system, *closing.savedConsoleMode);
   if (!::CloseHandle(closing.system)) return LastFault();
@@ -716,13 +787,13 @@ Fault WindowsHost::Close(Handle handle) {
 }
 
 bool WindowsHost::IsCharacterDevice(Handle handle) {
-  OpenFile* file = Find(handle);
+  OpenHandle* file = Find(handle);
   if (file == nullptr) return false;
   return file->silent || ::GetFileType(file->system) == FILE_TYPE_CHAR;
 }
 
 Fault WindowsHost::SetRawMode(Handle handle) {
-  OpenFile* file = Find(handle);
+  OpenHandle* file = Find(handle);
   if (file == nullptr) return Fault::kOtherRefusal;
   DWORD mode;
   if (file->silent || !::GetConsoleMode(file->system, &mode)) return Fault::kNone;
@@ -734,15 +805,13 @@ Fault WindowsHost::SetRawMode(Handle handle) {
 }
 
 std::optional<FileIdentity> WindowsHost::IdentifyHandle(Handle handle) {
-  OpenFile* file = Find(handle);
+  OpenHandle* file = Find(handle);
   BY_HANDLE_FILE_INFORMATION information;
   if (file == nullptr || file->silent ||
       !::GetFileInformationByHandle(file->system, &information)) {
     return std::nullopt;
   }
-  return FileIdentity{
-      information.dwVolumeSerialNumber,
-      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  return IdentityOf(information);
 }
 
 std::optional<FileIdentity> WindowsHost::IdentifyPath(const std::string& fullPath) {
@@ -755,9 +824,7 @@ std::optional<FileIdentity> WindowsHost::IdentifyPath(const std::string& fullPat
   bool known = ::GetFileInformationByHandle(handle, &information);
   ::CloseHandle(handle);
   if (!known) return std::nullopt;
-  return FileIdentity{
-      information.dwVolumeSerialNumber,
-      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  return IdentityOf(information);
 }
 
 }  // namespace tagmix

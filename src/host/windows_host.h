@@ -19,13 +19,18 @@ namespace tagmix {
 /// drive and directory are the process's, another drive's current directory
 /// is the one the system keeps for it, and names are matched by the file
 /// system, which is blind to letter case. A drive of the drive map
-/// (TAGMIX_DRIVE_X) replaces the real drive of its letter.
+/// (TAGMIX_DRIVE_X) replaces the real drive of its letter; its directory is
+/// found by its full path, and told among the working directory and those
+/// above it by its volume serial number and file index, so that a directory
+/// of any length that the system opens is a drive.
 ///
 /// Every file is opened through its "\\?\" full path, so that a component
 /// such as NUL, CON or COM3 is an ordinary file name, never a device, and no
 /// length limit of the system applies. Names from the command line pass from
 /// bytes to the system's UTF-16 through the OEM code page, as a DOS program's
-/// do; the components of the working directory, which the host hands out
+/// do; the command line becomes those bytes with no best-fit look-alike, a
+/// character that the code page lacks becoming "?", which no name may hold.
+/// The components of the working directory, which the host hands out
 /// itself, are kept exactly as the system gave them.
 ///
 /// Inputs are opened sharing reading, writing and deleting with every other
@@ -66,8 +71,7 @@ class WindowsHost final : public Host {
   /// by the system's quoting rule, blanks and quotes as typed, in the OEM
   /// code page; the system version is DOS 5.50, which Windows gives DOS
   /// programs; the text memory kTextMemoryLimit. Gathered at the first
-  /// call; the data memory counts as available when gathering found the
-  /// memory it needed. Never throws.
+  /// call, which raises 7 when gathering runs out of memory.
   const HostFacts& Facts() const override;
 
   /// On the display: the display text as DisplayForm shows it, with
@@ -75,7 +79,8 @@ class WindowsHost final : public Host {
   /// unchanged, with WriteFile (never through the C runtime's text mode). A
   /// refused write is dropped.
   void WriteToConsole(std::string_view bytes) override;
-  /// Whether standard output is a console (GetConsoleMode succeeds on it).
+  /// Whether standard output is a console (GetConsoleMode succeeds on it),
+  /// as it was when the host was built: asked once.
   bool StandardOutputIsDisplay() override;
   /// Always: the host writes the display text to the console in UTF-16.
   bool DisplayTakesUtf8() override;
@@ -101,9 +106,11 @@ class WindowsHost final : public Host {
   /// A path on a letter with no drive: kPathNotFound. A directory:
   /// kAccessDenied.
   OpenResult OpenForReading(const std::string& fullPath) override;
-  /// KYBD and CONS read standard input; SCRN, COM1, COM2, LPT1 to LPT3 read
-  /// an input that ends at once and open nothing. Any other: kUnknownUnit.
-  OpenResult OpenDevice(std::string_view deviceName) override;
+  /// A duplicate of the standard input handle.
+  OpenResult OpenStandardInput() override;
+  /// Opens nothing: the handle stands for a character device that never
+  /// gives a byte.
+  OpenResult OpenEmptyInput() override;
   /// A file with the read-only attribute, and a directory, are refused with
   /// kAccessDenied before anything is opened (the host checks the attribute
   /// itself, for systems that let an administrator write anyway).
@@ -134,7 +141,9 @@ class WindowsHost final : public Host {
   std::wstring DisplayForm(std::string_view text) const;
 
  private:
-  struct OpenFile;
+  /// What a Handle of this host stands for: the system's handle, or a device
+  /// that reads nothing, and the console mode to give back at its close.
+  struct OpenHandle;
   /// A host path, "\\?\" form, or the fault that stops it.
   struct HostPath;
 
@@ -147,7 +156,7 @@ class WindowsHost final : public Host {
   /// HostPathOf, and when it leads somewhere a slot for the handle in `slot`.
   HostPath PathAndSlot(const std::string& fullPath, Handle& slot);
   std::optional<std::string> GivenDirectory(char drive);
-  OpenFile* Find(Handle handle);
+  OpenHandle* Find(Handle handle);
   /// The first character of the display text as the console shows it, and
   /// the bytes it took.
   std::pair<wchar_t, std::size_t> NextShown(std::string_view text) const;
@@ -167,13 +176,14 @@ class WindowsHost final : public Host {
   /// The current directory handed out for each drive, by component: a full
   /// path that begins with these spells them as the system gave them.
   mutable std::array<std::vector<std::string>, 26> givenDirectories_;
-  std::vector<OpenFile> files_;
+  std::vector<OpenHandle> files_;
   /// The code page 437 glyphs that the OEM code page shows otherwise, each
   /// with the OEM glyph for its byte, by the first; the first
   /// respelledCount_ are in use. Fixed, so the console needs no heap.
   std::array<Respelling, 256> respelled_{};
   std::size_t respelledCount_ = 0;
   std::optional<int> displayWidth_;
+  bool outputIsDisplay_ = false;
 };
 
 }  // namespace tagmix

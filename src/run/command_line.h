@@ -12,14 +12,29 @@ struct RunOptions {
   std::string controlFilePath;
 };
 
+/// What a command tail asks for.
+enum class TailRequest {
+  kRun,      ///< A run on the files the options name (ParseCommandTail).
+  kHelp,     ///< The banner and the usage text, then status 0.
+  kVersion,  ///< The version and the licence, then status 0.
+};
+
+/// What the host's command tail asks for, told without taking memory: the
+/// help when the whole tail, cut by the DOS rules and without the blanks and
+/// tabs around it, is "--help", "-?" or "/?", the version when it is
+/// "--version" (either in any letter case, as the tail is made capitals), and
+/// otherwise a run.
+TailRequest RequestOf(std::string_view hostTail);
+
 /// The command tail by the DOS rules, from the tail the host gives: cut at the
 /// first CR or NUL, blanks (code 32 only) in front removed, "a" to "z" made
 /// capitals; nothing else changes.
 std::string DosCommandTail(std::string_view hostTail);
 
 /// Parses a command tail (already by the DOS rules) into options, with the
-/// defaults "AREAS.BBS" and "BBS.CTL" put into names left empty. None when the
-/// command line is in error.
+/// defaults "AREAS.BBS" and "BBS.CTL" put into names left empty. Blanks and
+/// tabs after the last option are ignored, so a tail of them alone gives the
+/// defaults. None when the command line is in error.
 std::optional<RunOptions> ParseCommandTail(std::string tail);
 
 }  // namespace tagmix

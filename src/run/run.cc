@@ -1,6 +1,9 @@
 #include "run/run.h"
 
+#include <cassert>
+#include <new>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "arealist/area_list_loader.h"
@@ -27,6 +30,12 @@ constexpr std::string_view kUsageLines[] = {
     "Error on Command Line...",     "", "Command line is as follows...", "",
     "TAGMIX -aAREAS.BBS -bBBS.CTL",
 };
+// Asked for, the usage text is no error.
+constexpr std::span<const std::string_view> kHelpLines = std::span(kUsageLines).subspan(2);
+
+// The build gives the project's version and the licence's own line, so that
+// neither is kept here a second time.
+constexpr std::string_view kVersionLines[] = {"tagmix " TAGMIX_VERSION, TAGMIX_LICENCE_LINE};
 
 bool IsSupported(DosVersion version) {
   if (version.major != kLowestSystemVersion.major) {
@@ -35,22 +44,19 @@ bool IsSupported(DosVersion version) {
   return version.minor >= kLowestSystemVersion.minor;
 }
 
-// These checks come before the trap exists, so they write to the host
-// directly and print nothing but their one message.
-std::optional<int> FailedStartupCheck(const HostFacts& facts, ConsoleHost& console) {
-  std::string_view message;
-  if (!IsSupported(facts.systemVersion)) {
-    message = "\r\nRequires DOS 2.10 or later\r\n";
-  } else if (!facts.dataMemoryAvailable) {
-    message = kOutOfMemoryAtStart;
-  } else if (!facts.currentDirectoryOnDrive) {
-    // Without a current drive the run cannot say where $BBS$.CTL belongs.
-    message = "\r\nCurrent directory is on no drive\r\n";
-  } else {
-    return std::nullopt;
-  }
+// Before the trap exists only the start-up checks stop the run: they write
+// to the host directly and print nothing but their one message.
+int StopAtStart(std::string_view message, ConsoleHost& console) {
   console.WriteToConsole(message);
   return exit_status::kStartupCheckFailed;
+}
+
+// The message of the start-up check that the facts fail, if any.
+std::optional<std::string_view> FailedStartupCheck(const HostFacts& facts) {
+  if (!IsSupported(facts.systemVersion)) return "\r\nRequires DOS 2.10 or later\r\n";
+  // Without a current drive the run cannot say where $BBS$.CTL belongs.
+  if (!facts.currentDirectoryOnDrive) return "\r\nCurrent directory is on no drive\r\n";
+  return std::nullopt;
 }
 
 void WriteBanner(Console& console) {
@@ -60,23 +66,45 @@ void WriteBanner(Console& console) {
   console.WriteLine("");
 }
 
-void WriteUsage(Console& console) {
-  for (std::string_view line : kUsageLines) console.WriteLine(line);
+void WriteLines(Console& console, std::span<const std::string_view> lines) {
+  for (std::string_view line : lines) console.WriteLine(line);
 }
 
 // The run sequence after the trap is armed. Any RunError raised in here
 // abandons the rest of it and goes to the trap in RunTagmix.
 int RunPhases(TextIo& io, std::string_view commandTail) {
+  // The version comes alone, with no banner before it, as the first line of
+  // its output is what a tool reading "--version" takes for the version.
+  const TailRequest request = RequestOf(commandTail);
+  if (request == TailRequest::kVersion) {
+    WriteLines(io.console, kVersionLines);
+    return EndRun(io, exit_status::kSuccess);
+  }
   WriteBanner(io.console);
+  if (request == TailRequest::kHelp) {
+    WriteLines(io.console, kHelpLines);
+    return EndRun(io, exit_status::kSuccess);
+  }
   std::optional<RunOptions> options = WithMemory(
       code::kOutOfStringSpace, [&] { return ParseCommandTail(DosCommandTail(commandTail)); });
   if (!options) {
-    WriteUsage(io.console);
+    WriteLines(io.console, kUsageLines);
     return EndRun(io, exit_status::kUsage);
   }
   AreaTable table = LoadAreaList(options->areaListPath, io);
   MergeControlFile({options->controlFilePath, options->areaListPath}, table, io);
   return EndRun(io, exit_status::kSuccess);
+}
+
+// The trap: once armed it reports the failure and ends the run. Before, the
+// only failure is a lack of memory while the host gathers its facts, which
+// fails the start-up check.
+int Trapped(ErrorCode code, std::optional<TextIo>& io, ConsoleHost& console) {
+  if (!io) {
+    assert(code == code::kOutOfMemory && "only the facts can fail before the trap, for memory");
+    return StopAtStart(kOutOfMemoryAtStart, console);
+  }
+  return ReportRunError(code, *io);
 }
 
 }  // namespace
@@ -90,18 +118,23 @@ int RunTagmix(Host& host, std::size_t readBlockSize, std::size_t writeBlockSize)
   // gathers its facts only when asked), and the reserve comes first of all:
   // from here any allocation that fails can be raised and reported.
   MemoryReserve reserve;
-  if (!reserve.held()) {
-    host.WriteToConsole(kOutOfMemoryAtStart);
-    return exit_status::kStartupCheckFailed;
-  }
-  const HostFacts& facts = host.Facts();
-  if (std::optional<int> status = FailedStartupCheck(facts, host)) return *status;
-  TextIo io(host, readBlockSize, writeBlockSize);
-  // The trap: from here every RunError ends the run through ReportRunError.
+  if (!reserve.held()) return StopAtStart(kOutOfMemoryAtStart, host);
+  // Made once the start-up checks have passed, which arms the trap.
+  std::optional<TextIo> io;
   try {
-    return RunPhases(io, facts.commandTail);
+    const HostFacts& facts = host.Facts();
+    if (std::optional<std::string_view> message = FailedStartupCheck(facts)) {
+      return StopAtStart(*message, host);
+    }
+    io.emplace(host, readBlockSize, writeBlockSize);
+    return RunPhases(*io, facts.commandTail);
   } catch (const RunError& error) {
-    return ReportRunError(error.code(), io);
+    return Trapped(error.code(), io, host);
+  } catch (const std::bad_alloc&) {
+    // The backstop: an allocation that no WithMemory covers still ends the
+    // run through the trap, as a lack of memory for the program's data,
+    // rather than through std::terminate.
+    return Trapped(code::kOutOfMemory, io, host);
   }
 }
 

@@ -16,7 +16,8 @@ inline constexpr int kUsage = 2;
 /// One whole run of tagmix on the host: start-up checks, banner, command
 /// line, area list, merge, end. Returns the exit status: 0 after a normal end,
 /// 2 after the usage text, 1 when a start-up check failed, and otherwise the
-/// code of the RunError that ended the run.
+/// code of the RunError that ended the run, or 7 for a std::bad_alloc that
+/// reached the run without one. Nothing escapes it.
 int RunTagmix(Host& host);
 
 /// The same run with the block sizes of the line reader and of the output

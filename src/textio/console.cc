@@ -74,9 +74,7 @@ void Console::AppendItem(std::string_view text) {
       AppendLineEnd();
     } else if (c == '\t') {
       AppendTab();
-    } else if (IsPrintableAscii(c)) {
-      AppendCharacter({&c, 1});
-    } else if (isDisplay_) {
+    } else if (isDisplay_ && !IsPrintableAscii(c)) {
       AppendShown(c);
     } else if (c == kVerticalTab || c == kFormFeed) {
       AppendRowFeed(c);

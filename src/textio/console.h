@@ -46,7 +46,7 @@ class Console {
   /// 32,766 bytes, three bytes a glyph on the display, and two names), so
   /// every line reaches the host in one write; a longer item or line would go
   /// in several, each as soon as the buffer is full.
-  static constexpr std::size_t kPendingBytes = 128 * 1024;
+  static constexpr std::size_t kPendingBytes = std::size_t{128} * 1024;
 
  private:
   /// Appends the bytes of one item, width rule first, and moves the column.

@@ -5,6 +5,7 @@
 
 #include "base/out_of_memory.h"
 #include "base/run_error.h"
+#include "textio/device_names.h"
 #include "textio/fault_codes.h"
 #include "textio/full_path.h"
 
@@ -28,35 +29,41 @@ FileTable::FileTable(FileHost& host, std::size_t readBlockSize, std::size_t writ
 bool FileTable::IsOpen(int number) const { return Get(number) != nullptr; }
 
 std::string FileTable::InputPath(int number, const std::string& name,
-                                 const std::optional<std::string>& device) const {
+                                 const std::optional<Device>& device) const {
   std::string fullPath = device ? std::string() : HostFullPath(name, host_);
   if (!IsValidNumber(number)) RaiseRunError(code::kBadFileNameOrNumber);
   if (IsOpen(number)) RaiseRunError(code::kFileAlreadyOpen);
-  if (device == "PIPE") RaiseRunError(code::kDeviceUnavailable);
+  if (device && device->input == DeviceInput::kUnavailable) {
+    RaiseRunError(code::kDeviceUnavailable);
+  }
   return fullPath;
+}
+
+OpenResult FileTable::OpenReadable(const std::optional<Device>& device,
+                                   const std::string& fullPath) {
+  if (!device) return host_.OpenForReading(fullPath);
+  assert(device->input != DeviceInput::kUnavailable && "refused before the host is asked");
+  return device->input == DeviceInput::kStandardInput ? host_.OpenStandardInput()
+                                                      : host_.OpenEmptyInput();
 }
 
 // A lack of memory for the names of a file being opened, or for its
 // reader or writer, is a lack of memory for the file's state: 7.
 InputFile& FileTable::OpenInput(int number, const std::string& name) {
   if (name.empty()) RaiseRunError(code::kBadFileNameOrNumber);
-  std::optional<std::string> device =
-      WithMemory(code::kOutOfMemory, [&] { return DeviceFormName(name); });
+  std::optional<Device> device = DeviceOfName(name);
   std::string fullPath =
       WithMemory(code::kOutOfMemory, [&] { return InputPath(number, name, device); });
 
-  OpenResult opened = device ? host_.OpenDevice(*device) : host_.OpenForReading(fullPath);
+  // The reader and its block are had before the host is asked to open
+  // anything, so that a lack of memory leaves no handle open.
+  std::unique_ptr<InputFile> file = InputFile::Make(host_, std::move(fullPath), readBlockSize_);
+  OpenResult opened = OpenReadable(device, file->fullPath());
   if (!opened.ok()) {
     RaiseRunError(CodeForFault(FileOperation::kOpenForReading, opened.fault, device.has_value()));
   }
-  // Moved, not copied: nothing may take memory while the handle is loose.
-  std::unique_ptr<InputFile> file =
-      InputFile::Make(host_, opened.handle, std::move(fullPath), readBlockSize_);
-  if (!file) {
-    host_.Close(opened.handle);
-    RaiseRunError(code::kOutOfMemory);
-  }
-  // A failure here closes the handle with the file.
+  // From here a failure closes the handle with the file.
+  file->Attach(opened.handle);
   file->DetectDevice();
   // Nothing this run has read may be overwritten by its output, even after
   // the reader is closed.
@@ -87,13 +94,11 @@ OutputFile& FileTable::OpenOutput(int number, const std::string& name) {
   std::string fullPath = WithMemory(code::kOutOfMemory, [&] { return OutputPath(number, name); });
   // The file's block is had before the file system is touched, so that a
   // lack of memory leaves an existing file as it was and creates none.
-  std::unique_ptr<OutputFile> file = WithMemory(
-      code::kOutOfMemory, [&] { return OutputFile::Make(host_, fullPath, writeBlockSize_); });
-  if (!file) RaiseRunError(code::kOutOfMemory);
+  std::unique_ptr<OutputFile> file = OutputFile::Make(host_, std::move(fullPath), writeBlockSize_);
 
-  OpenResult opened = host_.OpenForWriting(fullPath);
+  OpenResult opened = host_.OpenForWriting(file->fullPath());
   bool existed = opened.fault != Fault::kFileNotFound;
-  if (!existed) opened = host_.CreateNewFile(fullPath);
+  if (!existed) opened = host_.CreateNewFile(file->fullPath());
   if (!opened.ok()) {
     RaiseRunError(CodeForFault(FileOperation::kOpenForWriting, opened.fault, false));
   }

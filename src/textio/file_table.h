@@ -9,6 +9,7 @@
 
 #include "base/run_error.h"
 #include "host/file_host.h"
+#include "textio/device_names.h"
 #include "textio/input_file.h"
 #include "textio/open_file.h"
 #include "textio/output_file.h"
@@ -50,13 +51,14 @@ class FileTable {
   /// stands at its first byte. Raises, in this order: 52 for an empty name;
   /// 64 or 68 from the name rules (a device-form name such as "CONS:" skips
   /// them); 52 for a number outside 1 to 255; 55 for a number in use; 68 for
-  /// "PIPE:"; the mapped code when the host refuses the open (76, 70, 75,
-  /// 53, or a critical error's); 7 without memory for the reader, its block
-  /// or its names (at whichever step that happens); 57 when a character
-  /// device refuses raw mode. After a failure nothing is open under the
-  /// number. A disk file opened here is protected: no output of
-  /// this run may overwrite it, even after it is closed. The file returned
-  /// is the table's; it may be held until its number is closed.
+  /// "PIPE:"; 7 without memory for the reader, its block or its names (at
+  /// whichever step that happens, and always before the host is asked to
+  /// open anything); the mapped code when the host refuses the open (76, 70,
+  /// 75, 53, or a critical error's); 57 when a character device refuses raw
+  /// mode. After a failure nothing is open under the number. A disk file
+  /// opened here is protected: no output of this run may overwrite it, even
+  /// after it is closed. The file returned is the table's; it may be held
+  /// until its number is closed.
   InputFile& OpenInput(int number, const std::string& name);
   /// Opens the named file for writing under the number; it starts empty (an
   /// existing file is opened, not re-created, and cut off at once). Raises,
@@ -66,9 +68,10 @@ class FileTable {
   /// that is open or was read in this run (the file system is not touched
   /// then); 7 without memory for the file, its block or its names; the
   /// mapped code when the host refuses the open, the create or the cut (76,
-  /// 75, 70, 67, or a critical error's). After a failure nothing is open under the number. The file
-  /// returned is the table's; it may be held until its number is closed or,
-  /// once the file closed itself on a full disk, opened again.
+  /// 75, 70, 67, or a critical error's). After a failure nothing is open
+  /// under the number. The file returned is the table's; it may be held until
+  /// its number is closed or, once the file closed itself on a full disk,
+  /// opened again.
   OutputFile& OpenOutput(int number, const std::string& name);
   /// The file open for reading under the number. Raises 52 for a number out
   /// of range or not open, 54 for one open for writing.
@@ -104,7 +107,10 @@ class FileTable {
   /// (empty for a device), after the checks that come before the host is
   /// asked to open it.
   std::string InputPath(int number, const std::string& name,
-                        const std::optional<std::string>& device) const;
+                        const std::optional<Device>& device) const;
+  /// Opens what the name leads to: the file of the full path, or what the
+  /// device stands for (textio/device_names.h).
+  OpenResult OpenReadable(const std::optional<Device>& device, const std::string& fullPath);
   /// The full path of a name to be opened for writing under the number,
   /// after the checks that come before the file system is asked.
   std::string OutputPath(int number, const std::string& name) const;

@@ -1,6 +1,5 @@
 #include "textio/full_path.h"
 
-#include <array>
 #include <vector>
 
 #include "base/ascii_case.h"
@@ -17,10 +16,6 @@ constexpr std::size_t kMaxBaseLength = 8;
 
 // "C:\" is counted in every full path.
 constexpr std::size_t kDriveAndRootLength = 3;
-
-constexpr std::array<const char*, 9> kDeviceNames = {
-    "KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE",
-};
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -163,16 +158,6 @@ std::string HostFullPath(std::string_view name, FileHost& host) {
       name, host.CurrentDrive(), [&host](char drive) { return host.CurrentDirectory(drive); });
   if (built.code) RaiseRunError(*built.code);
   return std::move(built.path);
-}
-
-std::optional<std::string> DeviceFormName(std::string_view name) {
-  if (name.size() < 5 || name[4] != ':') return std::nullopt;
-  std::string device;
-  for (std::size_t i = 0; i < 4; ++i) device += AsciiCapital(name[i]);
-  for (const char* known : kDeviceNames) {
-    if (device == known) return device;
-  }
-  return std::nullopt;
 }
 
 }  // namespace tagmix

@@ -38,9 +38,4 @@ FullPathResult BuildFullPath(std::string_view name, char currentDrive,
 /// give the name (64 or 68) instead of returning it.
 std::string HostFullPath(std::string_view name, FileHost& host);
 
-/// The device name ("KYBD", "PIPE", ...) of a name of the device form: at
-/// least five characters, the fifth ":", the first four one of the DOS device
-/// names without regard to case. None for any other name.
-std::optional<std::string> DeviceFormName(std::string_view name);
-
 }  // namespace tagmix

@@ -1,7 +1,7 @@
 #include "textio/input_file.h"
 
 #include <algorithm>
-#include <new>
+#include <memory>
 
 #include "base/out_of_memory.h"
 #include "base/run_error.h"
@@ -19,32 +19,31 @@ const StopSearch kDeviceSearch(kDeviceStops);
 
 }  // namespace
 
-std::unique_ptr<InputFile> InputFile::Make(FileHost& host, Handle handle, std::string fullPath,
+// The file's state and block are the memory of a file being opened: 7.
+std::unique_ptr<InputFile> InputFile::Make(FileHost& host, std::string fullPath,
                                            std::size_t blockSize) {
-  // The marking of line ends looks at the byte before each; a zero byte
-  // stands before the first (see MarkStops).
-  std::unique_ptr<char[]> block(new (std::nothrow) char[kBlockFront + blockSize]);
-  if (!block) return nullptr;
-  std::fill_n(block.get(), kBlockFront, '\0');
-  std::unique_ptr<std::uint64_t[]> stops(new (std::nothrow) std::uint64_t[blockSize / 64 + 1]);
-  if (!stops) return nullptr;
-  return std::unique_ptr<InputFile>(new (std::nothrow) InputFile(
-      host, handle, std::move(fullPath), std::move(block), std::move(stops), blockSize));
+  return WithMemory(code::kOutOfMemory, [&] {
+    return std::unique_ptr<InputFile>(new InputFile(host, std::move(fullPath), blockSize));
+  });
 }
 
-InputFile::InputFile(FileHost& host, Handle handle, std::string fullPath,
-                     std::unique_ptr<char[]> block, std::unique_ptr<std::uint64_t[]> stops,
-                     std::size_t blockSize)
+// The marking of line ends looks at the byte before each; a zero byte stands
+// before the first (see MarkStops).
+InputFile::InputFile(FileHost& host, std::string fullPath, std::size_t blockSize)
     : OpenFile(Kind::kReader),
       host_(host),
-      handle_(handle),
       fullPath_(std::move(fullPath)),
-      identity_(host.IdentifyHandle(handle)),
-      storage_(std::move(block)),
+      storage_(std::make_unique_for_overwrite<char[]>(kBlockFront + blockSize)),
       block_(storage_.get() + kBlockFront),
-      stops_(std::move(stops)),
+      stops_(std::make_unique_for_overwrite<std::uint64_t[]>(blockSize / 64 + 1)),
       blockSize_(blockSize),
       search_(&kDiskSearch) {
+  std::fill_n(storage_.get(), kBlockFront, '\0');
+}
+
+void InputFile::Attach(Handle handle) {
+  handle_ = handle;
+  identity_ = host_.IdentifyHandle(handle);
   SetOpen(true);
 }
 

@@ -21,22 +21,26 @@ struct StopSearch;
 /// One file open for reading: its handle, a block of bytes read ahead, and
 /// the line rules: a line ends at CR LF, at a CR alone or at an LF alone, so
 /// that DOS and Unix files read alike and a line never holds a CR or an LF;
-/// NUL is dropped, and a line has at most 32,766 bytes. A disk file is read in blocks and ends at
-/// its first Ctrl-Z; a character device is read one byte per request and ends only when it delivers
-/// nothing. The byte at the front of the block is the one read ahead (after a CR, or by AtEnd) and
+/// NUL is dropped, and a line has at most 32,766 bytes. A disk file is read
+/// in blocks and ends at its first Ctrl-Z; a character device is read one
+/// byte per request and ends only when it delivers nothing. The byte at the
+/// front of the block is the one read ahead (after a CR, or by AtEnd) and
 /// delivered next.
 ///
 /// The file table opens it and owns it; a phase holds it for its reads, as
 /// it would hold a stream, and closes it through the table by its number.
 class InputFile : public OpenFile {
  public:
-  static constexpr std::size_t kDefaultBlockSize = 64 * 1024;
+  static constexpr std::size_t kDefaultBlockSize = std::size_t{64} * 1024;
   static constexpr std::size_t kMaxLineLength = 32766;
 
-  /// Takes over an open handle; it is closed when the file is closed or
-  /// destroyed. None when there is no memory for the file's block.
-  static std::unique_ptr<InputFile> Make(FileHost& host, Handle handle, std::string fullPath,
+  /// A file with its block and no handle yet, made before the file system
+  /// is asked to open anything. Raises 7 when there is no memory for it.
+  static std::unique_ptr<InputFile> Make(FileHost& host, std::string fullPath,
                                          std::size_t blockSize);
+  /// Takes over an open handle; it is closed when the file is closed or
+  /// destroyed.
+  void Attach(Handle handle);
   ~InputFile() override;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -85,8 +89,7 @@ class InputFile : public OpenFile {
   [[nodiscard]] std::optional<ErrorCode> Close() override;
 
  private:
-  InputFile(FileHost& host, Handle handle, std::string fullPath, std::unique_ptr<char[]> block,
-            std::unique_ptr<std::uint64_t[]> stops, std::size_t blockSize);
+  InputFile(FileHost& host, std::string fullPath, std::size_t blockSize);
 
   /// Zero bytes before the block, so that the byte before its first can be
   /// read.
@@ -127,7 +130,7 @@ class InputFile : public OpenFile {
               const TextSpace& textSpace) const;
 
   FileHost& host_;
-  Handle handle_;
+  Handle handle_ = kNoHandle;
   std::string fullPath_;
   std::optional<FileIdentity> identity_;
   /// The block, kBlockFront bytes in; the bytes before it stay zero.
@@ -153,6 +156,8 @@ class InputFile : public OpenFile {
 template <typename IsOrdinary>
 std::string_view InputFile::TakeOrdinaryLines(const TextSpace& textSpace, IsOrdinary isOrdinary) {
   const std::size_t start = position_;
+  // Empty, but at the position, as a run that stops at once would be.
+  // NOLINTNEXTLINE(bugprone-string-constructor)
   if (!marked_) return {block_ + start, 0};
   const std::size_t longest = std::min(kMaxLineLength, textSpace.room());
   const char* const block = block_;

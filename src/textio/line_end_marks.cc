@@ -81,9 +81,11 @@ bool HasWideCompares() {
 
 std::uint64_t MarkLineEndsOfPart(const char* bytes, std::size_t count) {
   std::uint64_t marks = 0;
+  // The byte before each one; the first is the byte before `bytes`.
+  const char* before = bytes - 1;
   for (std::size_t i = 0; i < count; ++i) {
     const char byte = bytes[i];
-    const bool paired = byte == kLineFeed && bytes[i - 1] == kReturn;
+    const bool paired = byte == kLineFeed && before[i] == kReturn;
     if (kDiskStops.table[static_cast<unsigned char>(byte)] && !paired) {
       marks |= std::uint64_t{1} << i;
     }

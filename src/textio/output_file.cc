@@ -2,27 +2,27 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
+#include <memory>
 
+#include "base/out_of_memory.h"
 #include "base/run_error.h"
 #include "textio/fault_codes.h"
 
 namespace tagmix {
 
+// The file's state and block are the memory of a file being opened: 7.
 std::unique_ptr<OutputFile> OutputFile::Make(FileHost& host, std::string fullPath,
                                              std::size_t blockSize) {
-  std::unique_ptr<char[]> block(new (std::nothrow) char[blockSize]);
-  if (!block) return nullptr;
-  return std::unique_ptr<OutputFile>(
-      new (std::nothrow) OutputFile(host, std::move(fullPath), std::move(block), blockSize));
+  return WithMemory(code::kOutOfMemory, [&] {
+    return std::unique_ptr<OutputFile>(new OutputFile(host, std::move(fullPath), blockSize));
+  });
 }
 
-OutputFile::OutputFile(FileHost& host, std::string fullPath, std::unique_ptr<char[]> block,
-                       std::size_t blockSize)
+OutputFile::OutputFile(FileHost& host, std::string fullPath, std::size_t blockSize)
     : OpenFile(Kind::kWriter),
       host_(host),
       fullPath_(std::move(fullPath)),
-      block_(std::move(block)),
+      block_(std::make_unique_for_overwrite<char[]>(blockSize)),
       blockSize_(blockSize) {}
 
 void OutputFile::Attach(Handle handle) {

@@ -25,10 +25,10 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 /// it would hold a stream, and closes it through the table by its number.
 class OutputFile : public OpenFile {
  public:
-  static constexpr std::size_t kDefaultBlockSize = 64 * 1024;
+  static constexpr std::size_t kDefaultBlockSize = std::size_t{64} * 1024;
 
-  /// A file with its block and no handle yet; none when there is no memory
-  /// for it. Made before the file system is asked to open anything.
+  /// A file with its block and no handle yet, made before the file system
+  /// is asked to open anything. Raises 7 when there is no memory for it.
   static std::unique_ptr<OutputFile> Make(FileHost& host, std::string fullPath,
                                           std::size_t blockSize);
   /// Takes over an open handle; it is closed when the file is closed or
@@ -42,10 +42,11 @@ class OutputFile : public OpenFile {
 
   /// Appends the bytes exactly as given. When a full block is handed over
   /// and the host takes only part of it (a full disk), the file keeps what
-  /// was taken, closes itself and raises 61; a byte written after that raises 52,
-  /// as one under its number, which is free then, would. Any other refusal
-  /// raises 70 for a sharing or lock violation, else 75 (or a critical
-  /// error's code); the block's bytes are lost and the file stays open.
+  /// was taken, closes itself and raises 61; a byte written after that raises
+  /// 52, as one under its number, which is free then, would. Any other
+  /// refusal raises 70 for a sharing or lock violation, else 75 (or a
+  /// critical error's code); the block's bytes are lost and the file stays
+  /// open.
   void Write(std::string_view bytes) {
     if (bytes.size() <= blockSize_ - held_) {
       std::memcpy(block_.get() + held_, bytes.data(), bytes.size());
@@ -76,8 +77,7 @@ class OutputFile : public OpenFile {
   std::optional<FileIdentity> identity() const override { return identity_; }
 
  private:
-  OutputFile(FileHost& host, std::string fullPath, std::unique_ptr<char[]> block,
-             std::size_t blockSize);
+  OutputFile(FileHost& host, std::string fullPath, std::size_t blockSize);
 
   void WriteSlowly(const char* data, std::size_t size);
   /// Gives the held bytes to the host and empties the block; the code of

@@ -426,13 +426,8 @@ double LibraryValue(std::string text) {
   int significant = 0;
   for (char& c : text) {
     if (c == 'e' || c == 'E') break;
-    if (c >= '1' && c <= '9')
-      ++significant;
-    else if (c == '0' && significant > 0)
-      ++significant;
-    else
-      continue;
-    if (significant > 18) c = '0';
+    if ((c < '1' || c > '9') && (c != '0' || significant == 0)) continue;
+    if (++significant > 18) c = '0';
   }
   static_assert(LDBL_MANT_DIG >= 64, "long double holds more digits than double");
   if (std::fabs(std::strtold(text.c_str(), nullptr)) >= DBL_MAX) return HUGE_VAL;

@@ -93,6 +93,40 @@ TEST(NewAreaWriterTest, BlocksForUnseenEntriesInTableOrder) {
   EXPECT_EQ("C:\\ECHO\\FOO", table.entry(3).path);
 }
 
+// A path of "P" alone is how some exporters mark a pass-through area; it is
+// the mark and nothing else, as a bare "#" is. Only the whole path counts.
+TEST(NewAreaWriterTest, APassThroughMarkIsDroppedAndGivesAPassThroughLine) {
+  struct Case {
+    const char* path;
+    const char* wantPath;
+    bool passThrough;
+  } const kCases[] = {
+      {"#C:\\ECHO", "C:\\ECHO", true},
+      {"#", "", true},
+      {"P", "", true},
+      {"#P", "P", true},
+      {"p", "p", false},
+      {"PP", "PP", false},
+      {"P:\\ECHO", "P:\\ECHO", false},
+      {"C:\\P", "C:\\P", false},
+      {"$C:\\ECHO", "$C:\\ECHO", false},
+      {"!C:\\ECHO", "!C:\\ECHO", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    MemoryHost host;
+    TextIo io(host);
+    AreaTable table(1);
+    table.Set(1, AreaEntry{c.path, "T", "N", 0});
+    OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
+    EXPECT_EQ(21, AppendNewAreas("BBS.CTL", "AREAS.BBS", table, 20, io, output));
+    io.files.Close(2);
+    EXPECT_EQ(NewAreaBlock("0020", "T", c.wantPath, Lines({"\tSCAN\tN"}), c.passThrough),
+              host.FileContents("C:\\OUT.CTL"));
+    EXPECT_EQ(c.wantPath, table.entry(1).path);
+  }
+}
+
 // Only the first entry of a tag can be matched, so a later one is reported
 // in its place among the additions and gets neither a block nor a number,
 // whether the first was seen or added. Letter case makes tags differ.
@@ -132,13 +166,13 @@ TEST(NewAreaWriterTest, ABlockLineLongerThanALineCanBeIsRefused) {
     std::string nodes;
     std::optional<ErrorCode> code;
   } const kCases[] = {
-      {"header at the limit", "P", std::string(kLimit - 10, 'T'), "N", std::nullopt},
-      {"header one past", "P", std::string(kLimit - 9, 'T'), "N", code::kIllegalFunctionCall},
+      {"header at the limit", "D", std::string(kLimit - 10, 'T'), "N", std::nullopt},
+      {"header one past", "D", std::string(kLimit - 9, 'T'), "N", code::kIllegalFunctionCall},
       {"path at the limit", std::string(kLimit - 6, 'P'), "T", "N", std::nullopt},
       {"pass-through path at the limit, its mark dropped", "#" + std::string(kLimit - 6, 'P'), "T",
        "N", std::nullopt},
       {"path one past", std::string(kLimit - 5, 'P'), "T", "N", code::kIllegalFunctionCall},
-      {"scan line one past", "P", "T", std::string(kLimit - 5, 'N'), code::kIllegalFunctionCall},
+      {"scan line one past", "D", "T", std::string(kLimit - 5, 'N'), code::kIllegalFunctionCall},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -182,7 +216,7 @@ TEST(NewAreaWriterTest, ReportPartsMoveWholeToTheNextConsoleLine) {
   MemoryHost host;
   TextIo io(host);
   AreaTable table(1);
-  table.Set(1, AreaEntry{"P", std::string(40, 'T'), "", 0});
+  table.Set(1, AreaEntry{"D", std::string(40, 'T'), "", 0});
   OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
   AppendNewAreas("C:\\BBS\\CONTROL\\BBS.CTL", "AREAS.BBS", table, 20, io, output);
   io.files.Close(2);

@@ -17,7 +17,7 @@ const fs::path kExamples = fs::path(TAGMIX_SOURCE_DIR) / "examples";
 // The bundled inputs, copied into a directory of their own so that the names
 // in the reports do not depend on where the source tree lies.
 fs::path CopyExample(const ScopedTempDir& temp) {
-  const fs::path work = temp.path() / "work";
+  fs::path work = temp.path() / "work";
   fs::create_directory(work);
   fs::copy_file(kExamples / "AREAS.BBS", work / "areas.bbs");
   fs::copy_file(kExamples / "BBS.CTL", work / "bbs.ctl");

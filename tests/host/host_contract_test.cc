@@ -187,5 +187,34 @@ TEST_P(HostContractTest, TheCurrentDriveHasACurrentDirectory) {
   EXPECT_EQ(std::nullopt, host_->CurrentDirectory(scratch_->MissingDrive()));
 }
 
+TEST_P(HostContractTest, TheEmptyInputIsADeviceThatEndsAtOnce) {
+  OpenResult opened = host_->OpenEmptyInput();
+  ASSERT_EQ(NameOf(Fault::kNone), NameOf(opened.fault));
+  EXPECT_TRUE(host_->IsCharacterDevice(opened.handle));
+  EXPECT_EQ(NameOf(Fault::kNone), NameOf(host_->SetRawMode(opened.handle)));
+  char buffer[4];
+  for (int read = 0; read < 2; ++read) {
+    TransferResult got = host_->Read(opened.handle, buffer, sizeof buffer);
+    EXPECT_EQ(0u, got.count);
+    EXPECT_EQ(NameOf(Fault::kNone), NameOf(got.fault));
+  }
+  EXPECT_EQ(NameOf(Fault::kNone), NameOf(host_->Close(opened.handle)));
+}
+
+// Closing the handle standard input was opened under leaves standard input
+// itself open: it opens again.
+TEST_P(HostContractTest, StandardInputOpensUnderAHandleOfItsOwn) {
+  OpenResult first = host_->OpenStandardInput();
+  ASSERT_EQ(NameOf(Fault::kNone), NameOf(first.fault));
+  OpenResult second = host_->OpenStandardInput();
+  ASSERT_EQ(NameOf(Fault::kNone), NameOf(second.fault));
+  EXPECT_NE(first.handle, second.handle);
+  EXPECT_EQ(NameOf(Fault::kNone), NameOf(host_->Close(first.handle)));
+  EXPECT_EQ(NameOf(Fault::kNone), NameOf(host_->Close(second.handle)));
+  OpenResult again = host_->OpenStandardInput();
+  ASSERT_EQ(NameOf(Fault::kNone), NameOf(again.fault));
+  EXPECT_EQ(NameOf(Fault::kNone), NameOf(host_->Close(again.handle)));
+}
+
 }  // namespace
 }  // namespace tagmix::test

@@ -1,7 +1,8 @@
 // Every allocation of a few whole runs, failed in turn, once and from then on:
 // the run must end with 7 or 14 through the trap (or, before the trap exists,
 // with the start-up check's "Out of memory"), print its report whole after
-// whole lines of what the good run printed, let no std::bad_alloc escape,
+// whole lines of what the good run printed, have each failure raised as its
+// code where it happened (none escapes, none is left to the run's backstop),
 // leave its inputs alone, keep "$BBS$.CTL" absent, untouched or a prefix of
 // the good output, and leave no handle open. Failing from then on, the trap
 // and the end of the run find no memory at all, so they must take none.
@@ -13,11 +14,16 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "arealist/area_table.h"
+#include "base/run_error.h"
+#include "host/fault_injecting_host.h"
+#include "host/memory_host.h"
 #include "run/run.h"
+#include "support/banner.h"
 #include "support/failure_oracle.h"
 #include "support/run_scenarios.h"
 #include "support/text_lines.h"
@@ -110,7 +116,13 @@ TEST(AllocationKindTest, EachKindOfDataRunsOutWithItsCode) {
        7,
        4},
       // Two slots per area, rounded up to a power of two, of a dozen bytes.
-      {"the tag index", ManyAreas(3000, 10), {"", 512, 512}, 8192 * 8, 8192 * 16, 7, 5},
+      {"the tag index",
+       ManyAreas(3000, 10),
+       {"", 512, 512},
+       std::size_t{8192} * 8,
+       std::size_t{8192} * 16,
+       7,
+       5},
       {"a line of the area list", ManyAreas(2, kLongNodes), {"", 512, 512}, 20000, 40000, 14, 4},
       // The line's storage is kept for the second pass; the nodes are new.
       {"an entry's nodes",
@@ -154,6 +166,45 @@ template <typename T>
 T* Kept(T* memory) {
   allocationSink = memory;
   return memory;
+}
+
+// A lack of memory where no WithMemory gives it its code still ends the run
+// through the trap, with 7 and the trap's one line, not by std::terminate;
+// and the sweep's check finds it, since such a place may be owed 14. The
+// place here is a host call that takes memory of a size nothing else takes.
+TEST(AllocationBackstopTest, ALackOfMemoryThatNoWrapperTakesEndsThroughTheTrapWith7) {
+  constexpr std::size_t kUncoveredBytes = 54321;
+  const RunScenario scenario = TypicalRun();
+  const AllocationRun good = RunWithAllocationFault(scenario, kSweepBlockSizes[0], {});
+  MemoryHost disk;
+  Install(disk, scenario);
+  FaultInjectingHost host(disk);
+  host.WatchCalls([](const HostCall& call) {
+    if (call.op == HostOp::kOpenForReading) {
+      std::unique_ptr<char[]> uncovered(Kept(new char[kUncoveredBytes]));
+    }
+  });
+  AllocationFault fault;
+  fault.nth = 1;
+  fault.minimumBytes = kUncoveredBytes;
+  fault.maximumBytes = kUncoveredBytes;
+  AllocationRun got;
+  RunArmed(fault, got, [&] { return RunTagmix(host); });
+  got.console = disk.console();
+  got.output = disk.FileContents(kOutputPath);
+  for (const auto& [path, bytes] : scenario.files) {
+    if (path != kOutputPath) got.inputs[path] = disk.FileContents(path).value_or("(gone)");
+  }
+  got.openHandles = disk.openHandleCount();
+
+  EXPECT_EQ(CodeNumber(code::kOutOfMemory), got.status);
+  EXPECT_EQ(kBanner + TrapLine(CodeNumber(code::kOutOfMemory)), got.console);
+  EXPECT_EQ(1u, got.failed);
+  EXPECT_EQ(1u, got.swallowed);
+  EXPECT_EQ(std::nullopt, got.output);
+  EXPECT_EQ(0u, got.openHandles);
+  EXPECT_EQ("the run's backstop took a lack of memory that no WithMemory gave its code; ",
+            AllocationMismatch(scenario, good, got));
 }
 
 // The sweep's own tool: the chosen allocation fails as on an exhausted heap,

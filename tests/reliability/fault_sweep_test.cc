@@ -29,7 +29,7 @@ constexpr int kMismatchesShown = 8;
 // cost many operations, so that a failure lands between any two lines, across
 // a CR LF pair, and in a block written out in the middle of the run.
 const RunSetting kBlockSettings[] = {
-    {"default blocks, host reads of 7 bytes", 64 * 1024, 64 * 1024, 7},
+    {"default blocks, host reads of 7 bytes", std::size_t{64} * 1024, std::size_t{64} * 1024, 7},
     {"blocks of 5 bytes read and 16 written", 5, 16, 0},
 };
 

@@ -19,7 +19,7 @@ namespace {
 
 const std::string kCatchAll(kUnknownErrorMessage);
 
-struct Reference {
+struct ReferenceCase {
   const char* name;
   RunScenario scenario;
   int status;
@@ -57,7 +57,7 @@ TEST(ReferenceRunTest, SweepScenariosGiveTheirWholeConsoleAndOutput) {
                                             "Echo PASS.ECHO not in BBS.CTL - Adding area",
                                             "Echo NEW not in BBS.CTL - Adding area"});
 
-  const Reference kReferences[] = {
+  const ReferenceCase kReferences[] = {
       {"typical run", TypicalRun(), 0, typicalConsole, typicalOutput},
       {"over an old output", TypicalRunOverOldOutput(), 0, typicalConsole, typicalOutput},
       {"empty area list", EmptyAreaList(), 62, Lines({kCatchAll}), std::nullopt},
@@ -66,7 +66,7 @@ TEST(ReferenceRunTest, SweepScenariosGiveTheirWholeConsoleAndOutput) {
        Lines({"; board control file", "MESSAGE AREAS", "AREA 5 Foo", "\tECHOMAIL FOO",
               "\tSCAN\t1:2/3\t\t1:2/4\t\t1:2/5\t\t1:2/6", "\tSCAN\t1:2/7", "END AREA"})},
   };
-  for (const Reference& r : kReferences) {
+  for (const ReferenceCase& r : kReferences) {
     SCOPED_TRACE(r.name);
     MemoryHost host;
     Install(host, r.scenario);

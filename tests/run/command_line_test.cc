@@ -57,12 +57,20 @@ const ParseCase kParseCases[] = {
     {"unknown option", "-C", false, "", ""},
     {"lone dash", "-", false, "", ""},
     {"lone dash after an option", "-AX -", false, "", ""},
-    // The last pass trims the rest to nothing, which does not begin with "-".
-    {"trailing blank", "-AX ", false, "", ""},
-    {"trailing tab", "-AX\t", false, "", ""},
+    // A batch file's blank before "> NUL", or a shell's quoted one.
+    {"trailing blank", "-AX ", true, "X", "BBS.CTL"},
+    {"trailing blanks and tabs", "-AX -BY \t \t", true, "X", "Y"},
+    {"a lone option letter and a blank", "-A ", true, "AREAS.BBS", "BBS.CTL"},
+    {"a tab-only tail is an empty tail", "\t", true, "AREAS.BBS", "BBS.CTL"},
+    {"blanks and tabs only", "\t \t ", true, "AREAS.BBS", "BBS.CTL"},
+    // Only blanks and tabs are dropped at the end: other control bytes there
+    // are trimmed to nothing by the next pass, which is no option.
+    {"a control byte after the last option", "-AX \x01", false, "", ""},
+    {"a control byte before a trailing blank", "-AX \x01 ", false, "", ""},
+    {"a control-byte-only tail", "\x01", false, "", ""},
+    {"a trailing dash after blanks", "-AX \t - ", false, "", ""},
     {"blank after the letter", "-A AREAS.BBS", false, "", ""},
     {"lower-case letter is not an option", "-aX", false, "", ""},
-    {"a tab-only tail", "\t", false, "", ""},
 };
 
 TEST(ParseCommandTailTest, TakesOptionsOrFails) {
@@ -73,6 +81,41 @@ TEST(ParseCommandTailTest, TakesOptionsOrFails) {
     if (!c.ok) continue;
     EXPECT_EQ(c.areaList, options->areaListPath);
     EXPECT_EQ(c.controlFile, options->controlFilePath);
+  }
+}
+
+TEST(RequestOfTest, TellsTheHelpAndTheVersionFromARun) {
+  struct Case {
+    std::string hostTail;
+    TailRequest want;
+  };
+  const Case kCases[] = {
+      {"--help", TailRequest::kHelp},
+      {"--HELP", TailRequest::kHelp},
+      {"--Help", TailRequest::kHelp},
+      {"-?", TailRequest::kHelp},
+      {"/?", TailRequest::kHelp},
+      {"  \t--help \t", TailRequest::kHelp},
+      {"--help\r-AX", TailRequest::kHelp},
+      {"--version", TailRequest::kVersion},
+      {"--VERSION ", TailRequest::kVersion},
+      {"", TailRequest::kRun},
+      {" ", TailRequest::kRun},
+      {"-AX", TailRequest::kRun},
+      // Only the whole tail asks: with anything else it is a bad option.
+      {"--help -AX", TailRequest::kRun},
+      {"-AX --version", TailRequest::kRun},
+      {"--version --help", TailRequest::kRun},
+      {"--helpful", TailRequest::kRun},
+      {"-h", TailRequest::kRun},
+      {"?", TailRequest::kRun},
+      {"--vers", TailRequest::kRun},
+      {"-?\x01", TailRequest::kRun},
+      {std::string("\0--help", 7), TailRequest::kRun},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.hostTail));
+    EXPECT_EQ(c.want, RequestOf(c.hostTail));
   }
 }
 

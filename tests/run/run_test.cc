@@ -36,7 +36,7 @@ TEST(RunTest, ANormalRunEndsWithStatus0AndEveryFileClosed) {
 
 TEST(RunTest, AMalformedCommandLinePrintsTheUsageAndTouchesNoFile) {
   const char* tails[] = {
-      "AREAS.BBS", "-c", "-", "-aX.BBS ", "-aX.BBS\t", "-a AREAS.BBS", "-aX.BBS -bY.CTL -",
+      "AREAS.BBS", "-c", "-", "-aX.BBS \x01", "--help -aX.BBS", "-a AREAS.BBS", "-aX.BBS -bY.CTL -",
   };
   for (const char* tail : tails) {
     SCOPED_TRACE(tail);
@@ -45,6 +45,47 @@ TEST(RunTest, AMalformedCommandLinePrintsTheUsageAndTouchesNoFile) {
     host.SetCommandTail(tail);
     EXPECT_EQ(exit_status::kUsage, RunTagmix(counted));
     EXPECT_EQ(kBanner + kUsage, host.console());
+    EXPECT_TRUE(counted.calls().empty());
+    EXPECT_TRUE(host.created().empty());
+  }
+}
+
+// A batch file's blank before "> NUL" is no part of the options.
+TEST(RunTest, BlanksAndTabsAfterTheLastOptionAreIgnored) {
+  const std::string controlFile = "MESSAGE AREAS\r\nEND MESSAGE SECTION\r\n";
+  const char* tails[] = {"-aFIDO.BBS ", "-aFIDO.BBS \t ", "-bBBS.CTL\t-aFIDO.BBS\t"};
+  for (const char* tail : tails) {
+    SCOPED_TRACE(tail);
+    MemoryHost host;
+    host.AddFile("C:\\FIDO.BBS", kOneAreaList);
+    host.AddFile("C:\\BBS.CTL", controlFile);
+    host.SetCommandTail(tail);
+    EXPECT_EQ(exit_status::kSuccess, RunTagmix(host));
+    EXPECT_EQ(kBanner + "TOTAL ECHOS =  1 \r\nEcho ECHO1 not in BBS.CTL - Adding area\r\n",
+              host.console());
+  }
+}
+
+TEST(RunTest, HelpAndVersionPrintTheirTextOpenNoFileAndEndWith0) {
+  const std::string kHelp = "Command line is as follows...\r\n\r\nTAGMIX -aAREAS.BBS -bBBS.CTL\r\n";
+  const std::string kVersion =
+      "tagmix " TAGMIX_VERSION "\r\nCopyright (c) 2026 the tagmix authors, MIT License\r\n";
+  struct Case {
+    const char* tail;
+    std::string wantConsole;
+  };
+  const Case cases[] = {
+      {"--help", kBanner + kHelp}, {"-?", kBanner + kHelp}, {"/? ", kBanner + kHelp},
+      {"--Help", kBanner + kHelp}, {"--version", kVersion}, {"\t--VERSION\t", kVersion},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    MemoryHost host;
+    FaultInjectingHost counted(host);
+    host.AddFile("C:\\AREAS.BBS", kOneAreaList);
+    host.SetCommandTail(c.tail);
+    EXPECT_EQ(exit_status::kSuccess, RunTagmix(counted));
+    EXPECT_EQ(c.wantConsole, host.console());
     EXPECT_TRUE(counted.calls().empty());
     EXPECT_TRUE(host.created().empty());
   }
@@ -61,7 +102,8 @@ TEST(RunTest, StartUpChecksPrintTheirOneMessage) {
   const Case cases[] = {
       {"DOS 2.0", {2, 0}, true, 1, "\r\nRequires DOS 2.10 or later\r\n"},
       {"DOS 1.99", {1, 99}, true, 1, "\r\nRequires DOS 2.10 or later\r\n"},
-      {"old DOS and no memory", {2, 9}, false, 1, "\r\nRequires DOS 2.10 or later\r\n"},
+      // Without memory for its facts the host cannot tell its version either.
+      {"old DOS and no memory", {2, 9}, false, 1, "\r\nOut of memory\r\n"},
       {"no memory", {5, 0}, false, 1, "\r\nOut of memory\r\n"},
       // The checks pass: the run goes on to the usage text of its bad tail.
       {"DOS 2.10", {2, 10}, true, 2, kBanner + kUsage},

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <new>
 
 namespace tagmix::test {
@@ -15,10 +16,26 @@ struct Counting {
   AllocationFault fault;
   std::size_t counted = 0;
   std::size_t failed = 0;
+  std::size_t swallowed = 0;
 };
 
 // Constant-initialised: operator new runs before any dynamic initialiser.
 constinit Counting counting{};
+
+// The std::bad_alloc of a failure made here. When it goes while another
+// exception is in flight, it was raised again as that one, as WithMemory
+// raises a RunError; when it goes with none in flight, a handler caught it
+// and ended it there, unless a no-throw operator new answered it with null.
+class MadeFailure : public std::bad_alloc {
+ public:
+  ~MadeFailure() override {
+    if (!answered_ && std::uncaught_exceptions() == 0) ++counting.swallowed;
+  }
+  void Answered() { answered_ = true; }
+
+ private:
+  bool answered_ = false;
+};
 
 bool FailsNow(std::size_t size) {
   if (!counting.armed || counting.uncounted != 0) return false;
@@ -33,9 +50,28 @@ bool FailsNow(std::size_t size) {
 
 // What operator new does while the heap keeps refusing: the new handler is
 // given its chance for as long as there is one, then the failure is thrown.
+// A handler that throws std::bad_alloc itself (the run's memory reserve
+// does) throws it in place of this one, so it is thrown as one of ours.
 [[noreturn]] void Exhausted() {
-  while (std::new_handler handler = std::get_new_handler()) handler();
-  throw std::bad_alloc();
+  try {
+    while (std::new_handler handler = std::get_new_handler()) handler();
+  } catch (const std::bad_alloc&) {
+    // Thrown again below, as the failure made here.
+  }
+  throw MadeFailure();
+}
+
+// The no-throw forms: null in place of the failure.
+template <typename Allocation>
+void* OrNull(Allocation allocation) noexcept {
+  try {
+    return allocation();
+  } catch (MadeFailure& failure) {
+    failure.Answered();
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 template <typename Obtain>
@@ -61,10 +97,10 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
   return Allocate(size, [align](std::size_t n) -> void* {
     void* raw = std::malloc(n + align + sizeof(void*));
     if (raw == nullptr) return nullptr;
-    std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw) + sizeof(void*);
-    start = (start + align - 1) / align * align;
+    char* const first = static_cast<char*>(raw) + sizeof(void*);
+    char* const start = first + (align - reinterpret_cast<std::uintptr_t>(first) % align) % align;
     reinterpret_cast<void**>(start)[-1] = raw;
-    return reinterpret_cast<void*>(start);
+    return start;
   });
 }
 
@@ -79,6 +115,7 @@ AllocationFaults::AllocationFaults(AllocationFault fault) {
   counting.fault = fault;
   counting.counted = 0;
   counting.failed = 0;
+  counting.swallowed = 0;
   counting.armed = true;
 }
 
@@ -86,6 +123,7 @@ AllocationFaults::~AllocationFaults() { counting.armed = false; }
 
 std::size_t AllocationFaults::counted() const { return counting.counted; }
 std::size_t AllocationFaults::failed() const { return counting.failed; }
+std::size_t AllocationFaults::swallowed() const { return counting.swallowed; }
 
 UncountedAllocations::UncountedAllocations() { Begin(); }
 UncountedAllocations::~UncountedAllocations() { End(); }
@@ -107,32 +145,18 @@ void* operator new[](std::size_t size, std::align_val_t alignment) {
 }
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return tagmix::test::Allocate(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  return tagmix::test::OrNull([size] { return tagmix::test::Allocate(size); });
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return tagmix::test::Allocate(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  return tagmix::test::OrNull([size] { return tagmix::test::Allocate(size); });
 }
 void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-  try {
-    return tagmix::test::AllocateAligned(size, alignment);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  return tagmix::test::OrNull(
+      [size, alignment] { return tagmix::test::AllocateAligned(size, alignment); });
 }
 void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-  try {
-    return tagmix::test::AllocateAligned(size, alignment);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  return tagmix::test::OrNull(
+      [size, alignment] { return tagmix::test::AllocateAligned(size, alignment); });
 }
 
 void operator delete(void* memory) noexcept { std::free(memory); }

@@ -32,6 +32,11 @@ class AllocationFaults {
   std::size_t counted() const;
   /// The allocations made to fail so far.
   std::size_t failed() const;
+  /// The failures so far whose std::bad_alloc a handler caught and ended
+  /// there, not raised again as another exception (as WithMemory raises its
+  /// RunError) nor answered with null by a no-throw operator new: in a run,
+  /// a lack of memory that only the run's backstop took.
+  std::size_t swallowed() const;
 };
 
 /// While one lives, allocations are neither counted nor failed: those of a

@@ -35,7 +35,7 @@ std::string PrintedBeforeTrap(const AllocationRun& good) {
 }  // namespace
 
 const BlockSizes kSweepBlockSizes[2] = {
-    {"default blocks", 64 * 1024, 64 * 1024},
+    {"default blocks", std::size_t{64} * 1024, std::size_t{64} * 1024},
     {"blocks of 5 bytes read and 16 written", 5, 16},
 };
 
@@ -86,7 +86,11 @@ AllocationRun RunOnRealFilesWithAllocationFault(const RunScenario& scenario,
 std::string AllocationMismatch(const RunScenario& scenario, const AllocationRun& good,
                                const AllocationRun& got) {
   std::ostringstream why;
-  if (got.badAllocEscaped) why << "std::bad_alloc escaped the run; ";
+  if (got.badAllocEscaped) {
+    why << "std::bad_alloc escaped the run; ";
+  } else if (got.swallowed != 0) {
+    why << "the run's backstop took a lack of memory that no WithMemory gave its code; ";
+  }
   if (got.otherEscaped) why << "an exception escaped the run; ";
   if (got.failed == 0) why << "no allocation failed; ";
   if (got.status == exit_status::kStartupCheckFailed) {

@@ -22,6 +22,7 @@ struct AllocationRun {
   bool otherEscaped = false;
   std::size_t counted = 0;
   std::size_t failed = 0;
+  std::size_t swallowed = 0;  ///< Failures that no WithMemory raised as its code.
   std::string console;
   std::optional<std::string> output;
   std::map<std::string, std::string> inputs;  ///< Every other file, by the scenario's name.
@@ -55,6 +56,7 @@ void RunArmed(const AllocationFault& fault, AllocationRun& run, Body body) {
   }
   run.counted = faults.counted();
   run.failed = faults.failed();
+  run.swallowed = faults.swallowed();
 }
 
 /// Runs the scenario on a fresh in-memory host, whose own allocations are
@@ -81,8 +83,10 @@ AllocationRun RunOnRealFilesWithAllocationFault(const RunScenario& scenario,
 /// against the good run; empty when it does not. It must end with "Out of
 /// memory" and 1 at start-up, or with 7 or 14 and the trap's line after
 /// whole lines that the good run printed before any trap of its own; let
-/// nothing escape; leave the inputs as they were, the output untouched or a
-/// prefix of the good one, and no handle open.
+/// nothing escape; have each failure raised as its code by a WithMemory, not
+/// taken by the run's backstop, which would give 7 where 14 may be due;
+/// leave the inputs as they were, the output untouched or a prefix of the
+/// good one, and no handle open.
 std::string AllocationMismatch(const RunScenario& scenario, const AllocationRun& good,
                                const AllocationRun& got);
 

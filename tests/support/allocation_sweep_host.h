@@ -28,9 +28,8 @@ class AllocationSweepHost final : public ForwardingHost {
   OpenResult OpenForReading(const std::string& fullPath) override {
     return Opened(ForwardingHost::OpenForReading(fullPath));
   }
-  OpenResult OpenDevice(std::string_view deviceName) override {
-    return Opened(ForwardingHost::OpenDevice(deviceName));
-  }
+  OpenResult OpenStandardInput() override { return Opened(ForwardingHost::OpenStandardInput()); }
+  OpenResult OpenEmptyInput() override { return Opened(ForwardingHost::OpenEmptyInput()); }
   OpenResult OpenForWriting(const std::string& fullPath) override {
     return Opened(ForwardingHost::OpenForWriting(fullPath));
   }

@@ -19,6 +19,9 @@ struct ChildOptions {
   /// the command tail the program sees is the one a POSIX run builds. They
   /// pass through the OEM code page, as the program takes them back.
   std::vector<std::string> arguments;
+  /// Windows only: the arguments are UTF-8 rather than bytes of the OEM code
+  /// page, for characters that code page lacks.
+  bool argumentsInUtf8 = false;
   /// On Windows in UTF-8, as are the program's path and the environment.
   std::string workingDirectory;
   /// Variables set for a program that RunChild starts, on top of the tests'
@@ -72,11 +75,11 @@ struct ChildResult {
 /// Runs the program to its end with the options.
 ChildResult RunChild(const std::string& program, const ChildOptions& options);
 
-/// POSIX only: runs `body` in a forked copy of this process, under the options (their
-/// arguments aside), to its end. What the body returns becomes the child's
-/// standard output, and its exit status is 0; a body that throws ends it with
-/// status 1. The body's assertions do not reach the test: it reports through
-/// the text it returns.
+/// POSIX only: runs `body` in a forked copy of this process, under the
+/// options (their arguments aside), to its end. What the body returns becomes
+/// the child's standard output, and its exit status is 0; a body that throws
+/// ends it with status 1. The body's assertions do not reach the test: it
+/// reports through the text it returns.
 ChildResult RunInChild(const ChildOptions& options, const std::function<std::string()>& body);
 
 /// The program started and still running, for tests that run two at once.

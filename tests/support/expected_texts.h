@@ -23,8 +23,8 @@ inline constexpr std::string_view kUnknownErrorMessage =
 /// The prompt after a general report on an interactive console.
 inline constexpr std::string_view kKeyPrompt = "Hit any key to return to system";
 
-/// The trap's message for a code: the three codes with a message of their
-/// own (64, 71, 53 and 76), the catch-all for any other.
+/// The trap's message for a code: the three messages of their own (64; 71;
+/// 53 and 76, which share one), the catch-all for any other.
 std::string_view ExpectedTrapMessage(std::int16_t code);
 inline std::string_view ExpectedTrapMessage(ErrorCode code) {
   return ExpectedTrapMessage(static_cast<std::int16_t>(code));

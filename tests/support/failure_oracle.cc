@@ -59,7 +59,8 @@ std::vector<Fault> RefusalsOf(HostOp op) {
               F::kOtherRefusal};
     case HostOp::kClose:
       return {F::kAccessDenied, F::kSharingViolation, F::kLockViolation, F::kOtherRefusal};
-    case HostOp::kOpenDevice:
+    case HostOp::kOpenStandardInput:
+    case HostOp::kOpenEmptyInput:
     case HostOp::kSetRawMode:
       return {};
   }
@@ -70,8 +71,9 @@ std::vector<Fault> RefusalsOf(HostOp op) {
 
 std::vector<Fault> FaultsOperationCanMeet(HostOp op) {
   std::vector<Fault> faults = RefusalsOf(op);
-  if (!faults.empty())
+  if (!faults.empty()) {
     faults.insert(faults.end(), std::begin(kCriticalFaults), std::end(kCriticalFaults));
+  }
   return faults;
 }
 

@@ -207,8 +207,9 @@ RunResult RunOnRealFiles(const RunScenario& scenario, const RunSetting& setting,
   result.consoleEvents = console.consoleEvents();
   result.output = ContentsIfThere(output);
   for (const fs::directory_entry& entry : fs::directory_iterator(real)) {
-    if (entry.path() != output)
+    if (entry.path() != output) {
       result.files[Canonical(DosPath(entry.path()))] = ReadWholeFile(entry);
+    }
   }
   result.trace = tracer.Trace();
   result.openHandles = host.openHandleCount();

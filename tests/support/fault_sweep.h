@@ -18,8 +18,8 @@ namespace tagmix::test {
 /// The settings of the runs of one sweep.
 struct RunSetting {
   const char* name = "default blocks";
-  std::size_t readBlock = 64 * 1024;
-  std::size_t writeBlock = 64 * 1024;
+  std::size_t readBlock = std::size_t{64} * 1024;
+  std::size_t writeBlock = std::size_t{64} * 1024;
   std::size_t readChunk = 0;  ///< The most a host read delivers; 0 for no cap.
   bool display = false;
   bool standardInputIsConsole = false;

@@ -58,8 +58,9 @@ class ScratchRunTest : public ::testing::Test {
   /// Puts the scenario's files into the directory, under the file names the
   /// in-memory host has at its root.
   void Place(const RunScenario& scenario) {
-    for (const auto& [path, bytes] : scenario.files)
+    for (const auto& [path, bytes] : scenario.files) {
       WriteWholeFile(InDirectory(path.substr(3)), bytes);
+    }
   }
 
   /// Options that run the program in the directory with the scenario's

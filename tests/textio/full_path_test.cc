@@ -104,23 +104,5 @@ TEST(BuildFullPathTest, AppliesTheNameRules) {
   }
 }
 
-TEST(DeviceFormNameTest, RecognisesTheDeviceNamesInAnyCase) {
-  struct DeviceCase {
-    const char* name;
-    std::optional<std::string> want;
-  };
-  const DeviceCase cases[] = {
-      {"PIPE:", "PIPE"},       {"pipe:", "PIPE"},      {"Cons:anything", "CONS"},
-      {"KYBD:", "KYBD"},       {"scrn:", "SCRN"},      {"COM1:", "COM1"},
-      {"com2:", "COM2"},       {"LPT1:", "LPT1"},      {"lpt2:", "LPT2"},
-      {"LPT3:", "LPT3"},       {"PIPE", std::nullopt}, {"PIPEX", std::nullopt},
-      {"LPT4:", std::nullopt}, {"NUL:", std::nullopt}, {"C:\\PIPE:", std::nullopt},
-  };
-  for (const DeviceCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.want, DeviceFormName(c.name));
-  }
-}
-
 }  // namespace
 }  // namespace tagmix::test

@@ -58,8 +58,9 @@ class InputFileTest : public ::testing::Test {
   }
 
   std::size_t OpenCalls() const {
-    return static_cast<std::size_t>(faults_->callsOf(HostOp::kOpenForReading) +
-                                    faults_->callsOf(HostOp::kOpenDevice));
+    return static_cast<std::size_t>(faults_->callsOf(HostOp::kOpenForReading)) +
+           static_cast<std::size_t>(faults_->callsOf(HostOp::kOpenStandardInput)) +
+           static_cast<std::size_t>(faults_->callsOf(HostOp::kOpenEmptyInput));
   }
 
   /// A fresh disk, and a fresh fault layer over it, for the next case.
@@ -185,7 +186,7 @@ TEST_F(InputFileTest, TakesRunsOfOrdinaryLinesAsTheyWouldBeWritten) {
       std::string wantAll;
       for (const std::string& line : want) wantAll += line + "\r\n";
       EXPECT_EQ(wantAll, all);
-      EXPECT_EQ(std::string::npos, taken.find("X"));
+      EXPECT_EQ(std::string::npos, taken.find('X'));
       EXPECT_EQ(std::string::npos, taken.find_first_of("\0\x1a"s));
     }
   }

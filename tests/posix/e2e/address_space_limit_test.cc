@@ -19,7 +19,7 @@
 namespace tagmix::test {
 namespace {
 
-constexpr std::size_t kStep = 64 * 1024;
+constexpr std::size_t kStep = std::size_t{64} * 1024;
 constexpr std::size_t kPlenty = std::size_t{1} << 30;
 constexpr int kSizesTried = 16;
 

@@ -37,8 +37,9 @@ TEST_F(ConcurrentRunsTest, ALockHeldByAnotherProgramRefusesTheFileWith70) {
     scenario.files[kOutputPath] = kOldOutput;
     Place(scenario);
     InMemoryRun twin = RunInMemory(scenario, [&](MemoryHost& host) {
-      if (c.twinFault != Fault::kNone)
+      if (c.twinFault != Fault::kNone) {
         host.HoldFile("C:\\" + std::string(c.lockedFile), c.twinFault);
+      }
     });
     ASSERT_EQ(c.status, twin.status);
 

@@ -41,7 +41,10 @@ TEST_F(RealFaultsTest, AnOutputDirectoryThatMayNotBeWrittenStopsTheRunBeforeTheO
   fs::permissions(directory_, fs::perms::owner_write, fs::perm_options::remove);
   ChildResult run = RunChild(TAGMIX_BINARY, options);
   if (!run.setupFailure.empty()) {
-    GTEST_SKIP() << "cannot run as an ordinary user: " << run.setupFailure;
+    // As "nobody", a build under a private home directory is out of reach.
+    GTEST_SKIP() << "cannot start the program"
+                 << (options.userId ? " as user 65534 (nobody), who must reach the build" : "")
+                 << ": " << run.setupFailure;
   }
   ASSERT_TRUE(run.exited) << run.standardError;
   InMemoryRun twin = RunInMemory(

@@ -34,7 +34,8 @@ class PosixHostDriveMapTest : public ::testing::Test {
   void TearDown() override { fs::current_path(savedDirectory_); }
 
   // A host built in `working` with the map; the directories as given.
-  std::unique_ptr<PosixHost> HostIn(const fs::path& working, std::vector<DriveVariable> map) {
+  std::unique_ptr<PosixHost> HostIn(const fs::path& working,
+                                    const std::vector<DriveVariable>& map) {
     fs::current_path(working);
     return std::make_unique<PosixHost>(0, nullptr, map);
   }

@@ -137,27 +137,18 @@ TEST_F(PosixHostTest, NullDeviceIsACharacterDevice) {
   EXPECT_EQ(Fault::kNone, host_.Close(output.handle));
 }
 
-TEST_F(PosixHostTest, OpensDevicesByTheirNames) {
-  std::optional<FileIdentity> standardInput = host_.IdentifyHandle(0);
-  struct Case {
-    const char* name;
-    bool readsStandardInput;
-  };
-  const Case kCases[] = {{"KYBD", true},  {"CONS", true},  {"SCRN", false}, {"COM1", false},
-                         {"COM2", false}, {"LPT1", false}, {"LPT2", false}, {"LPT3", false}};
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    OpenResult opened = host_.OpenDevice(c.name);
-    ASSERT_EQ(Fault::kNone, opened.fault);
-    if (c.readsStandardInput) {
-      EXPECT_EQ(standardInput, host_.IdentifyHandle(opened.handle));
-    } else {
-      EXPECT_TRUE(host_.IsCharacterDevice(opened.handle));
-      EXPECT_EQ("", ReadAll(opened.handle));
-    }
-    EXPECT_EQ(Fault::kNone, host_.Close(opened.handle));
-  }
-  EXPECT_EQ(Fault::kUnknownUnit, host_.OpenDevice("PIPE").fault);
+TEST_F(PosixHostTest, StandardInputIsTheProcesssOwnAndTheEmptyInputTheNullDevice) {
+  OpenResult standardInput = host_.OpenStandardInput();
+  ASSERT_EQ(Fault::kNone, standardInput.fault);
+  const Handle kStandardInput = 0;
+  EXPECT_NE(kStandardInput, standardInput.handle);
+  EXPECT_EQ(host_.IdentifyHandle(kStandardInput), host_.IdentifyHandle(standardInput.handle));
+  EXPECT_EQ(Fault::kNone, host_.Close(standardInput.handle));
+
+  OpenResult empty = host_.OpenEmptyInput();
+  ASSERT_EQ(Fault::kNone, empty.fault);
+  EXPECT_EQ(host_.IdentifyPath("C:\\DEV\\NULL"), host_.IdentifyHandle(empty.handle));
+  EXPECT_EQ(Fault::kNone, host_.Close(empty.handle));
 }
 
 TEST_F(PosixHostTest, FileWithoutReadPermissionIsRefused) {

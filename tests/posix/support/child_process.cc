@@ -237,9 +237,13 @@ StartedChild::StartedChild(const ChildOptions& options, const ChildStart& start)
 }
 
 StartedChild::~StartedChild() {
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  // A destructor must not throw: a failure to collect the killed program goes
+  // unreported.
+  try {
     Finish();
+  } catch (const std::exception&) {
   }
 }
 

@@ -31,6 +31,7 @@ const std::string kOutput =
 const std::string kCount = "TOTAL ECHOS =  1 \r\n";
 const std::string kUnknown = "** ERROR - Unknown Error.  ('Beta' write some new code...)\r\n";
 const std::string kNotFound = "** ERROR - File or path not found\r\n";
+const std::string kInvalidName = "** ERROR - Invalid file name\r\n";
 
 std::string Added(const std::string& controlFile) {
   return "Echo FOO not in " + controlFile + " - Adding area\r\n";
@@ -97,7 +98,8 @@ class WindowsEndToEndTest : public ::testing::Test {
 
 // The command tail is the command line after the program's name as typed:
 // blanks in front are dropped by the tail's own rule, a quote is part of
-// the name and a trailing blank an error of the command line.
+// the name and a trailing blank, as a batch file's "> NUL" leaves one, is
+// ignored.
 TEST_F(WindowsEndToEndTest, TheCommandTailIsTheRawCommandLine) {
   struct Case {
     const char* name;
@@ -105,13 +107,13 @@ TEST_F(WindowsEndToEndTest, TheCommandTailIsTheRawCommandLine) {
     int status;
     std::string console;
   };
-  const std::string usage =
-      "Error on Command Line...\r\n\r\nCommand line is as follows...\r\n\r\n"
-      "TAGMIX -aAREAS.BBS -bBBS.CTL\r\n";
+  const std::string help = "Command line is as follows...\r\n\r\nTAGMIX -aAREAS.BBS -bBBS.CTL\r\n";
+  const std::string usage = "Error on Command Line...\r\n\r\n" + help;
   const Case kCases[] = {
       {"blanks in front", {"   -aareas.bbs", "-bbbs.ctl"}, 0, kCount + Added("BBS.CTL")},
       {"a quoted name", {"\"-aareas.bbs\""}, 2, usage},
-      {"a trailing blank", {"-aareas.bbs "}, 2, usage},
+      {"a trailing blank", {"-aareas.bbs "}, 0, kCount + Added("BBS.CTL")},
+      {"/? alone", {"/?"}, 0, help},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -131,6 +133,42 @@ TEST_F(WindowsEndToEndTest, NamesPassThroughTheOemCodePage) {
   EXPECT_EQ(0, run.exitStatus);
   EXPECT_EQ(kBanner + kCount + Added("\x8e.CTL"), run.standardOutput);
   EXPECT_EQ(kOutput, ReadWholeFile(dir_ / "$BBS$.CTL"));
+}
+
+// A character that the OEM code page lacks has no byte to stand for it, so
+// the name is invalid: it never becomes a look-alike ("a", "A", a real
+// backslash) that reaches a file it does not spell. A character that the
+// code page has ("\u00e9", byte 0x82) is the byte, as before.
+TEST_F(WindowsEndToEndTest, ACharacterTheOemCodePageLacksMakesTheNameInvalid) {
+  WriteWholeFile(dir_ / "A.CTL", kControlFile);
+  WriteWholeFile(dir_ / L"\u00e9.CTL", kControlFile);
+  fs::create_directory(dir_ / "B");
+  struct Case {
+    const char* name;
+    std::string controlFile;
+    int status;
+    std::string console;
+  };
+  const Case kCases[] = {
+      {"a with macron", "-b\u0101.CTL", 64, kCount + kInvalidName},
+      {"full-width A", "-b\uff21.CTL", 64, kCount + kInvalidName},
+      {"full-width backslashes", "-b\uff22\uff3c..\uff3cA.CTL", 64, kCount + kInvalidName},
+      {"e with acute, in code page 437", "-b\u00e9.CTL", 0, kCount + Added("\x82.CTL")},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir_ / "$BBS$.CTL");
+    ChildOptions options = Options(dir_, {c.controlFile});
+    options.argumentsInUtf8 = true;
+    ChildResult run = Run(options);
+    EXPECT_EQ(c.status, run.exitStatus);
+    EXPECT_EQ(kBanner + c.console, run.standardOutput);
+    if (c.status == 0) {
+      EXPECT_EQ(kOutput, ReadWholeFile(dir_ / "$BBS$.CTL"));
+    } else {
+      EXPECT_FALSE(fs::exists(dir_ / "$BBS$.CTL"));
+    }
+  }
 }
 
 // The working directory's components are the system's own: a character that
@@ -213,6 +251,19 @@ TEST_F(WindowsEndToEndTest, TheDriveMapReplacesTheRealDrives) {
     EXPECT_EQ(kBanner + kCount + Added(c.controlFile), run.standardOutput);
     EXPECT_EQ(kOutput, ReadWholeFile(dos / "BBS" / "$BBS$.CTL"));
   }
+}
+
+// A start-up check that fails says which before it ends the run with 1: a
+// run under wine that ends with 1 and prints nothing never ran, since wine
+// itself ends with 1 when it cannot start a program (its server gone, say).
+// Here the map names the working directory's own letter elsewhere, so the
+// run cannot say where "$BBS$.CTL" belongs.
+TEST_F(WindowsEndToEndTest, AFailedStartUpCheckSaysWhy) {
+  const std::string own(1, dir_.string()[0]);
+  ChildResult run = Run(Options(dir_, {}, {{"TAGMIX_DRIVE_" + own, other_.path().string()}}));
+  EXPECT_EQ(1, run.exitStatus);
+  EXPECT_EQ("\r\nCurrent directory is on no drive\r\n", run.standardOutput);
+  EXPECT_FALSE(fs::exists(dir_ / "$BBS$.CTL"));
 }
 
 // A run that reads its control file from standard input holds "$BBS$.CTL"

@@ -87,7 +87,6 @@ TEST(WindowsHostAllocationTest, BuildingTheHostTakesNoMemory) {
   }
   WindowsHost host(kCommandLine, {});
   EXPECT_EQ(" -aAREAS.BBS -bBBS.CTL", host.Facts().commandTail);
-  EXPECT_TRUE(host.Facts().dataMemoryAvailable);
 }
 
 }  // namespace

@@ -21,6 +21,38 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::wstring_view kLongPathPrefix = L"\\\\?\\";
+
+// Three folders of 100 characters each in `parent`, the deepest holding
+// BBS.CTL, made through their "\\?\" form, for which no length limit
+// applies, and removed the same way, level by level (neither remove_all nor
+// a directory iterator takes that form).
+class LongFolder {
+ public:
+  LongFolder(const fs::path& parent, std::string_view controlFile)
+      : top_(std::wstring(kLongPathPrefix) + (parent / std::string(100, 'D')).wstring()),
+        path_(top_ / std::string(100, 'D') / std::string(100, 'D')) {
+    fs::create_directories(path_);
+    WriteWholeFile(path_ / "BBS.CTL", controlFile);
+  }
+  ~LongFolder() {
+    std::error_code ignored;
+    fs::remove(path_ / "BBS.CTL", ignored);
+    for (fs::path level = path_; level != top_.parent_path(); level = level.parent_path()) {
+      fs::remove(level, ignored);
+    }
+  }
+  LongFolder(const LongFolder&) = delete;
+  LongFolder& operator=(const LongFolder&) = delete;
+
+  /// The deepest folder, in its "\\?\" form.
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path top_;
+  fs::path path_;
+};
+
 // A letter with no drive on this system.
 char MissingDrive(WindowsHost& host) {
   for (char letter = 'Y'; letter > 'C'; --letter) {
@@ -155,6 +187,34 @@ TEST_F(WindowsHostTest, TheDriveMapReplacesTheRealDrives) {
 
   WindowsHost elsewhere({{own[0], (dir_ / "missing").string()}});
   EXPECT_FALSE(elsewhere.Facts().currentDirectoryOnDrive);
+}
+
+// A mapped folder is found by its full path and its identity, never by the
+// path the system has for an open handle, which wine cannot give from 272
+// characters on: a folder of any length that the system opens is a drive, a
+// missing one is a drive that is not ready, and a folder spelled otherwise
+// than the working directory spells it (a short name) still holds it.
+TEST_F(WindowsHostTest, AMappedFolderIsFoundWhateverItsLength) {
+  LongFolder longFolder(dir_, "board");
+  const fs::path folder = longFolder.path().wstring().substr(kLongPathPrefix.size());
+  ASSERT_GT(folder.wstring().size(), 300u);
+  WindowsHost host({{'X', folder.string()}, {'M', (folder / "missing").string()}});
+  EXPECT_EQ("board", ReadByHost(host, "X:\\BBS.CTL"));
+  EXPECT_EQ(Fault::kNotReady, host.OpenForReading("M:\\BBS.CTL").fault);
+
+  const fs::path board = dir_ / (std::string(20, 'B') + ".DIR") / "BBS";
+  fs::create_directories(board);
+  WriteWholeFile(board / "BBS.CTL", "board");
+  fs::current_path(board);
+  std::wstring shortName(MAX_PATH, L'\0');
+  const std::wstring longName = board.parent_path().wstring();
+  shortName.resize(GetShortPathNameW(longName.c_str(), shortName.data(), MAX_PATH));
+  ASSERT_FALSE(shortName.empty());
+  ASSERT_NE(longName, shortName);
+  WindowsHost shortly({{'D', fs::path(shortName).string()}});
+  EXPECT_EQ('D', shortly.CurrentDrive());
+  EXPECT_EQ("\\BBS", shortly.CurrentDirectory('D'));
+  EXPECT_EQ("board", ReadByHost(shortly, "D:\\BBS\\BBS.CTL"));
 }
 
 // The console's display text spells a byte that is not shown as itself by

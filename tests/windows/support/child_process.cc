@@ -150,7 +150,9 @@ StartedChild::StartedChild(const std::string& program, const ChildOptions& optio
   // The arguments go over as written, never quoted: this is the raw command
   // line that the program takes its command tail from.
   std::wstring commandLine = L"\"" + programPath + L"\"";
-  for (const std::string& argument : options.arguments) commandLine += L" " + OemWide(argument);
+  for (const std::string& argument : options.arguments) {
+    commandLine += L" " + (options.argumentsInUtf8 ? Wide(argument) : OemWide(argument));
+  }
   std::wstring environment = EnvironmentBlock(options);
   std::wstring directory = Wide(options.workingDirectory);
 
