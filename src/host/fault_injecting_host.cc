@@ -26,6 +26,8 @@ std::string_view HostOpName(HostOp op) {
       return "Close";
     case HostOp::kSetRawMode:
       return "SetRawMode";
+    case HostOp::kFlush:
+      return "Flush";
   }
   return "?";
 }
@@ -141,6 +143,13 @@ TransferResult FaultInjectingHost::Write(Handle handle, const char* data, std::s
     return Finished(TransferResult{0, fault});
   }
   return Finished(ForwardingHost::Write(handle, data, size));
+}
+
+Fault FaultInjectingHost::Flush(Handle handle) {
+  if (Fault fault = Begin(HostOp::kFlush, PathOf(handle)); fault != Fault::kNone) {
+    return Finished(fault);
+  }
+  return Finished(ForwardingHost::Flush(handle));
 }
 
 Fault FaultInjectingHost::Close(Handle handle) {

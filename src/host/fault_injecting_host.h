@@ -27,8 +27,9 @@ enum class HostOp : std::uint8_t {
   kWrite,
   kClose,
   kSetRawMode,
+  kFlush,
 };
-inline constexpr std::size_t kHostOpCount = 10;
+inline constexpr std::size_t kHostOpCount = 11;
 /// The operation's name, for test output.
 std::string_view HostOpName(HostOp op);
 
@@ -95,6 +96,7 @@ class FaultInjectingHost final : public ForwardingHost {
   Fault Truncate(Handle handle) override;
   TransferResult Read(Handle handle, char* buffer, std::size_t capacity) override;
   TransferResult Write(Handle handle, const char* data, std::size_t size) override;
+  Fault Flush(Handle handle) override;
   Fault Close(Handle handle) override;
   Fault SetRawMode(Handle handle) override;
 

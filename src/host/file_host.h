@@ -75,6 +75,12 @@ class FileHost {
   virtual Fault Truncate(Handle handle) = 0;
   virtual TransferResult Read(Handle handle, char* buffer, std::size_t capacity) = 0;
   virtual TransferResult Write(Handle handle, const char* data, std::size_t size) = 0;
+  /// Puts what was written to the handle on the disk itself, past the
+  /// system's caches, so that a power cut after a normal end keeps it; for a
+  /// file that CreateNewFile made, its directory entry too. A character
+  /// device has nothing to put there. The fault is what a write would meet
+  /// (kDiskFull for lack of room, a critical error for the device's).
+  virtual Fault Flush(Handle handle) = 0;
   /// Closes the handle; it is free afterwards even when a fault is returned.
   virtual Fault Close(Handle handle) = 0;
   /// Whether the handle is a character device rather than a disk file.

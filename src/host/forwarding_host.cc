@@ -96,6 +96,11 @@ OpenResult ForwardingHost::CreateNewFile(const std::string& fullPath) {
   return files_.CreateNewFile(fullPath);
 }
 
+Fault ForwardingHost::Flush(Handle handle) {
+  PassedCall call(*this, Below::kFiles);
+  return files_.Flush(handle);
+}
+
 Fault ForwardingHost::Truncate(Handle handle) {
   PassedCall call(*this, Below::kFiles);
   return files_.Truncate(handle);

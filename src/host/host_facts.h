@@ -25,6 +25,11 @@ struct HostFacts {
   /// not (the drive map names the host's own drive letter, yet none of the
   /// mapped drives holds the working directory), the run stops at start.
   bool currentDirectoryOnDrive = true;
+  /// Whether standard input, output and error are open. When one is closed
+  /// and the host has nothing to put in its place, the first file opened
+  /// would take its number and the console's reports would land in that
+  /// file: the run stops at start.
+  bool standardHandlesOpen = true;
 };
 
 }  // namespace tagmix

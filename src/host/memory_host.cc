@@ -319,6 +319,13 @@ TransferResult MemoryHost::Write(Handle handle, const char* data, std::size_t si
   return {taken, Fault::kNone};
 }
 
+// Memory has no cache to get past; the drive's fault applies as to a write.
+Fault MemoryHost::Flush(Handle handle) {
+  auto found = handles_.find(handle);
+  if (found == handles_.end()) return Fault::kAccessDenied;
+  return DriveFault(found->second.drive);
+}
+
 Fault MemoryHost::Close(Handle handle) {
   handles_.erase(handle);
   return Fault::kNone;

@@ -103,6 +103,7 @@ class MemoryHost : public Host {
   Fault Truncate(Handle handle) override;
   TransferResult Read(Handle handle, char* buffer, std::size_t capacity) override;
   TransferResult Write(Handle handle, const char* data, std::size_t size) override;
+  Fault Flush(Handle handle) override;
   Fault Close(Handle handle) override;
   bool IsCharacterDevice(Handle handle) override;
   Fault SetRawMode(Handle handle) override;

@@ -3,8 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <setjmp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
@@ -25,6 +27,7 @@ namespace tagmix {
 namespace {
 
 constexpr char kDrive = 'C';
+constexpr mode_t kGroupAndOther = 077;
 
 // The one table of what the system's refusals mean in DOS terms. ENOENT is
 // taken as a missing last component here; FaultForPath tells a missing
@@ -254,30 +257,210 @@ int OpenWithoutWaiting(const std::string& hostPath, int flags) {
   return fd;
 }
 
+HostDirectory ComponentsOf(std::string_view hostPath) {
+  HostDirectory components;
+  std::size_t start = 0;
+  while (start < hostPath.size()) {
+    std::size_t end = hostPath.find('/', start);
+    if (end == std::string_view::npos) end = hostPath.size();
+    if (end > start) components.emplace_back(hostPath.substr(start, end - start));
+    start = end + 1;
+  }
+  return components;
+}
+
+// A directory that every user may write in and that keeps each entry for
+// its owner (the sticky bit), as /tmp is: anyone can plant a link or a file
+// there under a name another user's run will open.
+bool IsSharedStickyDirectory(const struct stat& directory) {
+  return (directory.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+}
+
+// Whether an entry of that owner in that directory may be trusted by this
+// run: the rule of the kernel's protected_symlinks and protected_regular,
+// applied here whatever the system is set to. Outside a shared sticky
+// directory only users trusted with the directory could have put it there.
+bool IsTrustedEntry(const struct stat& directory, uid_t owner) {
+  return !IsSharedStickyDirectory(directory) || owner == ::geteuid() || owner == directory.st_uid;
+}
+
+// The text of a link; empty when it cannot be read.
+std::string LinkTarget(const std::string& hostPath, std::size_t size) {
+  std::string target(size + 1, '\0');
+  for (;;) {
+    ssize_t length = ::readlink(hostPath.c_str(), target.data(), target.size());
+    if (length < 0) return "";
+    if (static_cast<std::size_t>(length) < target.size()) {
+      target.resize(static_cast<std::size_t>(length));
+      return target;
+    }
+    target.resize(target.size() * 2);  // The link grew since it was looked at.
+  }
+}
+
+// As many links as the system follows in one path (Linux's MAXSYMLINKS).
+constexpr int kMostLinks = 40;
+
+// Where a host path leads once its links are followed, as the system would
+// follow them, except that a link planted in a shared sticky directory by
+// anyone but this user or the directory's owner is refused: kAccessDenied.
+// From the first component that cannot be looked at (a missing file), the
+// rest of the path stays as given, for the open to report. `lastIsLink` says
+// that the path still ends in a link, one in a trusted directory whose text
+// names no file (such as /proc/self/fd/0, which leads to a pipe): the system
+// is left to follow that one.
+struct FollowedPath {
+  std::string hostPath;
+  Fault fault = Fault::kNone;
+  bool lastIsLink = false;
+};
+
+FollowedPath FollowTrustedLinks(const std::string& hostPath) {
+  // Still to be looked at, the next component last.
+  HostDirectory pending = ComponentsOf(hostPath);
+  std::reverse(pending.begin(), pending.end());
+  std::string followed = "/";
+  int links = 0;
+  auto rest = [&](std::string path) {
+    while (!pending.empty()) {
+      path = JoinHostPath(path, pending.back());
+      pending.pop_back();
+    }
+    return path;
+  };
+  while (!pending.empty()) {
+    std::string component = std::move(pending.back());
+    pending.pop_back();
+    if (component == ".") continue;
+    // `followed` holds no link, so its parent is its parent on the disk.
+    if (component == "..") {
+      followed = ParentOf(followed);
+      continue;
+    }
+    std::string candidate = JoinHostPath(followed, component);
+    struct stat entry;
+    if (::lstat(candidate.c_str(), &entry) != 0) return {rest(candidate)};
+    if (!S_ISLNK(entry.st_mode)) {
+      followed = std::move(candidate);
+      continue;
+    }
+    struct stat directory;
+    if (++links > kMostLinks) return {"", Fault::kPathNotFound};
+    if (::stat(followed.c_str(), &directory) != 0) return {"", FaultForErrno(errno)};
+    if (!IsTrustedEntry(directory, entry.st_uid)) return {"", Fault::kAccessDenied};
+    std::string target = LinkTarget(candidate, static_cast<std::size_t>(entry.st_size));
+    struct stat leadsTo;
+    if (target.empty() ||
+        ::lstat((target.starts_with('/') ? target : JoinHostPath(followed, target)).c_str(),
+                &leadsTo) != 0) {
+      // A trusted link whose text names nothing there: dangling, or one of
+      // the system's own ("pipe:[1234]"), which only the system can follow.
+      bool last = pending.empty();
+      return {rest(candidate), Fault::kNone, last};
+    }
+    if (target.starts_with('/')) followed = "/";
+    HostDirectory components = ComponentsOf(target);
+    pending.insert(pending.end(), components.rbegin(), components.rend());
+  }
+  return {followed};
+}
+
+// A character device where a file is wanted: a terminal as the output would
+// act on the escapes that tags carry, and a device that is no terminal
+// (/dev/zero, /dev/urandom, a printer) is an input that never ends, or one
+// that means nothing. Other devices stay outputs, so that a link to
+// /dev/null gives a dry run, and a terminal stays an input.
+Fault FaultOfDevice(int fd, const struct stat& status, bool forWriting) {
+  if (!S_ISCHR(status.st_mode)) return Fault::kNone;
+  bool terminal = ::isatty(fd) == 1;
+  if (forWriting && terminal) return Fault::kAccessDenied;
+  if (!forWriting && !terminal) return Fault::kAccessDenied;
+  return Fault::kNone;
+}
+
+// An existing output in a shared sticky directory that belongs to neither
+// this user nor the directory's owner: someone handed the run a file of
+// theirs to fill.
+Fault FaultOfOwner(const struct stat& status, const std::string& directoryPath) {
+  if (!S_ISREG(status.st_mode)) return Fault::kNone;
+  struct stat directory;
+  if (::stat(directoryPath.c_str(), &directory) != 0) return FaultForErrno(errno);
+  return IsTrustedEntry(directory, status.st_uid) ? Fault::kNone : Fault::kAccessDenied;
+}
+
+// Takes from a regular output the group and other permission bits that
+// `allowed` lacks, before anything is written to it; refused where this
+// user may not change them (it is not the owner).
+Fault NarrowPermissions(int fd, const struct stat& status, mode_t allowed) {
+  if (!S_ISREG(status.st_mode)) return Fault::kNone;
+  mode_t extra = status.st_mode & kGroupAndOther & ~allowed;
+  if (extra == 0) return Fault::kNone;
+  if (::fchmod(fd, status.st_mode & 07777 & ~extra) != 0) return FaultForErrno(errno);
+  return Fault::kNone;
+}
+
+// How a file is to be opened, besides its path.
+struct OpenRequest {
+  int flags = O_RDONLY;
+  bool forWriting = false;
+  mode_t allowed = kGroupAndOther;  // Group and other bits an output may keep.
+};
+
 // The checks of an opened handle, after which it is kept or closed: its type
-// again (the name may have been replaced since it was judged), then the locks.
-OpenResult Opened(int fd, bool forWriting) {
+// again (the name may have been replaced since it was judged), what device
+// it is, whose it is, then the locks; last, an output's permissions.
+OpenResult Opened(int fd, const OpenRequest& request, const std::string& directoryPath) {
   struct stat status;
-  Fault fault = ::fstat(fd, &status) == 0 ? FaultOfType(status, forWriting) : FaultForErrno(errno);
-  if (fault == Fault::kNone) fault = forWriting ? LockForWriting(fd) : FaultOfInputLocks(fd);
+  Fault fault =
+      ::fstat(fd, &status) == 0 ? FaultOfType(status, request.forWriting) : FaultForErrno(errno);
+  if (fault == Fault::kNone) fault = FaultOfDevice(fd, status, request.forWriting);
+  if (fault == Fault::kNone && request.forWriting) fault = FaultOfOwner(status, directoryPath);
+  if (fault == Fault::kNone) {
+    fault = request.forWriting ? LockForWriting(fd) : FaultOfInputLocks(fd);
+  }
+  if (fault == Fault::kNone && request.forWriting) {
+    fault = NarrowPermissions(fd, status, request.allowed);
+  }
   if (fault == Fault::kNone) return OpenResult{fd, Fault::kNone};
   ::close(fd);
   return Refused(fault);
 }
 
-OpenResult OpenPath(const DriveTable& drives, const std::string& fullPath, int flags,
-                    bool forWriting) {
+// The host path of a full path with its links followed, or the fault that
+// locating it or following them met.
+FollowedPath Followed(const DriveTable& drives, const std::string& fullPath) {
   HostLocation location = Locate(drives, fullPath);
-  if (location.fault != Fault::kNone) return Refused(location.fault);
+  if (location.fault != Fault::kNone) return {"", location.fault};
+  return FollowTrustedLinks(location.hostPath);
+}
+
+OpenResult OpenPath(const DriveTable& drives, const std::string& fullPath,
+                    const OpenRequest& request) {
+  FollowedPath path = Followed(drives, fullPath);
+  if (path.fault != Fault::kNone) return Refused(path.fault);
+  std::string directoryPath = ParentOf(path.hostPath);
   // A file unfit for writing is refused before any open, which on a FIFO or
   // a device could wait or act; a missing one is left to the open to report.
   struct stat status;
-  if (forWriting && ::stat(location.hostPath.c_str(), &status) == 0) {
-    if (Fault fault = FaultOfType(status, forWriting); fault != Fault::kNone) return Refused(fault);
+  if (request.forWriting && ::stat(path.hostPath.c_str(), &status) == 0) {
+    if (Fault fault = FaultOfType(status, true); fault != Fault::kNone) return Refused(fault);
   }
-  int fd = OpenWithoutWaiting(location.hostPath, flags);
-  if (fd < 0) return Refused(FaultForPath(location.hostPath, errno));
-  return Opened(fd, forWriting);
+  // The links were followed and judged above; one put in place of the last
+  // component since then is not followed.
+  int fd = OpenWithoutWaiting(path.hostPath, request.flags | (path.lastIsLink ? 0 : O_NOFOLLOW));
+  if (fd < 0 && errno == ELOOP && !path.lastIsLink) return Refused(Fault::kAccessDenied);
+  if (fd < 0) return Refused(FaultForPath(path.hostPath, errno));
+  return Opened(fd, request, directoryPath);
+}
+
+// fsync, as the file's data and the entries that find it reach the disk.
+// EINVAL: a file system or file that cannot be synced (it keeps nothing
+// that a sync would save).
+Fault Synced(int fd) {
+  if (RetryingInterrupted([&] { return ::fsync(fd); }) == 0 || errno == EINVAL) {
+    return Fault::kNone;
+  }
+  return FaultForErrno(errno);
 }
 
 FileIdentity IdentityOf(const struct stat& status) {
@@ -333,12 +516,18 @@ int AskDisplayWidth() {
 // and the console's reports would land in that file. Each closed one gets the
 // null device instead, read and write, as careful tools do; open hands out the
 // lowest free number, which is the closed handle itself, since those below it
-// are open by then. When even that open is refused the handle stays closed.
-void OpenClosedStandardHandles() {
+// are open by then. False when a handle stays closed (no /dev/null in a
+// container or a broken /dev): the run must then stop before it opens a file.
+bool OpenClosedStandardHandles() {
   for (int handle = STDIN_FILENO; handle <= STDERR_FILENO; ++handle) {
     if (::fcntl(handle, F_GETFD) != -1 || errno != EBADF) continue;
-    RetryingInterrupted([] { return ::open("/dev/null", O_RDWR | O_NOCTTY); });
+    int opened = RetryingInterrupted([] { return ::open("/dev/null", O_RDWR | O_NOCTTY); });
+    if (opened != handle) {
+      if (opened >= 0) ::close(opened);
+      return false;
+    }
   }
+  return true;
 }
 
 // The working directory as the system gives it ("/home/sysop/dos"); none
@@ -353,18 +542,6 @@ std::optional<std::string> WorkingDirectory() {
   // Older systems mark a directory outside the process's root this way.
   if (directory.empty() || directory[0] != '/') return std::nullopt;
   return directory;
-}
-
-HostDirectory ComponentsOf(std::string_view hostPath) {
-  HostDirectory components;
-  std::size_t start = 0;
-  while (start < hostPath.size()) {
-    std::size_t end = hostPath.find('/', start);
-    if (end == std::string_view::npos) end = hostPath.size();
-    if (end > start) components.emplace_back(hostPath.substr(start, end - start));
-    start = end + 1;
-  }
-  return components;
 }
 
 // The directory a drive variable names, links followed and a relative name
@@ -397,25 +574,151 @@ std::optional<std::string> EnvironmentVariable(const std::string& name) {
   return std::string(value);
 }
 
+// The stack the deepest path of a run needs, with room to spare. A run's
+// frames hold the console's line buffer (128 KiB); its deepest path, the
+// trap reporting a failed allocation, took between 128 and 160 KiB of stack
+// in a debug build (measured with ulimit -s).
+constexpr std::size_t kStackNeeded = std::size_t{256} * 1024;
+// What the stack holds above the first frame of the program (the arguments,
+// the environment) counts towards the stack's limit too.
+constexpr std::size_t kStackAboveProgram = std::size_t{64} * 1024;
+
+sigjmp_buf stackProbeEscape;
+// The probe's signal handler runs here. A static array is mapped with the
+// program, so it needs no address space that a limit could refuse.
+alignas(16) char stackProbeSignalStack[64 * 1024];
+
+extern "C" void EscapeStackProbe(int) { siglongjmp(stackProbeEscape, 1); }
+
+constexpr std::size_t kPage = 4096;
+
+// Touches `pages` pages of stack below the caller's frame, from the top
+// down, one frame a page, so that no frame reaches deeper than asked. The
+// system never takes back stack it has mapped, so later calls that reach as
+// deep need no more address space.
+[[gnu::noinline]] void TouchStack(std::size_t pages) {
+  char page[kPage];
+  volatile char* touch = page;
+  touch[kPage - 1] = 0;
+  if (pages > 1) TouchStack(pages - 1);
+  touch[0] = 0;  // After the call, which is then no tail call.
+}
+
+// Whether the stack could be touched; the escape jumps back here when the
+// system refuses to grow it. Nothing but the argument lives across the jump.
+[[gnu::noinline]] bool TouchedUnlessRefused(std::size_t bytes) {
+  if (sigsetjmp(stackProbeEscape, 1) != 0) return false;
+  TouchStack(bytes / kPage);
+  return true;
+}
+
+// Maps the stack the run needs before anything else takes address space.
+// Under a limit on it (ulimit -v) a stack that had to grow while a failed
+// allocation was thrown ended the process by SIGSEGV; now a run either has
+// its stack or knows at once that it has not. False when the system refused
+// it: the stack's own growth fails with SIGSEGV, which is caught here on a
+// stack of its own.
+bool MapStack() {
+  std::size_t bytes = kStackNeeded;
+  rlimit stackLimit;
+  if (::getrlimit(RLIMIT_STACK, &stackLimit) == 0 && stackLimit.rlim_cur != RLIM_INFINITY) {
+    // Never more than the stack's own limit allows; a smaller stack is all
+    // such a run can have anyway.
+    std::size_t most = static_cast<std::size_t>(stackLimit.rlim_cur);
+    bytes = std::min(bytes, most > kStackAboveProgram ? most - kStackAboveProgram : 0);
+  }
+  stack_t probeStack{};
+  probeStack.ss_sp = stackProbeSignalStack;
+  probeStack.ss_size = sizeof stackProbeSignalStack;
+  stack_t oldStack{};
+  struct sigaction escape {};
+  escape.sa_handler = EscapeStackProbe;
+  escape.sa_flags = SA_ONSTACK;
+  sigemptyset(&escape.sa_mask);
+  struct sigaction oldAction {};
+  if (::sigaltstack(&probeStack, &oldStack) != 0) return true;  // Unprobed, as before.
+  ::sigaction(SIGSEGV, &escape, &oldAction);
+  bool mapped = TouchedUnlessRefused(bytes);
+  ::sigaction(SIGSEGV, &oldAction, nullptr);
+  ::sigaltstack(&oldStack, nullptr);
+  return mapped;
+}
+
+// The settings each terminal had before this process changed them, where a
+// signal handler can reach them: a fixed table, no memory from the heap.
+struct SavedTerminal {
+  volatile sig_atomic_t inUse = 0;
+  const void* owner = nullptr;  // The host that changed it.
+  int fd = -1;
+  termios modes{};
+};
+constexpr std::size_t kMostSavedTerminals = 8;
+SavedTerminal savedTerminals[kMostSavedTerminals];
+
+// The signals that end a run from outside (Ctrl-C, kill, a hung-up line,
+// Ctrl-\): each gives the terminals their settings back first.
+constexpr std::array<int, 4> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Only async-signal-safe calls. SA_RESETHAND has made the signal's action
+// the default again and SA_NODEFER leaves it unblocked, so raising it again
+// ends the process as the signal would have, with status 128 + N.
+extern "C" void RestoreTerminalsAndEnd(int signal) {
+  for (SavedTerminal& saved : savedTerminals) {
+    if (saved.inUse != 0) ::tcsetattr(saved.fd, TCSANOW, &saved.modes);
+  }
+  ::raise(signal);
+}
+
+// Once, at the first terminal changed; a signal that the process was started
+// ignoring (nohup) stays ignored.
+void CatchEndingSignals() {
+  static bool caught = false;
+  if (caught) return;
+  caught = true;
+  for (int signal : kEndingSignals) {
+    struct sigaction old {};
+    if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction restore {};
+    restore.sa_handler = RestoreTerminalsAndEnd;
+    restore.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&restore.sa_mask);
+    ::sigaction(signal, &restore, nullptr);
+  }
+}
+
+// Keeps a terminal's settings before they are changed; false when the table
+// is full, and the terminal must then stay as it is.
+bool SaveTerminal(const void* owner, int fd, const termios& modes) {
+  CatchEndingSignals();
+  for (SavedTerminal& saved : savedTerminals) {
+    if (saved.inUse != 0 && saved.fd == fd && saved.owner == owner) return true;
+  }
+  for (SavedTerminal& saved : savedTerminals) {
+    if (saved.inUse != 0) continue;
+    saved.owner = owner;
+    saved.fd = fd;
+    saved.modes = modes;
+    saved.inUse = 1;
+    return true;
+  }
+  return false;
+}
+
+// Gives back the settings kept for the handle (every handle when `fd` is
+// negative) that this owner changed.
+void RestoreTerminals(const void* owner, int fd) {
+  for (SavedTerminal& saved : savedTerminals) {
+    if (saved.inUse == 0 || saved.owner != owner || (fd >= 0 && saved.fd != fd)) continue;
+    saved.inUse = 0;
+    SetModesRetrying(saved.fd, saved.modes);
+  }
+}
+
 }  // namespace
 
-// The settings each terminal handle had before SetRawMode changed them.
-struct PosixHost::TerminalModes {
-  std::map<Handle, termios> saved;
-
-  void Restore(Handle handle) {
-    auto found = saved.find(handle);
-    if (found == saved.end()) return;
-    SetModesRetrying(handle, found->second);
-    saved.erase(found);
-  }
-  void RestoreAll() {
-    while (!saved.empty()) Restore(saved.begin()->first);
-  }
-};
-
 PosixHost::PosixHost(int argc, char** argv) noexcept : argc_(argc), argv_(argv) {
-  OpenClosedStandardHandles();
+  stackMapped_ = MapStack();
+  standardHandlesOpen_ = OpenClosedStandardHandles();
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
 }
@@ -425,9 +728,7 @@ PosixHost::PosixHost(int argc, char** argv, std::vector<DriveVariable> driveMap)
   driveMap_ = std::move(driveMap);
 }
 
-PosixHost::~PosixHost() {
-  if (terminals_) terminals_->RestoreAll();
-}
+PosixHost::~PosixHost() { RestoreTerminals(this, -1); }
 
 // Everything here takes memory, so it waits for the run's start-up check; a
 // lack of it raises 7 and leaves a drive table without a map.
@@ -447,6 +748,10 @@ const HostFacts& PosixHost::Facts() const {
     gathered_ = true;
     facts_.systemVersion = DosVersion{5, 0};
     facts_.textMemoryLimit = kTextMemoryLimit;
+    facts_.standardHandlesOpen = standardHandlesOpen_;
+    // Without the stack the run needs, its first lack of memory could end it
+    // by a signal: it stops at start, as for a lack of memory for the facts.
+    if (!stackMapped_) RaiseRunError(code::kOutOfMemory);
     WithMemory(code::kOutOfMemory, [this] { GatherFacts(); });
   }
   return facts_;
@@ -486,7 +791,7 @@ void PosixHost::DiscardTypedKeys() {
 
 void PosixHost::WaitForKey() {
   termios old;
-  bool terminal = ::tcgetattr(STDIN_FILENO, &old) == 0;
+  bool terminal = ::tcgetattr(STDIN_FILENO, &old) == 0 && SaveTerminal(&old, STDIN_FILENO, old);
   if (terminal) {
     termios raw = old;
     // Any key ends the wait, Ctrl-C included, so the settings always come back.
@@ -495,7 +800,7 @@ void PosixHost::WaitForKey() {
   }
   char key;
   RetryingInterrupted([&] { return ::read(STDIN_FILENO, &key, 1); });
-  if (terminal) SetModesRetrying(STDIN_FILENO, old);
+  if (terminal) RestoreTerminals(&old, STDIN_FILENO);
 }
 
 void PosixHost::Pause(int milliseconds) {
@@ -522,8 +827,16 @@ std::optional<std::string> PosixHost::CurrentDirectory(char drive) {
 // told apart after the open has failed; no handle is open while memory is
 // taken, so running out of it leaves none behind.
 OpenResult PosixHost::OpenForReading(const std::string& fullPath) {
-  return WithMemory(code::kOutOfMemory,
-                    [&] { return OpenPath(Drives(), fullPath, O_RDONLY, /*forWriting=*/false); });
+  return WithMemory(code::kOutOfMemory, [&] {
+    // Room to remember the input is made before it is opened.
+    openInputs_.reserve(openInputs_.size() + 1);
+    OpenResult opened = OpenPath(Drives(), fullPath, OpenRequest{});
+    struct stat status;
+    if (opened.ok() && ::fstat(opened.handle, &status) == 0 && S_ISREG(status.st_mode)) {
+      openInputs_.push_back({opened.handle, status.st_mode & kGroupAndOther});
+    }
+    return opened;
+  });
 }
 
 OpenResult PosixHost::OpenStandardInput() {
@@ -536,16 +849,31 @@ OpenResult PosixHost::OpenEmptyInput() {
   return fd < 0 ? Refused(FaultForErrno(errno)) : OpenResult{fd, Fault::kNone};
 }
 
+unsigned PosixHost::OutputPermissions() const {
+  unsigned allowed = kGroupAndOther;
+  for (const OpenInput& input : openInputs_) allowed &= input.groupAndOther;
+  return allowed;
+}
+
 OpenResult PosixHost::OpenForWriting(const std::string& fullPath) {
-  return WithMemory(code::kOutOfMemory,
-                    [&] { return OpenPath(Drives(), fullPath, O_WRONLY, /*forWriting=*/true); });
+  OpenRequest request{O_WRONLY, /*forWriting=*/true, OutputPermissions()};
+  return WithMemory(code::kOutOfMemory, [&] { return OpenPath(Drives(), fullPath, request); });
 }
 
 OpenResult PosixHost::CreateNewFile(const std::string& fullPath) {
-  HostLocation location =
-      WithMemory(code::kOutOfMemory, [&] { return Locate(Drives(), fullPath); });
+  FollowedPath location =
+      WithMemory(code::kOutOfMemory, [&] { return Followed(Drives(), fullPath); });
   if (location.fault != Fault::kNone) return Refused(location.fault);
-  int fd = OpenRetrying(location.hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  // Where the new entry is, for Flush, and room to keep it: had before the
+  // file exists, so that no handle is loose while memory is taken.
+  std::string directory = WithMemory(code::kOutOfMemory, [&] {
+    created_.reserve(created_.size() + 1);
+    return ParentOf(location.hostPath);
+  });
+  // The owner's bits come from the umask alone; group and other get no more
+  // than every input open grants them.
+  mode_t mode = 0600 | (OutputPermissions() & 066);
+  int fd = OpenRetrying(location.hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
   if (fd < 0 && errno == EEXIST) {
     // Another run may have created the file since it was found missing: it is
     // then opened as the existing file it is now, meets that run's lock, and
@@ -573,6 +901,7 @@ OpenResult PosixHost::CreateNewFile(const std::string& fullPath) {
     ::close(fd);
     return Refused(fault);
   }
+  created_.emplace_back(fd, std::move(directory));
   return OpenResult{fd, Fault::kNone};
 }
 
@@ -608,8 +937,28 @@ TransferResult PosixHost::Write(Handle handle, const char* data, std::size_t siz
   return TransferResult{taken, Fault::kNone};
 }
 
+Fault PosixHost::Flush(Handle handle) {
+  struct stat status;
+  if (::fstat(handle, &status) != 0) return FaultForErrno(errno);
+  if (!S_ISREG(status.st_mode)) return Fault::kNone;
+  if (Fault fault = Synced(handle); fault != Fault::kNone) return fault;
+  auto created = std::find_if(created_.begin(), created_.end(),
+                              [&](const auto& entry) { return entry.first == handle; });
+  if (created == created_.end()) return Fault::kNone;
+  // The new file's name is in its directory only once the directory is on
+  // the disk too.
+  int directory = OpenRetrying(created->second.c_str(), O_RDONLY | O_DIRECTORY);
+  if (directory < 0) return FaultForErrno(errno);
+  Fault fault = Synced(directory);
+  ::close(directory);
+  if (fault == Fault::kNone) created_.erase(created);
+  return fault;
+}
+
 Fault PosixHost::Close(Handle handle) {
-  if (terminals_) terminals_->Restore(handle);
+  RestoreTerminals(this, handle);
+  std::erase_if(openInputs_, [&](const OpenInput& input) { return input.handle == handle; });
+  std::erase_if(created_, [&](const auto& entry) { return entry.first == handle; });
   // On Linux the handle is gone even when close is interrupted; retrying
   // could close a handle that another open has since been given.
   if (::close(handle) != 0 && errno != EINTR) return FaultForErrno(errno);
@@ -626,12 +975,9 @@ Fault PosixHost::SetRawMode(Handle handle) {
   if (::tcgetattr(handle, &modes) != 0) {
     return errno == EBADF ? FaultForErrno(errno) : Fault::kNone;
   }
-  // The old settings are kept before any is changed: without memory for
+  // The old settings are kept before any is changed: without room for
   // them the device stays as it was.
-  WithMemory(code::kOutOfMemory, [&] {
-    if (!terminals_) terminals_ = std::make_unique<TerminalModes>();
-    terminals_->saved.try_emplace(handle, modes);
-  });
+  if (!SaveTerminal(this, handle, modes)) return Fault::kNone;
   MakeRawInput(modes, /*keepSignalKeys=*/true);
   if (SetModesRetrying(handle, modes) != 0) return FaultForErrno(errno);
   return Fault::kNone;

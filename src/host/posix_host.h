@@ -30,16 +30,22 @@ namespace tagmix {
 /// on another drive, or one that is not absolute, leads nowhere: an open
 /// fails with kPathNotFound.
 ///
-/// Building one first opens the null device on each of the standard handles
-/// 0, 1 and 2 that is closed, before anything else is opened, so that no file
-/// of the run is ever given a standard handle's number: the run then sees a
-/// redirected console that discards its output. It also ignores SIGPIPE and
-/// SIGXFSZ for the whole process, so that a broken pipe or the file-size limit
-/// shows up as a refused write instead of ending the process. Building one
-/// takes no memory from the heap: the facts (the drive map, the working
-/// directory, the command tail) are gathered at the first call that needs
-/// them, which in a run is Facts(), after the start-up check has taken its
-/// reserve.
+/// Building one first maps the stack that the deepest path of a run needs, so
+/// that under a limit on the address space (ulimit -v) the stack never has to
+/// grow later, when a failed allocation is thrown and reported; where even that
+/// cannot be had, the first call of Facts() raises RunError 7, as for a lack of
+/// memory while gathering them, and the run stops at start with "Out of
+/// memory". It then opens the null device on each of the standard handles 0, 1
+/// and 2 that is closed, before anything else is opened, so that no file of the
+/// run is ever given a standard handle's number: the run then sees a redirected
+/// console that discards its output. When the null device cannot be opened, the
+/// facts say that a standard handle is closed, and the run stops at start. It
+/// also ignores SIGPIPE and SIGXFSZ for the whole process, so that a broken
+/// pipe or the file-size limit shows up as a refused write instead of ending
+/// the process. Building one takes no memory from the heap: the facts (the
+/// drive map, the working directory, the command tail) are gathered at the
+/// first call that needs them, which in a run is Facts(), after the start-up
+/// check has taken its reserve.
 ///
 /// A call that runs out of memory raises RunError 7 ("Out of memory"); only
 /// the file verbs and the current directory allocate. The console verbs never
@@ -83,7 +89,9 @@ class PosixHost final : public Host {
   /// Throws away input typed ahead on a terminal; nothing otherwise.
   void DiscardTypedKeys() override;
   /// Reads one byte of standard input, a terminal without echo and line
-  /// editing while it waits. The end of the input or a refusal ends the wait.
+  /// editing while it waits, its settings put back after the key, and if a
+  /// signal ends the process during the wait, as for SetRawMode. The end of
+  /// the input or a refusal ends the wait.
   void WaitForKey() override;
   void Pause(int milliseconds) override;
 
@@ -96,28 +104,47 @@ class PosixHost final : public Host {
   /// directory cannot be had (removed). None for any other drive.
   std::optional<std::string> CurrentDirectory(char drive) override;
 
+  /// Every open follows the links of the path itself, as the system would,
+  /// but refuses with kAccessDenied a link that lies in a directory every user
+  /// may write in and that has the sticky bit (/tmp, a board folder of mode
+  /// 1777), unless the link belongs to the user the run runs as or to the
+  /// directory's owner: the rule of the system's protected_symlinks, whatever
+  /// the system is set to. A link put in place of the last component after
+  /// the links were judged is refused too.
+  ///
   /// Never waits: a FIFO without a writer is an input that ends at once, one
-  /// with a writer is read as it comes. Never locks. A directory of that name
-  /// is refused with kAccessDenied; a regular file that another program
-  /// holds under a write lock (a classic or an open-file-description fcntl
-  /// lock) with kLockViolation.
+  /// with a writer is read as it comes. Never locks. Refused with
+  /// kAccessDenied: a directory, and a character device that is no terminal
+  /// (/dev/zero, /dev/null: an input that never ends or means nothing). A
+  /// regular file that another program holds under a write lock (a classic
+  /// or an open-file-description fcntl lock) is refused with kLockViolation.
+  /// The permissions of each regular file open for reading bound those of
+  /// the files opened for writing while it is open (below).
   OpenResult OpenForReading(const std::string& fullPath) override;
   /// A duplicate of standard input's descriptor.
   OpenResult OpenStandardInput() override;
   /// The null device, opened for reading.
   OpenResult OpenEmptyInput() override;
-  /// Neither re-creates nor cuts the file: its mode and owner stay. Refused
+  /// Neither re-creates nor cuts the file: its content and owner stay. Refused
   /// with kAccessDenied before anything is opened: a regular file with none
   /// of its write permission bits set, which counts as read-only even where
   /// the system would allow the write (as for root); a directory; and, itself
   /// or at the end of its links, anything that is neither a regular file nor
-  /// a character device (a FIFO, a socket, a block device). A regular file is
-  /// then locked for this handle alone, exclusively and without waiting
-  /// (an open-file-description lock, which classic fcntl locks meet); held by
-  /// another program, it is refused with kLockViolation and left as it was.
-  /// On a file system without locks it is written unlocked.
+  /// a character device (a FIFO, a socket, a block device). Refused with
+  /// kAccessDenied once opened, before anything is changed: a terminal; and
+  /// a regular file in a shared sticky directory (above) that belongs
+  /// neither to the run's user nor to the directory's owner (the rule of the
+  /// system's protected_regular). A regular file is then locked for this
+  /// handle alone, exclusively and without waiting (an open-file-description
+  /// lock, which classic fcntl locks meet); held by another program, it is
+  /// refused with kLockViolation and left as it was. On a file system without
+  /// locks it is written unlocked. Last, a regular file loses the group and
+  /// other permission bits that a regular file open for reading lacks (the
+  /// board's control file may hold passwords); where this user may not
+  /// change them, kAccessDenied and the file is left as it was.
   OpenResult OpenForWriting(const std::string& fullPath) override;
-  /// Creates the file with mode 0666 less the umask, locked as above. When a
+  /// Creates the file with mode 0666 less the umask, less the group and other
+  /// bits that a regular file open for reading lacks, locked as above. When a
   /// file of that name has been created since it was found missing (another
   /// run racing this one), it is opened as OpenForWriting opens it and cut
   /// off. Anything else already there (a directory, a dangling link) is never
@@ -132,19 +159,37 @@ class PosixHost final : public Host {
   /// is kDiskFull for lack of room (no space, quota, file-size limit, or a
   /// write that took nothing), else the refusal's meaning.
   TransferResult Write(Handle handle, const char* data, std::size_t size) override;
+  /// fsync of a regular file and, the first time for a file CreateNewFile
+  /// made, of its directory; nothing for anything else (the dry run's
+  /// /dev/null). A file system that cannot sync counts as done.
+  Fault Flush(Handle handle) override;
   /// Gives a terminal in raw mode its old settings back before closing.
   Fault Close(Handle handle) override;
   bool IsCharacterDevice(Handle handle) override;
   /// On a terminal: no line editing, no echo, no translation of input bytes,
   /// one byte per read; signal keys (Ctrl-C) and output processing stay. The
-  /// old settings come back when the handle is closed or the host goes. A
-  /// handle that is no terminal has nothing to switch and succeeds.
+  /// old settings come back when the handle is closed or the host goes, and
+  /// when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the process: the first
+  /// terminal switched installs a handler for each of them (one the process
+  /// was started ignoring stays ignored) that puts back the settings of every
+  /// terminal switched and then raises the signal again, so that the process
+  /// still ends by it. A handle that is no terminal has nothing to switch
+  /// and succeeds; so has one when eight terminals are switched already.
   Fault SetRawMode(Handle handle) override;
   std::optional<FileIdentity> IdentifyHandle(Handle handle) override;
   std::optional<FileIdentity> IdentifyPath(const std::string& fullPath) override;
 
  private:
-  struct TerminalModes;
+  /// A regular file open for reading and the group and other permission
+  /// bits it grants.
+  struct OpenInput {
+    Handle handle;
+    unsigned groupAndOther;
+  };
+
+  /// The group and other permission bits that every regular file open for
+  /// reading grants; all of them when none is open.
+  unsigned OutputPermissions() const;
 
   /// The drive table, the facts gathered first if they are not yet.
   const DriveTable& Drives() const;
@@ -159,7 +204,12 @@ class PosixHost final : public Host {
   mutable HostFacts facts_;
   std::optional<int> displayWidth_;
   std::optional<bool> displayTakesUtf8_;
-  std::unique_ptr<TerminalModes> terminals_;
+  std::vector<OpenInput> openInputs_;
+  /// The files CreateNewFile made and the directories they are in, until
+  /// the directory has been synced or the file closed.
+  std::vector<std::pair<Handle, std::string>> created_;
+  bool standardHandlesOpen_ = true;
+  bool stackMapped_ = true;
 };
 
 }  // namespace tagmix

@@ -775,6 +775,14 @@ TransferResult WindowsHost::Write(Handle handle, const char* data, std::size_t s
   return TransferResult{taken, Fault::kNone};
 }
 
+Fault WindowsHost::Flush(Handle handle) {
+  OpenHandle* file = Find(handle);
+  if (file == nullptr) return Fault::kOtherRefusal;
+  if (file->silent || ::GetFileType(file->system) != FILE_TYPE_DISK) return Fault::kNone;
+  if (!::FlushFileBuffers(file->system)) return LastFault();
+  return Fault::kNone;
+}
+
 Fault WindowsHost::Close(Handle handle) {
   OpenHandle* file = Find(handle);
   if (file == nullptr) return Fault::kOtherRefusal;

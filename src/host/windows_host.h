@@ -125,6 +125,8 @@ class WindowsHost final : public Host {
   /// Hands on what the system did not take until all is written; a write
   /// that takes nothing is kDiskFull.
   TransferResult Write(Handle handle, const char* data, std::size_t size) override;
+  /// FlushFileBuffers on a disk file; nothing on a device or a pipe.
+  Fault Flush(Handle handle) override;
   Fault Close(Handle handle) override;
   bool IsCharacterDevice(Handle handle) override;
   /// On a console: no line editing and no echo; Ctrl-C still ends the run.

@@ -53,6 +53,7 @@ int StopAtStart(std::string_view message, ConsoleHost& console) {
 
 // The message of the start-up check that the facts fail, if any.
 std::optional<std::string_view> FailedStartupCheck(const HostFacts& facts) {
+  if (!facts.standardHandlesOpen) return "\r\nStandard handle closed and no null device\r\n";
   if (!IsSupported(facts.systemVersion)) return "\r\nRequires DOS 2.10 or later\r\n";
   // Without a current drive the run cannot say where $BBS$.CTL belongs.
   if (!facts.currentDirectoryOnDrive) return "\r\nCurrent directory is on no drive\r\n";
@@ -96,15 +97,34 @@ int RunPhases(TextIo& io, std::string_view commandTail) {
   return EndRun(io, exit_status::kSuccess);
 }
 
-// The trap: once armed it reports the failure and ends the run. Before, the
-// only failure is a lack of memory while the host gathers its facts, which
-// fails the start-up check.
-int Trapped(ErrorCode code, std::optional<TextIo>& io, ConsoleHost& console) {
-  if (!io) {
-    assert(code == code::kOutOfMemory && "only the facts can fail before the trap, for memory");
-    return StopAtStart(kOutOfMemoryAtStart, console);
+// The run once the start-up checks have passed, in a frame of its own: the
+// console's line buffer lives in it, over a hundred KiB of stack, which a
+// process under a tight limit on its address space may not be able to
+// have. The checks before it then still run, in a small frame, and report
+// the lack of memory.
+[[gnu::noinline]] int RunArmed(Host& host, std::string_view commandTail, std::size_t readBlockSize,
+                               std::size_t writeBlockSize) {
+  // Made first, which arms the trap: once armed it reports the failure and
+  // ends the run.
+  TextIo io(host, readBlockSize, writeBlockSize);
+  try {
+    return RunPhases(io, commandTail);
+  } catch (const RunError& error) {
+    return ReportRunError(error.code(), io);
+  } catch (const std::bad_alloc&) {
+    // The backstop: an allocation that no WithMemory covers still ends the
+    // run through the trap, as a lack of memory for the program's data,
+    // rather than through std::terminate.
+    return ReportRunError(code::kOutOfMemory, io);
   }
-  return ReportRunError(code, *io);
+}
+
+// A failure before the trap is armed: the only one is a lack of memory while
+// the host gathers its facts, which fails the start-up check.
+int FailedBeforeTrap(ErrorCode code, ConsoleHost& console) {
+  assert(code == code::kOutOfMemory && "only the facts can fail before the trap, for memory");
+  (void)code;
+  return StopAtStart(kOutOfMemoryAtStart, console);
 }
 
 }  // namespace
@@ -119,22 +139,16 @@ int RunTagmix(Host& host, std::size_t readBlockSize, std::size_t writeBlockSize)
   // from here any allocation that fails can be raised and reported.
   MemoryReserve reserve;
   if (!reserve.held()) return StopAtStart(kOutOfMemoryAtStart, host);
-  // Made once the start-up checks have passed, which arms the trap.
-  std::optional<TextIo> io;
   try {
     const HostFacts& facts = host.Facts();
     if (std::optional<std::string_view> message = FailedStartupCheck(facts)) {
       return StopAtStart(*message, host);
     }
-    io.emplace(host, readBlockSize, writeBlockSize);
-    return RunPhases(*io, facts.commandTail);
+    return RunArmed(host, facts.commandTail, readBlockSize, writeBlockSize);
   } catch (const RunError& error) {
-    return Trapped(error.code(), io, host);
+    return FailedBeforeTrap(error.code(), host);
   } catch (const std::bad_alloc&) {
-    // The backstop: an allocation that no WithMemory covers still ends the
-    // run through the trap, as a lack of memory for the program's data,
-    // rather than through std::terminate.
-    return Trapped(code::kOutOfMemory, io, host);
+    return FailedBeforeTrap(code::kOutOfMemory, host);
   }
 }
 

@@ -68,6 +68,12 @@ std::optional<ErrorCode> OutputFile::HandOver() {
   return code;
 }
 
+std::optional<ErrorCode> OutputFile::FlushToDisk() {
+  Fault fault = host_.Flush(handle_);
+  if (fault == Fault::kNone) return std::nullopt;
+  return CodeForFault(FileOperation::kWrite, fault, false);
+}
+
 std::optional<ErrorCode> OutputFile::CloseHandle() {
   Handle handle = handle_;
   handle_ = kNoHandle;
@@ -80,6 +86,9 @@ std::optional<ErrorCode> OutputFile::CloseHandle() {
 std::optional<ErrorCode> OutputFile::Close() {
   if (!isOpen()) return std::nullopt;
   std::optional<ErrorCode> written = held_ == 0 ? std::nullopt : HandOver();
+  // The sysop's next step puts this file in the control file's place: it is
+  // written only once it is on the disk itself, where a power cut keeps it.
+  if (!written && isOpen()) written = FlushToDisk();
   std::optional<ErrorCode> closed = isOpen() ? CloseHandle() : std::nullopt;
   // The write's failure comes first; it happened first.
   return written ? written : closed;

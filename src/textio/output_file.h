@@ -68,9 +68,11 @@ class OutputFile : public OpenFile {
     Write(bytes);
     Write(kLineEnd);
   }
-  /// Hands over what is held, then closes the handle. On any failure the
-  /// handle is closed too, and the code is returned as Write would raise it;
-  /// a failed write comes before a failed close.
+  /// Hands over what is held, has the host put it on the disk (Flush), then
+  /// closes the handle. On any failure the handle is closed too, and the
+  /// code is returned as Write would raise it (61 for lack of room, a
+  /// critical error's code); a failed write comes before a failed flush,
+  /// and that before a failed close.
   [[nodiscard]] std::optional<ErrorCode> Close() override;
 
   const std::string& fullPath() const override { return fullPath_; }
@@ -83,6 +85,8 @@ class OutputFile : public OpenFile {
   /// Gives the held bytes to the host and empties the block; the code of
   /// the failure, if any. On a full disk the handle is closed already.
   std::optional<ErrorCode> HandOver();
+  /// Has the host put what it took on the disk; the code of a failure, if any.
+  std::optional<ErrorCode> FlushToDisk();
   /// Closes the handle; the code of a refused close, if any.
   std::optional<ErrorCode> CloseHandle();
 

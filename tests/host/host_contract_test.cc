@@ -107,9 +107,18 @@ TEST_P(HostContractTest, CreateNewFileMakesTheNameAsGiven) {
   TransferResult written = host_->Write(created.handle, "AREA\r\n", 6);
   EXPECT_EQ(6u, written.count);
   EXPECT_EQ(NameOf(Fault::kNone), NameOf(written.fault));
+  EXPECT_EQ(NameOf(Fault::kNone), NameOf(host_->Flush(created.handle)));
   EXPECT_EQ(NameOf(Fault::kNone), NameOf(host_->Close(created.handle)));
   EXPECT_EQ("AREA\r\n", scratch_->Contents("\\$BBS$.CTL"));
   EXPECT_EQ("control", scratch_->Contents("\\BBS.CTL"));
+}
+
+// The dry run writes to a device, which has no disk to put the bytes on.
+TEST_P(HostContractTest, ADeviceHasNothingToFlush) {
+  OpenResult device = host_->OpenEmptyInput();
+  ASSERT_EQ(NameOf(Fault::kNone), NameOf(device.fault));
+  EXPECT_EQ(NameOf(Fault::kNone), NameOf(host_->Flush(device.handle)));
+  EXPECT_EQ(NameOf(Fault::kNone), NameOf(host_->Close(device.handle)));
 }
 
 // Another run created the file between this run's two opens: it is opened as
@@ -148,6 +157,7 @@ TEST_P(HostContractTest, AClosedHandleMovesNothing) {
   EXPECT_EQ(0u, written.count);
   EXPECT_NE(NameOf(Fault::kNone), NameOf(written.fault));
   EXPECT_NE(NameOf(Fault::kNone), NameOf(host_->Truncate(opened.handle)));
+  EXPECT_NE(NameOf(Fault::kNone), NameOf(host_->Flush(opened.handle)));
   EXPECT_FALSE(host_->IsCharacterDevice(opened.handle));
   EXPECT_EQ(std::nullopt, host_->IdentifyHandle(opened.handle));
   EXPECT_EQ("bytes", scratch_->Contents("\\OUT.CTL"));

@@ -49,6 +49,12 @@ struct ChildOptions {
   std::string standardInputFile;
   /// Standard handles (0, 1, 2) the program starts without, as after `>&-`.
   std::vector<int> closedHandles;
+  /// The umask the program starts with; the tests' own when none.
+  std::optional<unsigned> fileCreationMask;
+  /// The program sees a /dev without the null device (an empty file system
+  /// mounted over /dev in a mount namespace of its own), as in a bare
+  /// container. Needs the superuser.
+  bool withoutNullDevice = false;
   /// Standard output an 80-column terminal (a pseudo-terminal that passes
   /// the bytes unchanged) rather than a pipe; standardOutput is what it got.
   bool standardOutputTerminal = false;
@@ -90,6 +96,9 @@ class StartedChild {
   ~StartedChild();
   StartedChild(const StartedChild&) = delete;
   StartedChild& operator=(const StartedChild&) = delete;
+
+  /// Sends the signal to the program (POSIX only).
+  void Signal(int signal);
 
   /// Hands the program the rest of its standard input (when it was held
   /// open), closes it, and waits for the program to end.
@@ -165,6 +174,52 @@ struct LoopDevice {
 };
 LoopDevice AttachLoopDevice(const std::string& image);
 void DetachLoopDevice(const LoopDevice& loop);
+
+/// An ext4 file system of its own for a test, made in a scratch image of
+/// 8 MiB and mounted at a directory through a loop device, where the system
+/// lets the test do so (the superuser, mkfs.ext4, losetup); unmounted when
+/// the object goes. What reaches the image is what the file system has
+/// written to its disk.
+class ScratchFileSystem {
+ public:
+  ScratchFileSystem(const std::string& image, const std::string& mountPoint);
+  ~ScratchFileSystem();
+  ScratchFileSystem(const ScratchFileSystem&) = delete;
+  ScratchFileSystem& operator=(const ScratchFileSystem&) = delete;
+
+  /// Why there is none; empty when it is mounted.
+  const std::string& whyNot() const { return whyNot_; }
+
+ private:
+  LoopDevice loop_;
+  std::string mountPoint_;
+  std::string whyNot_;
+};
+
+/// A pseudo-terminal that a test holds both sides of: the program is given
+/// its terminal side by name.
+class PseudoTerminal {
+ public:
+  PseudoTerminal();
+  ~PseudoTerminal();
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  /// The terminal side ("/dev/pts/3").
+  const std::string& name() const { return name_; }
+  /// What was written to the terminal side and not yet taken; never waits.
+  std::string Written();
+  /// Whether the terminal edits lines and echoes them, as a terminal does
+  /// before a program puts it into raw mode.
+  bool EditsAndEchoes() const;
+  /// Waits up to `seconds` until it no longer does; false when it still does.
+  bool WaitForRawMode(unsigned seconds) const;
+
+ private:
+  int controller_ = -1;
+  int terminal_ = -1;
+  std::string name_;
+};
 
 /// Whether the tests run as the superuser, who may take another user's id.
 bool IsSuperuser();

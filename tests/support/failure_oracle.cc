@@ -59,6 +59,9 @@ std::vector<Fault> RefusalsOf(HostOp op) {
               F::kOtherRefusal};
     case HostOp::kClose:
       return {F::kAccessDenied, F::kSharingViolation, F::kLockViolation, F::kOtherRefusal};
+    case HostOp::kFlush:
+      // What fsync reports: no room (a quota, a thin disk), or a refusal.
+      return {F::kDiskFull, F::kAccessDenied, F::kOtherRefusal};
     case HostOp::kOpenStandardInput:
     case HostOp::kOpenEmptyInput:
     case HostOp::kSetRawMode:

@@ -183,6 +183,22 @@ TEST_F(OutputFileTest, OtherWriteFailuresLoseTheBlockAndLeaveTheFileOpen) {
   }
 }
 
+// Only bytes on the disk itself survive a power cut after the run: the
+// close flushes them after the last write, before the handle goes.
+TEST_F(OutputFileTest, CloseFlushesWhatWasWrittenBeforeClosing) {
+  FileTable& files = Files(4);
+  files.OpenOutput(2, "$BBS$.CTL");
+  files.Output(2).WriteLine("abcdef");
+  std::size_t before = faults_->calls().size();
+  files.Close(2);
+  std::vector<std::string_view> ops;
+  for (std::size_t i = before; i < faults_->calls().size(); ++i) {
+    ops.push_back(HostOpName(faults_->calls()[i].op));
+  }
+  EXPECT_EQ((std::vector<std::string_view>{"Write", "Flush", "Close"}), ops);
+  EXPECT_EQ("abcdef\r\n", host_.FileContents(kOut));
+}
+
 TEST_F(OutputFileTest, AFailingCloseClosesTheFileFirst) {
   struct CloseCase {
     const char* name;
@@ -195,6 +211,9 @@ TEST_F(OutputFileTest, AFailingCloseClosesTheFileFirst) {
       {"close refused", HostOp::kClose, Fault::kOtherRefusal, 75},
       {"close locked", HostOp::kClose, Fault::kLockViolation, 70},
       {"hardware error on close", HostOp::kClose, Fault::kHardwareError, 57},
+      {"no room left to flush", HostOp::kFlush, Fault::kDiskFull, 61},
+      {"I/O error while flushing", HostOp::kFlush, Fault::kHardwareError, 57},
+      {"flush refused", HostOp::kFlush, Fault::kOtherRefusal, 75},
   };
   for (const CloseCase& c : cases) {
     SCOPED_TRACE(c.name);

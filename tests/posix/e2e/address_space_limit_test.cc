@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/banner.h"
 #include "support/failure_oracle.h"
@@ -135,6 +136,37 @@ TEST_F(AddressSpaceLimitTest, EverySizeEndsWithItsStatusAndMessageNeverWithASign
   // Between the two a run starts and then runs out, of memory or of text.
   EXPECT_TRUE(statuses.count(7) != 0 || statuses.count(14) != 0)
       << "from " << starts << " to " << finishes << " bytes";
+}
+
+// Where the debug build ended by SIGSEGV now and then (7 runs in 100 at
+// 7,872 and at 8,000 KiB): the stack could not grow while a failed
+// allocation was thrown and reported. Which sizes meet it moves with the
+// build's layout and with where the system puts the stack, so every size
+// from 7,680 to 8,192 KiB is tried once, in steps of a page, and the two
+// sizes 150 times each: a failure that comes once in a hundred runs then
+// shows at each of them with a chance of 78 %, and at one of them with
+// 95 %.
+TEST_F(AddressSpaceLimitTest, TheSizesWhereTheStackRanOutNeverEndWithASignal) {
+  constexpr std::size_t kKibibyte = 1024;
+  constexpr int kRepeats = 150;
+  std::vector<std::size_t> limits;
+  for (std::size_t kibibytes = 7680; kibibytes <= 8192; kibibytes += 4) {
+    limits.push_back(kibibytes * kKibibyte);
+  }
+  for (int i = 0; i < kRepeats; ++i) {
+    limits.push_back(7872 * kKibibyte);
+    limits.push_back(8000 * kKibibyte);
+  }
+  for (std::size_t limit : limits) {
+    SCOPED_TRACE(std::to_string(limit / kKibibyte) + " KiB");
+    std::filesystem::remove(InDirectory("$BBS$.CTL"));
+    ChildOptions options = Options(scenario_);
+    options.addressSpaceLimit = limit;
+    ChildResult run = RunChild(TAGMIX_BINARY, options);
+    ASSERT_TRUE(run.setupFailure.empty()) << run.setupFailure;
+    ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
+    ASSERT_EQ("", Mismatch(run));
+  }
 }
 
 }  // namespace

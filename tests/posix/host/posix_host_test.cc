@@ -120,8 +120,14 @@ TEST_F(PosixHostTest, RefusesTheRootAndRelativePaths) {
   EXPECT_FALSE(fs::exists(dir_ / "NEW.TXT"));
 }
 
-TEST_F(PosixHostTest, NullDeviceIsACharacterDevice) {
-  OpenResult input = host_.OpenForReading("C:\\DEV\\NULL");
+// A device that is no terminal never ends (/dev/zero) or means nothing as an
+// input; only the DOS device names read such a device.
+TEST_F(PosixHostTest, ADeviceThatIsNoTerminalIsReadOnlyByItsDeviceName) {
+  for (const char* name : {"C:\\DEV\\NULL", "C:\\DEV\\ZERO", "C:\\DEV\\URANDOM"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Fault::kAccessDenied, host_.OpenForReading(name).fault);
+  }
+  OpenResult input = host_.OpenEmptyInput();
   ASSERT_EQ(Fault::kNone, input.fault);
   EXPECT_TRUE(host_.IsCharacterDevice(input.handle));
   EXPECT_EQ(Fault::kNone, host_.SetRawMode(input.handle));

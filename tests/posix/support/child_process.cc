@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -58,6 +60,13 @@ void PrepareChild(const ChildOptions& options, int input, int output, int error,
     FailInChild(report, "dup2");
   }
   if (chdir(options.workingDirectory.c_str()) != 0) FailInChild(report, "chdir");
+  if (options.fileCreationMask) umask(static_cast<mode_t>(*options.fileCreationMask));
+  if (options.withoutNullDevice &&
+      (unshare(CLONE_NEWNS) != 0 ||
+       mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+       mount("none", "/dev", "tmpfs", 0, nullptr) != 0)) {
+    FailInChild(report, "a /dev without the null device");
+  }
   // Kept across exec: a program that hangs is ended rather than the suite.
   alarm(options.timeLimitSeconds);
   if (!options.standardInputFile.empty()) {
@@ -67,8 +76,7 @@ void PrepareChild(const ChildOptions& options, int input, int output, int error,
   }
   for (int handle : options.closedHandles) close(handle);
   // The program must cope with these itself; start it with the defaults.
-  signal(SIGPIPE, SIG_DFL);
-  signal(SIGXFSZ, SIG_DFL);
+  for (int reset : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(reset, SIG_DFL);
   if (options.fileSizeLimit) {
     signal(SIGXFSZ, SIG_IGN);
     rlimit limit{static_cast<rlim_t>(*options.fileSizeLimit),
@@ -274,6 +282,10 @@ ChildResult StartedChild::Finish(const std::string& input) {
   return result;
 }
 
+void StartedChild::Signal(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
+}
+
 ChildResult RunChild(const std::string& program, const ChildOptions& options) {
   return StartedChild(program, options).Finish();
 }
@@ -388,6 +400,92 @@ void DetachLoopDevice(const LoopDevice& loop) {
     options.arguments = {"-d", loop.device};
     RunChild(losetup, options);
     return;
+  }
+}
+
+PseudoTerminal::PseudoTerminal() {
+  controller_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (controller_ < 0 || grantpt(controller_) != 0 || unlockpt(controller_) != 0) {
+    throw std::runtime_error("no pseudo-terminal");
+  }
+  name_ = ptsname(controller_);
+  // Held open, so that the controller never reads the end of a hung-up line.
+  terminal_ = open(name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal_ < 0) throw std::runtime_error("cannot open " + name_);
+  fcntl(controller_, F_SETFL, fcntl(controller_, F_GETFL) | O_NONBLOCK);
+}
+
+PseudoTerminal::~PseudoTerminal() {
+  CloseEnd(terminal_);
+  CloseEnd(controller_);
+}
+
+std::string PseudoTerminal::Written() {
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    ssize_t got = read(controller_, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+bool PseudoTerminal::EditsAndEchoes() const {
+  termios modes;
+  if (tcgetattr(terminal_, &modes) != 0) throw std::runtime_error("tcgetattr failed");
+  return (modes.c_lflag & ICANON) != 0 && (modes.c_lflag & ECHO) != 0;
+}
+
+bool PseudoTerminal::WaitForRawMode(unsigned seconds) const {
+  for (unsigned tries = 0; tries < seconds * 100; ++tries) {
+    if (!EditsAndEchoes()) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+ScratchFileSystem::ScratchFileSystem(const std::string& image, const std::string& mountPoint)
+    : mountPoint_(mountPoint) {
+  int fd = open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0 || ftruncate(fd, 8 << 20) != 0) throw std::runtime_error("cannot make " + image);
+  close(fd);
+  const char* mkfs = nullptr;
+  for (const char* candidate : {"/usr/sbin/mkfs.ext4", "/sbin/mkfs.ext4"}) {
+    if (access(candidate, X_OK) == 0) mkfs = candidate;
+  }
+  if (mkfs == nullptr) {
+    whyNot_ = "no mkfs.ext4";
+    return;
+  }
+  ChildOptions options;
+  options.workingDirectory = "/";
+  options.arguments = {"-q", "-F", image};
+  ChildResult made = RunChild(mkfs, options);
+  if (!made.exited || made.exitStatus != 0) {
+    whyNot_ = "mkfs.ext4 failed: " + made.standardError;
+    return;
+  }
+  loop_ = AttachLoopDevice(image);
+  if (loop_.device.empty()) {
+    whyNot_ = loop_.whyNot;
+    return;
+  }
+  if (mount(loop_.device.c_str(), mountPoint.c_str(), "ext4", 0, nullptr) != 0) {
+    whyNot_ = std::string("mount failed: ") + strerror(errno);
+    DetachLoopDevice(loop_);
+    loop_ = {};
+  }
+}
+
+ScratchFileSystem::~ScratchFileSystem() {
+  if (!whyNot_.empty()) return;
+  umount(mountPoint_.c_str());
+  // Detaching starts losetup; one that cannot be started leaves the device
+  // attached, which fails no test.
+  try {
+    DetachLoopDevice(loop_);
+  } catch (const std::exception&) {
   }
 }
 
