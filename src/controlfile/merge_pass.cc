@@ -1,6 +1,5 @@
 #include "controlfile/merge_pass.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,8 +57,10 @@ struct MergeState {
 };
 
 // Whether the line's trimmed text begins with `keyword`, judged first on the
-// first byte, which most lines do not share with any keyword.
-bool BeginsWith(std::string_view trimmed, std::string_view keyword) {
+// first byte, which most lines do not share with any keyword. Declared
+// inline so that each use is built in with its keyword's length known, and
+// the compare of the rest is a few instructions rather than a library call.
+inline bool BeginsWith(std::string_view trimmed, std::string_view keyword) {
   return !trimmed.empty() && trimmed.front() == keyword.front() && trimmed.starts_with(keyword);
 }
 
@@ -146,30 +147,18 @@ void HandleEchomailMarker(std::string_view marker, MergeState& state) {
   CopyMatchedBody(number, state);
 }
 
-enum class SectionLine : std::uint8_t { kEnd, kHeader, kMarker, kOther };
-
 // Unlike every other line kind, the section end is only known untrimmed.
-SectionLine KindOfSectionLine(std::string_view line, std::string_view trimmed) {
-  if (BeginsWith(line, kSectionEnd)) return SectionLine::kEnd;
-  if (BeginsWith(trimmed, kAreaHeader)) return SectionLine::kHeader;
-  if (BeginsWith(trimmed, kEchomailMarker)) return SectionLine::kMarker;
-  return SectionLine::kOther;
-}
+bool IsSectionEnd(std::string_view line) { return BeginsWith(line, kSectionEnd); }
+bool IsAreaHeader(std::string_view trimmed) { return BeginsWith(trimmed, kAreaHeader); }
+bool IsEchomailMarker(std::string_view trimmed) { return BeginsWith(trimmed, kEchomailMarker); }
 
 // A section line that is only copied: not the section end, no echomail
 // marker, and no area header but one whose number needs no rule that can fail.
 bool IsOrdinarySectionLine(std::string_view line, MergeState& state) {
-  const std::string_view trimmed = TrimmedLeading(line);
-  switch (KindOfSectionLine(line, trimmed)) {
-    case SectionLine::kOther:
-      return true;
-    case SectionLine::kHeader:
-      return NotePlainAreaNumber(trimmed, state);
-    case SectionLine::kEnd:
-    case SectionLine::kMarker:
-      break;
-  }
-  return false;
+  if (IsSectionEnd(line)) return false;
+  std::string_view trimmed = TrimmedLeading(line);
+  if (IsEchomailMarker(trimmed)) return false;
+  return !IsAreaHeader(trimmed) || NotePlainAreaNumber(trimmed, state);
 }
 
 void CopySection(MergeState& state) {
@@ -177,12 +166,11 @@ void CopySection(MergeState& state) {
     state.CopyOrdinaryLines(
         [&state](std::string_view line) { return IsOrdinarySectionLine(line, state); });
     state.ReadLine();
-    const SectionLine kind = KindOfSectionLine(state.line, state.trimmed);
-    if (kind == SectionLine::kEnd) return;
+    if (IsSectionEnd(state.line)) return;
     state.WriteLine(state.line);
-    if (kind == SectionLine::kHeader) {
+    if (IsAreaHeader(state.trimmed)) {
       NoteAreaNumber(state.trimmed, state);
-    } else if (kind == SectionLine::kMarker) {
+    } else if (IsEchomailMarker(state.trimmed)) {
       HandleEchomailMarker(state.trimmed, state);
     }
   }

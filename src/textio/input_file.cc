@@ -11,6 +11,14 @@
 
 namespace tagmix {
 
+namespace {
+
+// The searches of a disk file and of a device, each made ready once.
+const StopSearch kDiskSearch(kDiskStops);
+const StopSearch kDeviceSearch(kDeviceStops);
+
+}  // namespace
+
 // The file's state and block are the memory of a file being opened: 7.
 std::unique_ptr<InputFile> InputFile::Make(FileHost& host, std::string fullPath,
                                            std::size_t blockSize) {
@@ -28,7 +36,8 @@ InputFile::InputFile(FileHost& host, std::string fullPath, std::size_t blockSize
       storage_(std::make_unique_for_overwrite<char[]>(kBlockFront + blockSize)),
       block_(storage_.get() + kBlockFront),
       stops_(std::make_unique_for_overwrite<std::uint64_t[]>(blockSize / 64 + 1)),
-      blockSize_(blockSize) {
+      blockSize_(blockSize),
+      search_(&kDiskSearch) {
   std::fill_n(storage_.get(), kBlockFront, '\0');
 }
 
@@ -47,6 +56,7 @@ InputFile::~InputFile() {
 void InputFile::DetectDevice() {
   if (!host_.IsCharacterDevice(handle_)) return;
   isDevice_ = true;
+  search_ = &kDeviceSearch;
   if (Fault fault = host_.SetRawMode(handle_); fault != Fault::kNone) {
     RaiseRunError(CodeForFault(FileOperation::kSetRawMode, fault, true));
   }
@@ -90,8 +100,8 @@ bool InputFile::Refill() {
 // the end of each line costs a few instructions rather than a scan. The byte
 // before the block is a zero, so an LF at its front counts as unpaired, as the
 // line rules see it: the CR it might follow was handed out with the block
-// before.
-void InputFile::MarkStops() {
+// before. Done once a block, it is kept out of Peek, which runs once a line.
+[[gnu::noinline]] void InputFile::MarkStops() {
   const char* bytes = block_;
   const std::size_t fullWords = filled_ / 64;
   MarkLineEnds(bytes, fullWords, stops_.get());
@@ -122,8 +132,22 @@ void InputFile::Append(std::string& line, const char* bytes, std::size_t count,
   WithMemory(code::kOutOfStringSpace, [&] { line.append(bytes, count); });
 }
 
+// The scan for the end of an ordinary run is the inner loop of the whole
+// program: sixteen bytes a step where the processor allows, the table for
+// the rest.
 const char* InputFile::FindStopByte(const char* from, const char* end) const {
-  return isDevice_ ? FindStop(from, end, kDeviceStops) : FindStop(from, end, kDiskStops);
+  const StopSearch& search = *search_;
+#if defined(__SSE2__)
+  while (end - from >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    if (int mask = _mm_movemask_epi8(StopsIn(bytes, search.lanes)); mask != 0) {
+      return from + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+    from += 16;
+  }
+#endif
+  while (from != end && !search.table[static_cast<unsigned char>(*from)]) ++from;
+  return from;
 }
 
 std::string_view InputFile::ReadLineViewSlowly(const TextSpace& textSpace) {

@@ -16,6 +16,8 @@
 
 namespace tagmix {
 
+struct StopSearch;
+
 /// One file open for reading: its handle, a block of bytes read ahead, and
 /// the line rules: a line ends at CR LF, at a CR alone or at an LF alone, so
 /// that DOS and Unix files read alike and a line never holds a CR or an LF;
@@ -106,17 +108,14 @@ class InputFile : public OpenFile {
     while (bits == 0) bits = stops_[++word];
     return 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
   }
-  /// Whether the stop at `stop` of the `filled` bytes of `block` is a CR with
-  /// an LF after it in the block: a line end as it is written back.
-  static bool EndsInReturnLineFeed(const char* block, std::size_t filled, std::size_t stop) {
-    return stop + 1 < filled && block[stop] == kReturn && block[stop + 1] == kLineFeed;
-  }
   /// The line at the front of the block when it lies whole in it and ends in
   /// CR LF with no other stop before; none otherwise.
   std::optional<std::string_view> PlainLine() const {
     if (!marked_) return std::nullopt;
     const std::size_t stop = NextStop(position_);
-    if (!EndsInReturnLineFeed(block_, filled_, stop)) return std::nullopt;
+    if (stop + 1 >= filled_ || block_[stop] != kReturn || block_[stop + 1] != kLineFeed) {
+      return std::nullopt;
+    }
     return std::string_view(block_ + position_, stop - position_);
   }
   /// The first stop byte of this file (a disk file's or a device's) in
@@ -143,6 +142,8 @@ class InputFile : public OpenFile {
   std::size_t filled_ = 0;
   bool isDevice_ = false;
   bool ended_ = false;
+  /// The search for this file's stop bytes, a disk file's or a device's.
+  const StopSearch* search_;
   std::string lineBuffer_;
 };
 
@@ -164,7 +165,7 @@ std::string_view InputFile::TakeOrdinaryLines(const TextSpace& textSpace, IsOrdi
   for (;;) {
     while (bits == 0) bits = stops_[++word];
     const std::size_t stop = 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
-    if (!EndsInReturnLineFeed(block, filled, stop)) break;
+    if (stop + 1 >= filled || block[stop] != kReturn || block[stop + 1] != kLineFeed) break;
     const std::string_view line(block + position, stop - position);
     if (line.size() > longest || !isOrdinary(line)) break;
     position = stop + 2;

@@ -41,11 +41,10 @@ std::uint64_t NarrowMarksOfWord(const char* bytes) {
 
 #if defined(TAGMIX_WIDE_MARKS)
 __attribute__((target("avx2"))) inline __m256i WideStopsIn(__m256i chunk, const __m256i* stops) {
-  __m256i hits = _mm256_cmpeq_epi8(chunk, stops[0]);
-  for (std::size_t i = 1; i < kStopBytes.size(); ++i) {
-    hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(chunk, stops[i]));
-  }
-  return hits;
+  static_assert(kStopBytes.size() == 4, "the 32-byte compares take four stop bytes");
+  return _mm256_or_si256(
+      _mm256_or_si256(_mm256_cmpeq_epi8(chunk, stops[0]), _mm256_cmpeq_epi8(chunk, stops[1])),
+      _mm256_or_si256(_mm256_cmpeq_epi8(chunk, stops[2]), _mm256_cmpeq_epi8(chunk, stops[3])));
 }
 
 __attribute__((target("avx2"))) void WideMarks(const char* bytes, std::size_t words,

@@ -175,7 +175,12 @@ StartedChild::~StartedChild() {
   Process& p = *process_;
   if (p.started) {
     TerminateProcess(p.info.hProcess, 1);
-    Finish();
+    // A destructor must not throw: a failure to collect the ended program
+    // goes unreported.
+    try {
+      Finish();
+    } catch (const std::exception&) {
+    }
   }
   CloseEnd(p.input);
   CloseEnd(p.inputUnread);
