@@ -418,10 +418,35 @@ std::string RandomDecimal(std::mt19937& random, std::size_t digitCount) {
   return text;
 }
 
+// Whether a decimal of RandomDecimal's form with at most eighteen
+// significant digits reaches the largest finite double, 0.17976931348623157
+// 08...e309: no such decimal lies between it and 0.179769313486231571e309,
+// the least of them above it. Worked out on the digits, since a long double
+// is no wider than a double on some processors.
+bool ReachesLargestDouble(const std::string& text) {
+  std::string digits;
+  long order = 0;  // the value is 0.<digits> times ten to this power
+  bool afterPoint = false;
+  std::size_t i = text[0] == '+' || text[0] == '-' ? 1 : 0;
+  for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+    if (text[i] == '.') {
+      afterPoint = true;
+    } else if (digits.empty() && text[i] == '0') {
+      if (afterPoint) --order;
+    } else {
+      digits += text[i];
+      if (!afterPoint) ++order;
+    }
+  }
+  if (digits.empty()) return false;
+  if (i < text.size()) order += std::stol(text.substr(i + 1));
+  digits.resize(18, '0');
+  return order > 309 || (order == 309 && digits >= "179769313486231571");
+}
+
 // The library's value of a decimal, with the digits past the eighteenth
 // significant one made zeros; HUGE_VAL stands for a value that reaches the
-// largest finite double. The range is judged in long double, whose 64-bit
-// mantissa tells every eighteen-digit decimal near that double apart from it.
+// largest finite double.
 double LibraryValue(std::string text) {
   int significant = 0;
   for (char& c : text) {
@@ -429,8 +454,7 @@ double LibraryValue(std::string text) {
     if ((c < '1' || c > '9') && (c != '0' || significant == 0)) continue;
     if (++significant > 18) c = '0';
   }
-  static_assert(LDBL_MANT_DIG >= 64, "long double holds more digits than double");
-  if (std::fabs(std::strtold(text.c_str(), nullptr)) >= DBL_MAX) return HUGE_VAL;
+  if (ReachesLargestDouble(text)) return HUGE_VAL;
   return std::strtod(text.c_str(), nullptr) + 0.0;  // + 0.0 clears a negative zero
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/banner.h"
+#include "support/emulator.h"
 #include "support/failure_oracle.h"
 #include "support/scratch_run.h"
 
@@ -50,6 +51,10 @@ RunScenario LargeRun() {
 class AddressSpaceLimitTest : public ScratchRunTest {
  protected:
   void SetUp() override {
+    if (UnderEmulation()) {
+      GTEST_SKIP() << "qemu-user counts its own mappings (128 MiB for the code it translates, "
+                      "the guest's reserved space) against the limit: it is not the program's";
+    }
     ScratchRunTest::SetUp();
     Place(scenario_);
     twin_ = RunInMemory(scenario_);

@@ -11,6 +11,7 @@
 
 #include "support/banner.h"
 #include "support/child_process.h"
+#include "support/emulator.h"
 #include "support/expected_texts.h"
 #include "support/scoped_temp_dir.h"
 
@@ -68,8 +69,10 @@ TEST_F(DriveMapEndToEndTest, TheBatchFileLineWorksAsItStands) {
   ChildOptions options;
   options.workingDirectory = (dos_ / "BBS").string();
   options.environment = {{"HOME", dir_.string()}};
-  options.arguments = {"-c", R"(TAGMIX_DRIVE_C=~/dos "$0" '-aC:\FD\AREAS.BBS' '-bC:\BBS\BBS.CTL')",
-                       TAGMIX_BINARY};
+  // The program, under the emulator where the tests have one.
+  options.arguments = {"-c",
+                       R"(TAGMIX_DRIVE_C=~/dos "$0" "$@" '-aC:\FD\AREAS.BBS' '-bC:\BBS\BBS.CTL')"};
+  for (const std::string& word : ProgramCommand(TAGMIX_BINARY)) options.arguments.push_back(word);
   ChildResult run = RunChild("/bin/sh", options);
   ASSERT_EQ("", run.setupFailure);
   EXPECT_EQ(0, run.exitStatus) << run.standardError;

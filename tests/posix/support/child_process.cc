@@ -21,6 +21,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "support/emulator.h"
+
 namespace tagmix::test {
 
 namespace {
@@ -171,8 +173,12 @@ ChildStart ProgramStart(const std::string& program, const ChildOptions& options)
     std::vector<char*> envp;
   };
   auto prepared = std::make_shared<Prepared>();
-  prepared->arguments = options.arguments;
-  prepared->arguments.insert(prepared->arguments.begin(), program);
+  // The built program of a cross build runs under its emulator; every other
+  // program is the build machine's own.
+  prepared->arguments =
+      program == TAGMIX_BINARY ? ProgramCommand(program) : std::vector<std::string>{program};
+  prepared->arguments.insert(prepared->arguments.end(), options.arguments.begin(),
+                             options.arguments.end());
   prepared->environment = ChildEnvironment(options);
   prepared->argv = Pointers(prepared->arguments);
   prepared->envp = Pointers(prepared->environment);
