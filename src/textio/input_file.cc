@@ -1,6 +1,8 @@
 #include "textio/input_file.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <memory>
 
 #include "base/out_of_memory.h"
@@ -92,6 +94,7 @@ bool InputFile::Refill() {
   }
   position_ = 0;
   filled_ = got.count;
+  byWords_ = MarkComparesInUse() == MarkCompares::kWords;
   if (!isDevice_) MarkStops();
   return true;
 }
@@ -135,12 +138,12 @@ void InputFile::Append(std::string& line, const char* bytes, std::size_t count,
 }
 
 // The scan for the end of an ordinary run is the inner loop of the whole
-// program: sixteen bytes a step where the processor allows, the table for
-// the rest.
+// program: sixteen bytes a step where the processor allows, eight bytes a
+// step in a word elsewhere, the table for the rest.
 const char* InputFile::FindStopByte(const char* from, const char* end) const {
   const StopSearch& search = *search_;
 #if defined(__SSE2__)
-  while (end - from >= 16) {
+  while (!byWords_ && end - from >= 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
     if (int mask = _mm_movemask_epi8(StopsIn(bytes, search.lanes)); mask != 0) {
       return from + __builtin_ctz(static_cast<unsigned>(mask));
@@ -148,6 +151,12 @@ const char* InputFile::FindStopByte(const char* from, const char* end) const {
     from += 16;
   }
 #endif
+  while (end - from >= 8) {
+    if (const std::uint64_t found = StopsInWord(LoadWord(from), search.words); found != 0) {
+      return from + std::countr_zero(found) / 8;
+    }
+    from += 8;
+  }
   while (from != end && !search.table[static_cast<unsigned char>(*from)]) ++from;
   return from;
 }

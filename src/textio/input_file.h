@@ -144,6 +144,9 @@ class InputFile : public OpenFile {
   bool ended_ = false;
   /// The search for this file's stop bytes, a disk file's or a device's.
   const StopSearch* search_;
+  /// Whether the search goes eight bytes a step in a word even where wider
+  /// compares are there (MarkComparesInUse, taken once a block).
+  bool byWords_ = false;
   std::string lineBuffer_;
 };
 

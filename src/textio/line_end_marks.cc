@@ -12,13 +12,13 @@
 namespace tagmix {
 namespace {
 
-// Set by UseNarrowMarkCompares, looked at once a block.
-std::atomic<bool> narrowAsked{false};
+// Set by LimitMarkCompares, looked at once a block.
+std::atomic<MarkCompares> widestAllowed{MarkCompares::kWide};
 
+#if defined(__SSE2__)
 // Each byte is compared with the stop bytes, and an LF with the byte before
 // it, loaded one byte back: no carry from word to word.
 std::uint64_t NarrowMarksOfWord(const char* bytes) {
-#if defined(__SSE2__)
   const StopLanes stops = StopLanesOf(kDiskStops.bytes);
   const __m128i returns = _mm_set1_epi8(kReturn);
   const __m128i lineFeeds = _mm_set1_epi8(kLineFeed);
@@ -34,9 +34,24 @@ std::uint64_t NarrowMarksOfWord(const char* bytes) {
     marks |= std::uint64_t{mask} << (16 * part);
   }
   return marks;
-#else
-  return MarkLineEndsOfPart(bytes, 64);
+}
 #endif
+
+// The same in eight words of eight bytes, each with the word one byte back
+// for the byte before every byte.
+std::uint64_t WordMarksOfWord(const char* bytes) {
+  constexpr StopWords kStops = StopWordsOf(kDiskStops.bytes);
+  constexpr std::uint64_t kReturns = EveryByte(kReturn);
+  constexpr std::uint64_t kLineFeeds = EveryByte(kLineFeed);
+  std::uint64_t marks = 0;
+  for (std::size_t part = 0; part < 8; ++part) {
+    const char* at = bytes + 8 * part;
+    const std::uint64_t word = LoadWord(at);
+    const std::uint64_t paired =
+        BytesEqual(word, kLineFeeds) & BytesEqual(LoadWord(at - 1), kReturns);
+    marks |= std::uint64_t{ByteFlags(StopsInWord(word, kStops) & ~paired)} << (8 * part);
+  }
+  return marks;
 }
 
 #if defined(TAGMIX_WIDE_MARKS)
@@ -93,10 +108,24 @@ std::uint64_t MarkLineEndsOfPart(const char* bytes, std::size_t count) {
   return marks;
 }
 
-void MarkLineEndsNarrow(const char* bytes, std::size_t words, std::uint64_t* stops) {
+void MarkLineEndsByWords(const char* bytes, std::size_t words, std::uint64_t* stops) {
+  for (std::size_t word = 0; word < words; ++word) {
+    stops[word] = WordMarksOfWord(bytes + 64 * word);
+  }
+}
+
+bool MarkLineEndsNarrow(const char* bytes, std::size_t words, std::uint64_t* stops) {
+#if defined(__SSE2__)
   for (std::size_t word = 0; word < words; ++word) {
     stops[word] = NarrowMarksOfWord(bytes + 64 * word);
   }
+  return true;
+#else
+  (void)bytes;
+  (void)words;
+  (void)stops;
+  return false;
+#endif
 }
 
 bool MarkLineEndsWide(const char* bytes, std::size_t words, std::uint64_t* stops) {
@@ -113,19 +142,33 @@ bool MarkLineEndsWide(const char* bytes, std::size_t words, std::uint64_t* stops
 }
 
 MarkCompares MarkComparesInUse() {
+  const MarkCompares widest = widestAllowed.load(std::memory_order_relaxed);
 #if defined(TAGMIX_WIDE_MARKS)
-  if (!narrowAsked.load(std::memory_order_relaxed) && HasWideCompares()) {
-    return MarkCompares::kWide;
-  }
+  if (widest == MarkCompares::kWide && HasWideCompares()) return MarkCompares::kWide;
 #endif
-  return MarkCompares::kNarrow;
+#if defined(__SSE2__)
+  if (widest != MarkCompares::kWords) return MarkCompares::kNarrow;
+#endif
+  (void)widest;
+  return MarkCompares::kWords;
 }
 
-void UseNarrowMarkCompares(bool narrow) { narrowAsked.store(narrow, std::memory_order_relaxed); }
+void LimitMarkCompares(MarkCompares widest) {
+  widestAllowed.store(widest, std::memory_order_relaxed);
+}
 
 void MarkLineEnds(const char* bytes, std::size_t words, std::uint64_t* stops) {
-  if (MarkComparesInUse() == MarkCompares::kWide && MarkLineEndsWide(bytes, words, stops)) return;
-  MarkLineEndsNarrow(bytes, words, stops);
+  switch (MarkComparesInUse()) {
+    case MarkCompares::kWide:
+      if (MarkLineEndsWide(bytes, words, stops)) return;
+      break;
+    case MarkCompares::kNarrow:
+      if (MarkLineEndsNarrow(bytes, words, stops)) return;
+      break;
+    case MarkCompares::kWords:
+      break;
+  }
+  MarkLineEndsByWords(bytes, words, stops);
 }
 
 }  // namespace tagmix

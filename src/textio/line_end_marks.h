@@ -15,27 +15,31 @@ namespace tagmix {
 void MarkLineEnds(const char* bytes, std::size_t words, std::uint64_t* stops);
 
 /// The same for the first `count` bytes from `bytes`, at most 64, one byte at
-/// a time: the form for the end of a block, and for a processor without
-/// 16-byte compares.
+/// a time: the form for the end of a block.
 std::uint64_t MarkLineEndsOfPart(const char* bytes, std::size_t count);
 
-/// The same with 16-byte compares (or none), which every processor has.
-void MarkLineEndsNarrow(const char* bytes, std::size_t words, std::uint64_t* stops);
+/// The same eight bytes a step in a 64-bit word, which every processor has.
+void MarkLineEndsByWords(const char* bytes, std::size_t words, std::uint64_t* stops);
+
+/// The same with 16-byte compares; false, marking nothing, on a processor
+/// without them.
+bool MarkLineEndsNarrow(const char* bytes, std::size_t words, std::uint64_t* stops);
 
 /// The same with 32-byte compares; false, marking nothing, on a processor
 /// without them.
 bool MarkLineEndsWide(const char* bytes, std::size_t words, std::uint64_t* stops);
 
-/// The compares that MarkLineEnds marks with.
-enum class MarkCompares : std::uint8_t { kWide, kNarrow };
+/// The compares that mark line ends and search for stop bytes, widest
+/// first: 32 bytes a step, 16 bytes a step, or 8 bytes a step in a word.
+enum class MarkCompares : std::uint8_t { kWide, kNarrow, kWords };
 
-/// kWide where the processor has 32-byte compares and the narrow ones were
-/// not asked for; kNarrow otherwise.
+/// The widest compares the processor has, and no wider than
+/// LimitMarkCompares allows.
 MarkCompares MarkComparesInUse();
 
-/// Makes MarkLineEnds use the narrow compares even where the wide ones are
-/// there (true), or the widest there are again (false), so that the narrow
-/// path can run on any processor.
-void UseNarrowMarkCompares(bool narrow);
+/// Makes the readers use compares no wider than `widest` even where wider
+/// ones are there, so that each narrower path can run on any processor;
+/// kWide allows the widest there are again.
+void LimitMarkCompares(MarkCompares widest);
 
 }  // namespace tagmix

@@ -23,9 +23,19 @@
 namespace tagmix {
 
 // The compares by name, in test listings.
-inline void PrintTo(MarkCompares compares, std::ostream* out) {
-  *out << (compares == MarkCompares::kWide ? "wide" : "narrow");
+inline const char* ComparesName(MarkCompares compares) {
+  switch (compares) {
+    case MarkCompares::kWide:
+      return "Wide";
+    case MarkCompares::kNarrow:
+      return "Narrow";
+    case MarkCompares::kWords:
+      break;
+  }
+  return "Word";
 }
+
+inline void PrintTo(MarkCompares compares, std::ostream* out) { *out << ComparesName(compares); }
 
 }  // namespace tagmix
 
@@ -206,18 +216,19 @@ std::vector<std::size_t> BlockSizes() {
   return sizes;
 }
 
-// Run once with the widest compares the processor has to mark line ends,
-// once with the 16-byte ones every processor has.
+// Run once with each of the compares that mark line ends and search for
+// stop bytes: 32 bytes a step and 16 bytes a step where the processor has
+// them, and 8 bytes a step in a word, which every processor has.
 class InputFileFastPathTest : public ::testing::TestWithParam<MarkCompares> {
  protected:
   void SetUp() override {
-    UseNarrowMarkCompares(GetParam() == MarkCompares::kNarrow);
-    if (GetParam() == MarkCompares::kWide && MarkComparesInUse() != MarkCompares::kWide) {
-      GTEST_SKIP() << "this processor has no 32-byte compares; the narrow run covers it";
+    LimitMarkCompares(GetParam());
+    if (MarkComparesInUse() != GetParam()) {
+      GTEST_SKIP() << "this processor has no " << (GetParam() == MarkCompares::kWide ? 32 : 16)
+                   << "-byte compares; a narrower run covers it";
     }
-    ASSERT_EQ(GetParam(), MarkComparesInUse());
   }
-  void TearDown() override { UseNarrowMarkCompares(false); }
+  void TearDown() override { LimitMarkCompares(MarkCompares::kWide); }
 
   // Every block size on the bytes: the plain reader, the merge's pattern and
   // a mixed one, each mix drawn anew.
@@ -237,13 +248,14 @@ class InputFileFastPathTest : public ::testing::TestWithParam<MarkCompares> {
   }
 };
 
-std::string ComparesName(const ::testing::TestParamInfo<MarkCompares>& compares) {
-  return compares.param == MarkCompares::kWide ? "WideCompares" : "NarrowCompares";
+std::string TestName(const ::testing::TestParamInfo<MarkCompares>& compares) {
+  return std::string(ComparesName(compares.param)) + "Compares";
 }
 
 INSTANTIATE_TEST_SUITE_P(, InputFileFastPathTest,
-                         ::testing::Values(MarkCompares::kWide, MarkCompares::kNarrow),
-                         ComparesName);
+                         ::testing::Values(MarkCompares::kWide, MarkCompares::kNarrow,
+                                           MarkCompares::kWords),
+                         TestName);
 
 TEST_P(InputFileFastPathTest, ShortLinesReadAsThePlainReaderReadsThem) {
   std::mt19937 random(20);

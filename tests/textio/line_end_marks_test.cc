@@ -39,9 +39,13 @@ TEST(LineEndMarksTest, EveryFormOfTheMarksFollowsTheLineRules) {
     const std::size_t words = 1 + round % 5;
     const std::string padded = RandomBlock(random, words, round % 2 == 0 ? '\r' : 'x');
     const std::vector<std::uint64_t> expected = MarksByRule(padded, words);
+    std::vector<std::uint64_t> byWords(words, 0);
+    MarkLineEndsByWords(padded.data() + 1, words, byWords.data());
+    EXPECT_EQ(expected, byWords) << "round " << round;
     std::vector<std::uint64_t> narrow(words, 0);
-    MarkLineEndsNarrow(padded.data() + 1, words, narrow.data());
-    EXPECT_EQ(expected, narrow) << "round " << round;
+    if (MarkLineEndsNarrow(padded.data() + 1, words, narrow.data())) {
+      EXPECT_EQ(expected, narrow) << "round " << round;
+    }
     std::vector<std::uint64_t> wide(words, 0);
     if (MarkLineEndsWide(padded.data() + 1, words, wide.data())) {
       EXPECT_EQ(expected, wide) << "round " << round;
@@ -62,8 +66,12 @@ TEST(LineEndMarksTest, EveryFormOfTheMarksFollowsTheLineRules) {
 TEST(LineEndMarksTest, AnLfAfterTheCrBeforeTheBytesIsPaired) {
   std::string padded = "\r\n" + std::string(63, 'a');
   std::uint64_t marks = 1;
-  MarkLineEndsNarrow(padded.data() + 1, 1, &marks);
+  MarkLineEndsByWords(padded.data() + 1, 1, &marks);
   EXPECT_EQ(0u, marks);
+  marks = 1;
+  if (MarkLineEndsNarrow(padded.data() + 1, 1, &marks)) {
+    EXPECT_EQ(0u, marks);
+  }
   padded[0] = 'a';
   MarkLineEnds(padded.data() + 1, 1, &marks);
   EXPECT_EQ(1u, marks);

@@ -24,10 +24,10 @@ using LargeFileTest = ScratchRunTest;
 
 TEST_F(LargeFileTest, AControlFileOver2GiBInASubdirectoryReadsAsOnEverySystem) {
   const std::string firstLine = "MESSAGE AREAS\r\n\x1a";
-  const RunScenario scenario{"large control file",
-                             {{"C:\\AREAS.BBS", TypicalAreaList()},
-                              {"C:\\BOARDS\\BBS.CTL", firstLine}},
-                             "-aAREAS.BBS -bBOARDS\\BBS.CTL"};
+  const RunScenario scenario{
+      "large control file",
+      {{"C:\\AREAS.BBS", TypicalAreaList()}, {"C:\\BOARDS\\BBS.CTL", firstLine}},
+      "-aAREAS.BBS -bBOARDS\\BBS.CTL"};
   WriteWholeFile(InDirectory("AREAS.BBS"), TypicalAreaList());
   const fs::path controlFile = InDirectory("Boards") / "bbs.ctl";
   fs::create_directory(controlFile.parent_path());
