@@ -53,3 +53,13 @@ file(WRITE "${docDir}/copyright"
      "License: Expat\n"
      " ${licenceText}\n")
 file(REMOVE "${docDir}/LICENSE")
+
+# A cross build's program is static on purpose (cmake/linux-cross.cmake):
+# lintian is told so, for that program only.
+if(CPACK_TAGMIX_STATIC)
+  set(overrides "${root}/share/lintian/overrides")
+  file(MAKE_DIRECTORY "${overrides}")
+  file(WRITE "${overrides}/${CPACK_PACKAGE_NAME}"
+       "# Linked static so that it needs no library of the board it runs on.\n"
+       "${CPACK_PACKAGE_NAME}: statically-linked-binary [usr/bin/tagmix]\n")
+endif()

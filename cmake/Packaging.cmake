@@ -60,6 +60,20 @@ block. The area list and the control file are never changed.
 .
 The exit status tells a batch file or a cron job whether $BBS$.CTL is
 complete and, if not, which failure ended the run.")
+# A cross build's program (cmake/linux-cross.cmake) is linked static, and the
+# package says so: it needs no library at all, so it runs on any board of its
+# architecture, and the 32-bit one on an ARMv6 (a Raspberry Pi Zero or 1) as
+# well as on the ARMv7 and later that Debian's armhf is built for.
+if(TAGMIX_LINK_STATIC)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "
+.
+The program is linked statically and needs no shared library.")
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "armv6l")
+    string(APPEND CPACK_PACKAGE_DESCRIPTION " It is built
+for ARMv6 with VFP, so it runs on a Raspberry Pi Zero or 1 as well as on
+every later ARM processor that runs 32-bit programs.")
+  endif()
+endif()
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_FILE_NAME tagmix-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
 set(CPACK_GENERATOR DEB TGZ)
@@ -76,12 +90,26 @@ set(CPACK_STRIP_FILES ON)
 #   spelling-error-in-binary, at times: bytes of machine code that happen to
 #     read as a misspelt word ("wTH"), which come and go as the code changes;
 #     no text of the program is misspelt.
-# The package carries no lintian override: scripts/check-package fails on one
-# that lintian no longer needs (unused-override).
+# The package carries no lintian override but one, in a cross build's
+# package only, for its static program (statically-linked-binary): on
+# purpose, since it needs no library of the board. scripts/check-package
+# fails on an override that lintian no longer needs (unused-override).
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A static program depends on no library, and dpkg-shlibdeps could not read
+# a program of another architecture; a cross build names the package's
+# architecture, which dpkg would otherwise take from the build machine.
+if(TAGMIX_LINK_STATIC)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  # For DebianDocumentation.cmake, which tells lintian.
+  set(CPACK_TAGMIX_STATIC ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+if(DEFINED TAGMIX_DEBIAN_ARCHITECTURE)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${TAGMIX_DEBIAN_ARCHITECTURE})
+endif()
 # Where the installed tree keeps the documentation, for that script.
 set(CPACK_TAGMIX_DOCDIR ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_TAGMIX_MANDIR ${CMAKE_INSTALL_MANDIR})
