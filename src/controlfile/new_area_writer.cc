@@ -77,6 +77,12 @@ void WriteAreaBlock(const NewBlock& block, OutputFile& output) {
 
 }  // namespace
 
+void NoteNewLinesOf(const AreaEntry& entry, const OutputFile& output, RunReport& report) {
+  output.NoteFailure(FileStep::kNone);
+  report.failure().SetSource(report.names().areaListPath, entry.line);
+  report.failure().SetWhat(code::kIllegalFunctionCall, "a line would be longer than 32766 bytes");
+}
+
 std::string AreaNumberText(float number) {
   return WithMemory(code::kOutOfStringSpace, [&] {
     std::string text = NumberToText(number);
@@ -95,6 +101,9 @@ void AppendNewAreas(const AreaTable& table, float highestArea, RunReport& report
       report.TagRepeated(entry.tag);
       continue;
     }
+    NotedOnFailure noted(report.failure(), [&entry, &output, &report](FailureNote&) {
+      NoteNewLinesOf(entry, output, report);
+    });
     const std::string numberText = AreaNumberText(highestArea);
     const std::string scanLines = ScanLines(entry);
     const NewBlock block{numberText, entry.tag, entry.path, entry.passThrough, scanLines};

@@ -19,6 +19,11 @@ namespace tagmix {
 void AppendNewAreas(const AreaTable& table, float highestArea, RunReport& report,
                     OutputFile& output);
 
+/// Notes, for a failure of lines made from `entry` for the new control file,
+/// that file and the area list's line the entry came from, with what a line
+/// too long means there.
+void NoteNewLinesOf(const AreaEntry& entry, const OutputFile& output, RunReport& report);
+
 /// The number of a new area as its block writes it: the number's text without
 /// its sign position, filled with "0" in front to four characters and never
 /// shortened (20 gives "0020", 12345 "12345", 10000000 "1E+07"). Raises 14

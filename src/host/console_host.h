@@ -13,6 +13,9 @@ class ConsoleHost {
 
   /// Writes the bytes to standard output as they are.
   virtual void WriteToConsole(std::string_view bytes) = 0;
+  /// Writes the bytes to standard error: as they are when it is redirected,
+  /// as the display shows the console's text when it is the display.
+  virtual void WriteToStandardError(std::string_view bytes) = 0;
   /// Whether standard output is the display (true) or redirected (false).
   virtual bool StandardOutputIsDisplay() = 0;
   /// Whether the display shows text in UTF-8 (true) or only in ASCII

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,7 @@ class PosixHost final : public Host {
 
   /// Writes all bytes to standard output; a refused write is dropped.
   void WriteToConsole(std::string_view bytes) override;
+  void WriteToStandardError(std::string_view bytes) override;
   /// Whether standard output is a terminal.
   bool StandardOutputIsDisplay() override;
   /// Whether the character set of the locale the environment names
@@ -178,6 +180,8 @@ class PosixHost final : public Host {
   Fault SetRawMode(Handle handle) override;
   std::optional<FileIdentity> IdentifyHandle(Handle handle) override;
   std::optional<FileIdentity> IdentifyPath(const std::string& fullPath) override;
+  std::string HostPathName(const std::string& fullPath) override;
+  std::string_view SystemErrorText(int systemError, std::span<char> buffer) override;
 
  private:
   /// A regular file open for reading and the group and other permission

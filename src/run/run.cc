@@ -13,6 +13,7 @@
 #include "controlfile/merge_pass.h"
 #include "run/command_line.h"
 #include "run/error_trap.h"
+#include "run/failure_line.h"
 #include "textio/run_report.h"
 #include "textio/text_io.h"
 
@@ -45,10 +46,16 @@ bool IsSupported(DosVersion version) {
   return version.minor >= kLowestSystemVersion.minor;
 }
 
+// The line end of the line on standard error: the console's.
+constexpr std::string_view kStandardErrorLineEnd = "\r\n";
+
 // Before the trap exists only the start-up checks stop the run: they write
-// to the host directly and print nothing but their one message.
+// to the host directly and print nothing but their one message, and its line
+// on standard error.
 int StopAtStart(std::string_view message, ConsoleHost& console) {
   console.WriteToConsole(message);
+  std::string_view what = message.substr(2, message.size() - 4);
+  WriteFailureLine(exit_status::kStartupCheckFailed, what, console, kStandardErrorLineEnd);
   return exit_status::kStartupCheckFailed;
 }
 
@@ -93,10 +100,24 @@ int RunPhases(TextIo& io, std::string_view commandTail) {
     WriteLines(io.console, kUsageLines);
     return EndRun(io, exit_status::kUsage);
   }
-  RunReport report(io.console, options->areaListPath, options->controlFilePath);
+  RunReport report(io.console, io.files.failure(), options->areaListPath, options->controlFilePath);
   AreaTable table = LoadAreaList(report, io);
   MergeControlFile(report, table, io);
   return EndRun(io, exit_status::kSuccess);
+}
+
+// The run sequence under the trap; the exit status.
+int RunTrapped(TextIo& io, std::string_view commandTail) {
+  try {
+    return RunPhases(io, commandTail);
+  } catch (const RunError& error) {
+    return ReportRunError(error.code(), io);
+  } catch (const std::bad_alloc&) {
+    // The backstop: an allocation that no WithMemory covers still ends the
+    // run through the trap, as a lack of memory for the program's data,
+    // rather than through std::terminate.
+    return ReportRunError(code::kOutOfMemory, io);
+  }
 }
 
 // The run once the start-up checks have passed, in a frame of its own: the
@@ -109,16 +130,11 @@ int RunPhases(TextIo& io, std::string_view commandTail) {
   // Made first, which arms the trap: once armed it reports the failure and
   // ends the run.
   TextIo io(host, readBlockSize, writeBlockSize);
-  try {
-    return RunPhases(io, commandTail);
-  } catch (const RunError& error) {
-    return ReportRunError(error.code(), io);
-  } catch (const std::bad_alloc&) {
-    // The backstop: an allocation that no WithMemory covers still ends the
-    // run through the trap, as a lack of memory for the program's data,
-    // rather than through std::terminate.
-    return ReportRunError(code::kOutOfMemory, io);
+  const int status = RunTrapped(io, commandTail);
+  if (status != exit_status::kSuccess) {
+    WriteFailureLine(status, io.files.failure(), host, kStandardErrorLineEnd);
   }
+  return status;
 }
 
 // A failure before the trap is armed: the only one is a lack of memory while

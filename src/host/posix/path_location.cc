@@ -69,7 +69,8 @@ HostDirectory ComponentsOf(std::string_view hostPath) {
 }
 
 Fault FaultForPath(const std::string& hostPath, int error) {
-  if (error == ENOENT && !IsDirectory(ParentOf(hostPath))) return Fault::kPathNotFound;
+  if (error == ENOENT && !IsDirectory(ParentOf(hostPath)))
+    return Fault(Fault::kPathNotFound, error);
   return FaultForErrno(error);
 }
 
