@@ -96,9 +96,12 @@ InputFile& FileTable::OpenInput(int number, const std::string& name) {
   return input;
 }
 
-void FileTable::OutputPath(int number, const std::string& name, std::string& fullPath) const {
+void FileTable::OutputPath(int number, const std::string& name, std::string& fullPath,
+                           std::string& hostPath) const {
   if (name.empty()) RaiseRunError(code::kBadFileNameOrNumber);
   fullPath = HostFullPath(name, host_);
+  // Had first: a file refused as one already open is named by it too.
+  hostPath = host_.HostPathName(fullPath);
   if (!IsValidNumber(number)) RaiseRunError(code::kBadFileNameOrNumber);
   if (IsOpen(number) || IsPathOpen(fullPath)) RaiseRunError(code::kFileAlreadyOpen);
   // The same file by another spelling or through a link: caught before the
@@ -115,11 +118,7 @@ OutputFile& FileTable::OpenOutput(int number, const std::string& name) {
   std::string hostPath;
   NotedOnFailure noted(failure_,
                        NotingOpening(name, fullPath, hostPath, FileStep::kOpeningForWriting));
-  WithMemory(code::kOutOfMemory, [&] {
-    // The host path first: a file refused as the one being read is named by it.
-    OutputPath(number, name, fullPath);
-    hostPath = host_.HostPathName(fullPath);
-  });
+  WithMemory(code::kOutOfMemory, [&] { OutputPath(number, name, fullPath, hostPath); });
   // The file's block is had before the file system is touched, so that a
   // lack of memory leaves an existing file as it was and creates none.
   std::unique_ptr<OutputFile> file = WithMemory(code::kOutOfMemory, [&] {

@@ -117,10 +117,11 @@ class FileTable {
   /// Opens what the name leads to: the file of the full path, or what the
   /// device stands for (textio/device_names.h).
   OpenResult OpenReadable(const std::optional<Device>& device, const std::string& fullPath);
-  /// Puts in `fullPath` the full path of a name to be opened for writing
-  /// under the number, then makes the checks that come before the file
-  /// system is asked.
-  void OutputPath(int number, const std::string& name, std::string& fullPath) const;
+  /// Puts in `fullPath` and `hostPath` the full path of a name to be opened
+  /// for writing under the number and the host path it leads to, then makes
+  /// the checks that come before the file system is asked.
+  void OutputPath(int number, const std::string& name, std::string& fullPath,
+                  std::string& hostPath) const;
   /// Closes and frees the file under the number, if one is open there; the
   /// code of a failed close.
   std::optional<ErrorCode> CloseNumber(int number);

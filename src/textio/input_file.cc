@@ -127,12 +127,12 @@ void InputFile::Append(std::string& line, const char* bytes, std::size_t count,
   std::size_t size = line.size() + count;
   if (size > kMaxLineLength) {
     // Byte by byte the text memory would give out first if it is smaller.
-    textSpace.Check(kMaxLineLength + 1);
+    CheckRoom(textSpace, kMaxLineLength + 1, lines_);
     NoteFailure(FileStep::kReading, Fault::kNone, lines_);
     NoteWhat(code::kIllegalFunctionCall, "longer than 32766 bytes");
     RaiseLineTooLong();
   }
-  textSpace.Check(size);
+  CheckRoom(textSpace, size, lines_);
   WithMemory(code::kOutOfStringSpace, [&] { line.append(bytes, count); });
 }
 
@@ -154,6 +154,13 @@ const char* InputFile::FindStopByte(const char* from, const char* end) const {
   return from;
 }
 
+void InputFile::RaiseNoRoom(const TextSpace& textSpace, std::size_t size, long line) const {
+  NoteFailure(FileStep::kReading, Fault::kNone, line);
+  textSpace.Check(size);
+  // Check raises: there is no room.
+  RaiseRunError(code::kOutOfStringSpace);
+}
+
 void InputFile::RaisePastEnd() const {
   NoteFailure(FileStep::kReading, Fault::kNone, lines_);
   RaiseRunError(code::kInputPastEndOfFile);
@@ -170,7 +177,7 @@ std::string_view InputFile::ReadLineViewSlowly(const TextSpace& textSpace) {
   std::size_t length = static_cast<std::size_t>(stop - start);
   bool endsHere = stop != end && (*stop == kLineFeed || (*stop == kReturn && end - stop >= 2));
   if (endsHere && length <= kMaxLineLength) {
-    textSpace.Check(length);
+    CheckRoom(textSpace, length, lines_ + 1);
     ++lines_;
     position_ += length + 1;
     if (*stop == kReturn && block_[position_] == kLineFeed) ++position_;

@@ -61,7 +61,7 @@ class InputFile : public OpenFile {
   std::string_view ReadLineView(const TextSpace& textSpace) {
     if (std::optional<std::string_view> line = PlainLine();
         line && line->size() <= kMaxLineLength) {
-      textSpace.Check(line->size());
+      CheckRoom(textSpace, line->size(), lines_ + 1);
       position_ += line->size() + 2;
       ++lines_;
       return *line;
@@ -101,6 +101,12 @@ class InputFile : public OpenFile {
   std::string_view ReadLineViewSlowly(const TextSpace& textSpace);
   /// Notes where the file ended and raises 62.
   [[noreturn]] void RaisePastEnd() const;
+  /// Raises 14, noting the line, when the text memory has no room for `size`
+  /// bytes of it.
+  void CheckRoom(const TextSpace& textSpace, std::size_t size, long line) const {
+    if (size > textSpace.room()) RaiseNoRoom(textSpace, size, line);
+  }
+  [[noreturn]] void RaiseNoRoom(const TextSpace& textSpace, std::size_t size, long line) const;
   /// Whether a byte can be delivered; it is then block_[position_].
   bool Peek();
   /// Marks in `stops_` each byte of the block that ends an ordinary run (see
