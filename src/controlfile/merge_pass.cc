@@ -52,7 +52,7 @@ struct MergeState {
   void WriteLine(std::string_view text) { newControl.WriteLine(text); }
   template <typename IsOrdinary>
   void CopyOrdinaryLines(IsOrdinary isOrdinary) {
-    newControl.Write(control.TakeOrdinaryLines(io.textSpace, isOrdinary));
+    newControl.Write(control.TakeOrdinaryLines(io.textSpace, newControl.lineEnd(), isOrdinary));
   }
 };
 
@@ -201,7 +201,7 @@ void CopyTail(MergeState& state) {
 }  // namespace
 
 void MergeControlFile(const MergeNames& names, AreaTable& table, TextIo& io) {
-  ScanListStore scanLists(table);
+  ScanListStore scanLists(table, io.files.outputLineEnd());
   InputFile& control = io.files.OpenInput(kControlFile, names.controlFilePath);
   OutputFile& newControl = io.files.OpenOutput(kNewControlFile, kNewControlFileName);
   MergeState state{names, table, scanLists, io, control, newControl, {}, {}, 0};

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/line_end.h"
 #include "base/number_text.h"
 #include "base/out_of_memory.h"
 #include "base/run_error.h"
@@ -39,8 +40,8 @@ struct NewBlock {
   std::string_view scanLines;
 };
 
-// One line of a block as the parts it is written from, then CR LF; or, with
-// `ended`, lines that carry their own line ends.
+// One line of a block as the parts it is written from, then the file's line
+// end; or, with `ended`, lines that carry their own line ends.
 struct BlockLine {
   std::array<std::string_view, 4> parts;
   bool ended = false;
@@ -87,11 +88,12 @@ void RequireReadableBlock(const NewBlock& block) {
 }
 
 void WriteAreaBlock(const NewBlock& block, OutputFile& output) {
-  ForEachBlockLine(block, [&output](const BlockLine& line) {
+  const std::string_view lineEnd = LineEndBytes(output.lineEnd());
+  ForEachBlockLine(block, [&output, lineEnd](const BlockLine& line) {
     for (std::string_view part : line.parts) {
       if (!part.empty()) output.Write(part);
     }
-    if (!line.ended) output.Write("\r\n");
+    if (!line.ended) output.Write(lineEnd);
   });
 }
 
@@ -116,7 +118,7 @@ float AppendNewAreas(std::string_view controlFilePath, std::string_view areaList
       continue;
     }
     const std::string numberText = AreaNumberText(highestArea);
-    const std::string scanLines = ScanLines(entry);
+    const std::string scanLines = ScanLines(entry, output.lineEnd());
     const bool passThrough = IsPassThrough(entry);
     const NewBlock block{numberText, entry.tag,
                          std::string_view(entry.path).substr(passThrough ? 1 : 0), passThrough,

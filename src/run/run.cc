@@ -103,10 +103,10 @@ int RunPhases(TextIo& io, std::string_view commandTail) {
 // have. The checks before it then still run, in a small frame, and report
 // the lack of memory.
 [[gnu::noinline]] int RunArmed(Host& host, std::string_view commandTail, std::size_t readBlockSize,
-                               std::size_t writeBlockSize) {
+                               std::size_t writeBlockSize, LineEnd fileLineEnd) {
   // Made first, which arms the trap: once armed it reports the failure and
   // ends the run.
-  TextIo io(host, readBlockSize, writeBlockSize);
+  TextIo io(host, readBlockSize, writeBlockSize, fileLineEnd);
   try {
     return RunPhases(io, commandTail);
   } catch (const RunError& error) {
@@ -133,7 +133,8 @@ int RunTagmix(Host& host) {
   return RunTagmix(host, InputFile::kDefaultBlockSize, OutputFile::kDefaultBlockSize);
 }
 
-int RunTagmix(Host& host, std::size_t readBlockSize, std::size_t writeBlockSize) {
+int RunTagmix(Host& host, std::size_t readBlockSize, std::size_t writeBlockSize,
+              LineEnd fileLineEnd) {
   // Nothing has taken memory from the heap before this point (the host
   // gathers its facts only when asked), and the reserve comes first of all:
   // from here any allocation that fails can be raised and reported.
@@ -144,7 +145,7 @@ int RunTagmix(Host& host, std::size_t readBlockSize, std::size_t writeBlockSize)
     if (std::optional<std::string_view> message = FailedStartupCheck(facts)) {
       return StopAtStart(*message, host);
     }
-    return RunArmed(host, facts.commandTail, readBlockSize, writeBlockSize);
+    return RunArmed(host, facts.commandTail, readBlockSize, writeBlockSize, fileLineEnd);
   } catch (const RunError& error) {
     return FailedBeforeTrap(error.code(), host);
   } catch (const std::bad_alloc&) {

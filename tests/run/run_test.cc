@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <filesystem>
 #include <string>
 
+#include "base/line_end.h"
 #include "base/run_error.h"
 #include "host/fault_injecting_host.h"
 #include "host/memory_host.h"
 #include "support/banner.h"
 #include "support/expected_texts.h"
+#include "support/scoped_temp_dir.h"
+#include "textio/input_file.h"
+#include "textio/output_file.h"
 
 namespace tagmix::test {
 namespace {
@@ -32,6 +38,50 @@ TEST(RunTest, ANormalRunEndsWithStatus0AndEveryFileClosed) {
   EXPECT_EQ(kBanner + "TOTAL ECHOS =  0 \r\n", host.console());
   EXPECT_EQ(controlFile, host.FileContents("C:\\$BBS$.CTL"));
   EXPECT_EQ(0u, host.openHandleCount());
+}
+
+// Every CR LF of a text as LF alone.
+std::string WithLfLines(std::string text) {
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+    text.erase(at, 1);
+  }
+  return text;
+}
+
+// The line end of $BBS$.CTL is the output file's alone: given LF, every line
+// of the example's new control file ends in LF (copied lines, scan lines, new
+// blocks, the closing line and the tail), whatever the control file's own
+// lines end in; by default every one ends in CR LF.
+TEST(RunTest, EveryLineOfTheNewControlFileEndsAsItsFileIsGiven) {
+  const std::filesystem::path examples = std::filesystem::path(TAGMIX_SOURCE_DIR) / "examples";
+  const std::string areaList = ReadWholeFile(examples / "AREAS.BBS");
+  const std::string controlFile = ReadWholeFile(examples / "BBS.CTL");
+  const std::string expected = ReadWholeFile(examples / "expected" / "NEW.CTL");
+  ASSERT_NE("", expected);
+  struct LineEndCase {
+    const char* name;
+    std::string controlFile;
+    LineEnd written;
+    std::string want;
+  };
+  const LineEndCase cases[] = {
+      {"CR LF control file, LF output", controlFile, LineEnd::kLf, WithLfLines(expected)},
+      {"LF control file, LF output", WithLfLines(controlFile), LineEnd::kLf,
+       WithLfLines(expected)},
+      {"LF control file, CR LF output", WithLfLines(controlFile), LineEnd::kCrLf, expected},
+      {"CR LF control file, CR LF output", controlFile, LineEnd::kCrLf, expected},
+  };
+  for (const LineEndCase& c : cases) {
+    for (std::size_t readBlock : {std::size_t{61}, InputFile::kDefaultBlockSize}) {
+      SCOPED_TRACE(std::string(c.name) + ", read block " + std::to_string(readBlock));
+      MemoryHost host;
+      host.AddFile("C:\\AREAS.BBS", areaList);
+      host.AddFile("C:\\BBS.CTL", c.controlFile);
+      EXPECT_EQ(exit_status::kSuccess,
+                RunTagmix(host, readBlock, OutputFile::kDefaultBlockSize, c.written));
+      EXPECT_EQ(c.want, host.FileContents("C:\\$BBS$.CTL"));
+    }
+  }
 }
 
 TEST(RunTest, AMalformedCommandLinePrintsTheUsageAndTouchesNoFile) {
