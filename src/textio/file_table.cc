@@ -98,7 +98,8 @@ OutputFile& FileTable::OpenOutput(int number, const std::string& name) {
   std::string fullPath = WithMemory(code::kOutOfMemory, [&] { return OutputPath(number, name); });
   // The file's block is had before the file system is touched, so that a
   // lack of memory leaves an existing file as it was and creates none.
-  std::unique_ptr<OutputFile> file = OutputFile::Make(host_, std::move(fullPath), writeBlockSize_, lineEnd_);
+  std::unique_ptr<OutputFile> file =
+      OutputFile::Make(host_, std::move(fullPath), writeBlockSize_, lineEnd_);
 
   OpenResult opened = host_.OpenForWriting(file->fullPath());
   bool existed = opened.fault != Fault::kFileNotFound;

@@ -130,8 +130,8 @@ class InputFile : public OpenFile {
       // A marked LF follows no CR: it is a line end of its own.
       return stop < filled && block[stop] == kLineFeed ? stop + 1 : 0;
     }
-    return stop + 1 < filled && block[stop] == kReturn && block[stop + 1] == kLineFeed ? stop + 2
-                                                                                          : 0;
+    const bool crLf = stop + 1 < filled && block[stop] == kReturn && block[stop + 1] == kLineFeed;
+    return crLf ? stop + 2 : 0;
   }
   /// The first stop byte of this file (a disk file's or a device's) in
   /// [from, end), or end.

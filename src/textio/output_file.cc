@@ -19,8 +19,7 @@ std::unique_ptr<OutputFile> OutputFile::Make(FileHost& host, std::string fullPat
   });
 }
 
-OutputFile::OutputFile(FileHost& host, std::string fullPath, std::size_t blockSize,
-                       LineEnd lineEnd)
+OutputFile::OutputFile(FileHost& host, std::string fullPath, std::size_t blockSize, LineEnd lineEnd)
     : OpenFile(Kind::kWriter),
       host_(host),
       fullPath_(std::move(fullPath)),

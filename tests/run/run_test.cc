@@ -66,8 +66,7 @@ TEST(RunTest, EveryLineOfTheNewControlFileEndsAsItsFileIsGiven) {
   };
   const LineEndCase cases[] = {
       {"CR LF control file, LF output", controlFile, LineEnd::kLf, WithLfLines(expected)},
-      {"LF control file, LF output", WithLfLines(controlFile), LineEnd::kLf,
-       WithLfLines(expected)},
+      {"LF control file, LF output", WithLfLines(controlFile), LineEnd::kLf, WithLfLines(expected)},
       {"LF control file, CR LF output", WithLfLines(controlFile), LineEnd::kCrLf, expected},
       {"CR LF control file, CR LF output", controlFile, LineEnd::kCrLf, expected},
   };

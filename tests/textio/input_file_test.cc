@@ -166,32 +166,32 @@ TEST_F(InputFileTest, TakesRunsOfOrdinaryLinesAsTheyWouldBeWritten) {
   for (const std::string& bytes : cases) {
     for (std::size_t blockSize : kBlockSizes) {
       for (LineEnd written : {LineEnd::kCrLf, LineEnd::kLf}) {
-      const std::string_view lineEnd = LineEndBytes(written);
-      SCOPED_TRACE(std::to_string(bytes.size()) + " bytes, block " + std::to_string(blockSize) +
-                   (written == LineEnd::kLf ? ", LF" : ", CR LF"));
-      Fresh();
-      Lines want = ReadAll(bytes, blockSize, Form::kView);
-      Fresh();
-      host_.AddFile("C:\\IN.TXT", bytes);
-      FileTable& files = Files(blockSize);
-      InputFile& input = files.OpenInput(1, "IN.TXT");
-      std::string taken;
-      std::string all;
-      while (!input.AtEnd()) {
-        std::size_t reads = ReadCalls();
-        std::string_view run = input.TakeOrdinaryLines(space_, written, ordinary);
-        EXPECT_EQ(reads, ReadCalls());
-        taken += run;
-        all += run;
-        if (input.AtEnd()) break;
-        all += std::string(input.ReadLineView(space_)) + std::string(lineEnd);
-      }
-      files.Close(1);
-      std::string wantAll;
-      for (const std::string& line : want) wantAll += line + std::string(lineEnd);
-      EXPECT_EQ(wantAll, all);
-      EXPECT_EQ(std::string::npos, taken.find('X'));
-      EXPECT_EQ(std::string::npos, taken.find_first_of("\0\x1a"s));
+        const std::string_view lineEnd = LineEndBytes(written);
+        SCOPED_TRACE(std::to_string(bytes.size()) + " bytes, block " + std::to_string(blockSize) +
+                     (written == LineEnd::kLf ? ", LF" : ", CR LF"));
+        Fresh();
+        Lines want = ReadAll(bytes, blockSize, Form::kView);
+        Fresh();
+        host_.AddFile("C:\\IN.TXT", bytes);
+        FileTable& files = Files(blockSize);
+        InputFile& input = files.OpenInput(1, "IN.TXT");
+        std::string taken;
+        std::string all;
+        while (!input.AtEnd()) {
+          std::size_t reads = ReadCalls();
+          std::string_view run = input.TakeOrdinaryLines(space_, written, ordinary);
+          EXPECT_EQ(reads, ReadCalls());
+          taken += run;
+          all += run;
+          if (input.AtEnd()) break;
+          all += std::string(input.ReadLineView(space_)) + std::string(lineEnd);
+        }
+        files.Close(1);
+        std::string wantAll;
+        for (const std::string& line : want) wantAll += line + std::string(lineEnd);
+        EXPECT_EQ(wantAll, all);
+        EXPECT_EQ(std::string::npos, taken.find('X'));
+        EXPECT_EQ(std::string::npos, taken.find_first_of("\0\x1a"s));
       }
     }
   }
@@ -204,8 +204,8 @@ TEST_F(InputFileTest, LeavesALineTheTextMemoryWouldRefuse) {
   InputFile& input = Files().OpenInput(1, "IN.TXT");
   const TextSpace small(10);
   ASSERT_FALSE(input.AtEnd());  // the first block is read
-  EXPECT_EQ("abc\r\n", input.TakeOrdinaryLines(small, LineEnd::kCrLf,
-                                                    [](std::string_view) { return true; }));
+  EXPECT_EQ("abc\r\n",
+            input.TakeOrdinaryLines(small, LineEnd::kCrLf, [](std::string_view) { return true; }));
   EXPECT_EQ(14, RaisedCode([&] { input.ReadLineView(small); }));
   files_->Close(1);
 }
