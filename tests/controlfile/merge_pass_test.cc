@@ -15,6 +15,7 @@
 #include "support/new_area_block.h"
 #include "support/raised_code.h"
 #include "support/text_lines.h"
+#include "support/console_text.h"
 #include "textio/input_file.h"
 
 namespace tagmix::test {
@@ -34,11 +35,11 @@ void LoadAndMerge(const Names& names, TextIo& io) {
 }
 
 std::string Added(std::string_view tag) {
-  return "Echo " + std::string(tag) + " not in BBS.CTL - Adding area\r\n";
+  return "Echo " + std::string(tag) + OnConsole(" not in BBS.CTL - Adding area\n");
 }
 
 std::string Missing(std::string_view tag) {
-  return "Echo " + std::string(tag) + " not in AREAS.BBS\r\n";
+  return "Echo " + std::string(tag) + OnConsole(" not in AREAS.BBS\n");
 }
 
 struct Merged {
@@ -140,10 +141,10 @@ TEST_P(MergePassAtBlockSizeTest, TypicalRun) {
   Merged merged = Merge(host, Names{"C:\\FD\\AREAS.BBS", "C:\\BBS\\BBS.CTL"}, BlockSize());
   EXPECT_EQ(std::nullopt, merged.code);
   EXPECT_EQ(
-      "TOTAL ECHOS =  5 \r\n"
-      "Echo GONE not in C:\\FD\\AREAS.BBS\r\n"
-      "Echo PASS not in C:\\BBS\\BBS.CTL - Adding area\r\n"
-      "Echo NEW not in C:\\BBS\\BBS.CTL - Adding area\r\n",
+      OnConsole("TOTAL ECHOS =  5 \n"
+                "Echo GONE not in C:\\FD\\AREAS.BBS\n"
+                "Echo PASS not in C:\\BBS\\BBS.CTL - Adding area\n"
+                "Echo NEW not in C:\\BBS\\BBS.CTL - Adding area\n"),
       merged.console);
   EXPECT_EQ(Lines({
                 "; control file",
@@ -236,7 +237,7 @@ TEST_P(MergePassAtBlockSizeTest, SectionCases) {
       {"the report of a long missing tag", kFooFive,
        Lines({"AREA 1", "\tECHOMAIL " + std::string(70, 'T'), "END AREA"}),
        Lines({"AREA 1", "\tECHOMAIL " + std::string(70, 'T'), "END AREA"}) + kFooBlock,
-       "Echo " + std::string(70, 'T') + "\r\n not in AREAS.BBS\r\n" + Added("FOO"), 1},
+       "Echo " + std::string(70, 'T') + OnConsole("\n not in AREAS.BBS\n") + Added("FOO"), 1},
       {"tags differing in case do not match", kFooFive,
        Lines({"AREA 1", "\tECHOMAIL foo", "\tSCAN OLD", "END AREA"}),
        Lines({"AREA 1", "\tECHOMAIL foo", "\tSCAN OLD", "END AREA"}) + kFooBlock,
@@ -251,7 +252,7 @@ TEST_P(MergePassAtBlockSizeTest, SectionCases) {
        Lines({"C:\\P1 FOO 1:1/1", "C:\\P2 FOO 1:1/2"}),
        Lines({"AREA 1", "ECHOMAIL FOO", "SCAN OLD", "END AREA"}),
        Lines({"AREA 1", "ECHOMAIL FOO", "\tSCAN\t1:1/1", "END AREA"}),
-       "Echo FOO again in AREAS.BBS - Not added\r\n", 2},
+       OnConsole("Echo FOO again in AREAS.BBS - Not added\n"), 2},
       {"indented keywords are recognised", kFooFive,
        Lines({"  AREA 31", " \tECHOMAIL \t FOO", "\t \tSCAN OLD", "  END AREA"}),
        Lines({"  AREA 31", " \tECHOMAIL \t FOO"}) + kFooScan + Lines({"  END AREA"}), "", 1},
@@ -278,7 +279,7 @@ TEST_P(MergePassAtBlockSizeTest, SectionCases) {
     EXPECT_EQ(std::nullopt, merged.code);
     EXPECT_EQ(Lines({"MESSAGE AREAS"}) + c.wantSection + Lines({"END MESSAGE SECTION"}),
               merged.output);
-    EXPECT_EQ("TOTAL ECHOS =  " + std::to_string(c.areaCount) + " \r\n" + c.wantReports,
+    EXPECT_EQ("TOTAL ECHOS =  " + std::to_string(c.areaCount) + OnConsole(" \n") + c.wantReports,
               merged.console);
     EXPECT_EQ(0u, merged.openHandles);
   }
@@ -321,11 +322,11 @@ TEST_P(MergePassAtBlockSizeTest, AreaHeaderNumbers) {
                     NewAreaBlock(c.firstNew, "NEW", "C:\\NEW", Lines({"\tSCAN"})) +
                     Lines({"END MESSAGE SECTION", "TAIL"}),
                 merged.output);
-      EXPECT_EQ("TOTAL ECHOS =  1 \r\n" + Added("NEW"), merged.console);
+      EXPECT_EQ(OnConsole("TOTAL ECHOS =  1 \n") + Added("NEW"), merged.console);
     } else {
       // The header line is written before its number is read.
       EXPECT_EQ(Lines({"MESSAGE AREAS", c.header}), merged.output);
-      EXPECT_EQ("TOTAL ECHOS =  1 \r\n", merged.console);
+      EXPECT_EQ(OnConsole("TOTAL ECHOS =  1 \n"), merged.console);
     }
     EXPECT_EQ(0u, merged.openHandles);
   }
@@ -393,7 +394,7 @@ TEST_P(MergePassAtBlockSizeTest, WholeFiles) {
     Merged merged = Merge(Lines({"header", "C:\\FOO FOO N1"}), c.control, BlockSize());
     EXPECT_EQ(c.code, merged.code);
     EXPECT_EQ(c.want, merged.output);
-    EXPECT_EQ("TOTAL ECHOS =  1 \r\n" + c.wantReports, merged.console);
+    EXPECT_EQ(OnConsole("TOTAL ECHOS =  1 \n") + c.wantReports, merged.console);
     EXPECT_EQ(0u, merged.openHandles);
   }
 }
@@ -413,12 +414,12 @@ TEST_P(MergePassAtBlockSizeTest, NewAreasAreReadableByTheNextRunOrRefused) {
   Merged rerun = Merge(Lines({"header", " " + longest + " N1"}), *first.output, BlockSize());
   EXPECT_EQ(std::nullopt, rerun.code);
   EXPECT_EQ(first.output, rerun.output);
-  EXPECT_EQ("TOTAL ECHOS =  1 \r\n", rerun.console);
+  EXPECT_EQ(OnConsole("TOTAL ECHOS =  1 \n"), rerun.console);
 
   Merged tooLong = Merge(Lines({"header", " " + longest + "T N1"}), kControl, BlockSize());
   EXPECT_EQ(code::kIllegalFunctionCall, tooLong.code);
   EXPECT_EQ(Lines({"MESSAGE AREAS"}), tooLong.output);
-  EXPECT_EQ("TOTAL ECHOS =  1 \r\n", tooLong.console);
+  EXPECT_EQ(OnConsole("TOTAL ECHOS =  1 \n"), tooLong.console);
 }
 
 // Copied lines are not kept: a control file far larger than the memory for
@@ -441,7 +442,7 @@ TEST_P(MergePassAtBlockSizeTest, TheControlFileIsNotBoundByTextMemory) {
   Merged merged = Merge(host, kOptions, BlockSize());
   EXPECT_EQ(std::nullopt, merged.code);
   EXPECT_EQ(want, merged.output);
-  EXPECT_EQ("TOTAL ECHOS =  1 \r\n", merged.console);
+  EXPECT_EQ(OnConsole("TOTAL ECHOS =  1 \n"), merged.console);
 }
 
 // A run on small blocks, so that reads and writes come in many host calls:
@@ -540,7 +541,7 @@ TEST(MergePassTest, TheNewControlFileAsControlFileIsRefusedAndKept) {
   Merged merged = Merge(host, Names{"AREAS.BBS", "$BBS$.CTL"});
   EXPECT_EQ(code::kFileAlreadyOpen, merged.code);
   EXPECT_EQ(kControl, merged.output);
-  EXPECT_EQ("TOTAL ECHOS =  1 \r\n", merged.console);
+  EXPECT_EQ(OnConsole("TOTAL ECHOS =  1 \n"), merged.console);
   EXPECT_EQ(0u, merged.openHandles);
 }
 
@@ -552,7 +553,7 @@ TEST(MergePassTest, AnOldNewControlFileIsReplacedWhole) {
   Merged merged = Merge(host);
   EXPECT_EQ(std::nullopt, merged.code);
   EXPECT_EQ(Lines({"MESSAGE AREAS", "END MESSAGE SECTION"}), merged.output);
-  EXPECT_EQ("TOTAL ECHOS =  0 \r\n", merged.console);
+  EXPECT_EQ(OnConsole("TOTAL ECHOS =  0 \n"), merged.console);
 }
 
 }  // namespace

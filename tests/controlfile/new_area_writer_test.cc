@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/memory_host.h"
+#include "support/console_text.h"
 #include "support/new_area_block.h"
 #include "support/raised_code.h"
 #include "support/text_lines.h"
@@ -85,11 +86,10 @@ TEST(NewAreaWriterTest, BlocksForUnseenEntriesInTableOrder) {
       "%\r\n"
       "%\r\n",
       host.FileContents("C:\\OUT.CTL"));
-  EXPECT_EQ(
-      "Echo ONE not in C:\\BBS\\BBS.CTL - Adding area\r\n"
-      "Echo FOO not in C:\\BBS\\BBS.CTL - Adding area\r\n"
-      "Echo BARE not in C:\\BBS\\BBS.CTL - Adding area\r\n",
-      host.console());
+  EXPECT_EQ(OnConsole("Echo ONE not in C:\\BBS\\BBS.CTL - Adding area\n"
+                      "Echo FOO not in C:\\BBS\\BBS.CTL - Adding area\n"
+                      "Echo BARE not in C:\\BBS\\BBS.CTL - Adding area\n"),
+            host.console());
   EXPECT_EQ("C:\\ECHO\\FOO", table.entry(3).path);
 }
 
@@ -148,7 +148,7 @@ TEST(NewAreaWriterTest, RepeatedTagsAreReportedAndNotAdded) {
                 NewAreaBlock("0022", "C", "C:\\C", Lines({"\tSCAN"})),
             host.FileContents("C:\\OUT.CTL"));
   EXPECT_EQ(
-      Lines({"Echo A not in BBS.CTL - Adding area", "Echo A again in C:\\FD\\AREAS.BBS - Not added",
+      ConsoleLines({"Echo A not in BBS.CTL - Adding area", "Echo A again in C:\\FD\\AREAS.BBS - Not added",
              "Echo B again in C:\\FD\\AREAS.BBS - Not added", "Echo a not in BBS.CTL - Adding area",
              "Echo C not in BBS.CTL - Adding area"}),
       host.console());
@@ -221,7 +221,7 @@ TEST(NewAreaWriterTest, ReportPartsMoveWholeToTheNextConsoleLine) {
   AppendNewAreas("C:\\BBS\\CONTROL\\BBS.CTL", "AREAS.BBS", table, 20, io, output);
   io.files.Close(2);
   EXPECT_EQ(
-      "Echo " + std::string(40, 'T') + " not in C:\\BBS\\CONTROL\\BBS.CTL\r\n - Adding area\r\n",
+      "Echo " + std::string(40, 'T') + OnConsole(" not in C:\\BBS\\CONTROL\\BBS.CTL\n - Adding area\n"),
       host.console());
 }
 

@@ -13,17 +13,18 @@
 #include "support/banner.h"
 #include "support/expected_texts.h"
 #include "support/scoped_temp_dir.h"
+#include "support/console_text.h"
 #include "textio/input_file.h"
 #include "textio/output_file.h"
 
 namespace tagmix::test {
 namespace {
 
-const std::string kUsage =
-    "Error on Command Line...\r\n\r\nCommand line is as follows...\r\n\r\n"
-    "TAGMIX -aAREAS.BBS -bBBS.CTL\r\n";
-const std::string kUnknown = std::string(kUnknownErrorMessage) + "\r\n";
-const std::string kNotFound = std::string(kFileOrPathNotFoundMessage) + "\r\n";
+const std::string kUsage = OnConsole(
+    "Error on Command Line...\n\nCommand line is as follows...\n\n"
+    "TAGMIX -aAREAS.BBS -bBBS.CTL\n");
+const std::string kUnknown = std::string(kUnknownErrorMessage) + OnConsole("\n");
+const std::string kNotFound = std::string(kFileOrPathNotFoundMessage) + OnConsole("\n");
 
 const std::string kOneAreaList = "Origin line, ignored\r\nC:\\MSG\\ECHO1 ECHO1 1:2/3\r\n";
 
@@ -35,7 +36,7 @@ TEST(RunTest, ANormalRunEndsWithStatus0AndEveryFileClosed) {
   host.AddFile("C:\\BBS.CTL", controlFile);
   host.SetCommandTail("  -afd\\fido.bbs");
   EXPECT_EQ(exit_status::kSuccess, RunTagmix(host));
-  EXPECT_EQ(kBanner + "TOTAL ECHOS =  0 \r\n", host.console());
+  EXPECT_EQ(kBanner + OnConsole("TOTAL ECHOS =  0 \n"), host.console());
   EXPECT_EQ(controlFile, host.FileContents("C:\\$BBS$.CTL"));
   EXPECT_EQ(0u, host.openHandleCount());
 }
@@ -110,15 +111,15 @@ TEST(RunTest, BlanksAndTabsAfterTheLastOptionAreIgnored) {
     host.AddFile("C:\\BBS.CTL", controlFile);
     host.SetCommandTail(tail);
     EXPECT_EQ(exit_status::kSuccess, RunTagmix(host));
-    EXPECT_EQ(kBanner + "TOTAL ECHOS =  1 \r\nEcho ECHO1 not in BBS.CTL - Adding area\r\n",
+    EXPECT_EQ(kBanner + OnConsole("TOTAL ECHOS =  1 \nEcho ECHO1 not in BBS.CTL - Adding area\n"),
               host.console());
   }
 }
 
 TEST(RunTest, HelpAndVersionPrintTheirTextOpenNoFileAndEndWith0) {
-  const std::string kHelp = "Command line is as follows...\r\n\r\nTAGMIX -aAREAS.BBS -bBBS.CTL\r\n";
+  const std::string kHelp = OnConsole("Command line is as follows...\n\nTAGMIX -aAREAS.BBS -bBBS.CTL\n");
   const std::string kVersion =
-      "tagmix " TAGMIX_VERSION "\r\nCopyright (c) 2026 the tagmix authors, MIT License\r\n";
+      OnConsole("tagmix " TAGMIX_VERSION "\nCopyright (c) 2026 the tagmix authors, MIT License\n");
   struct Case {
     const char* tail;
     std::string wantConsole;
@@ -149,11 +150,11 @@ TEST(RunTest, StartUpChecksPrintTheirOneMessage) {
     std::string wantConsole;
   };
   const Case cases[] = {
-      {"DOS 2.0", {2, 0}, true, 1, "\r\nRequires DOS 2.10 or later\r\n"},
-      {"DOS 1.99", {1, 99}, true, 1, "\r\nRequires DOS 2.10 or later\r\n"},
+      {"DOS 2.0", {2, 0}, true, 1, OnConsole("\nRequires DOS 2.10 or later\n")},
+      {"DOS 1.99", {1, 99}, true, 1, OnConsole("\nRequires DOS 2.10 or later\n")},
       // Without memory for its facts the host cannot tell its version either.
-      {"old DOS and no memory", {2, 9}, false, 1, "\r\nOut of memory\r\n"},
-      {"no memory", {5, 0}, false, 1, "\r\nOut of memory\r\n"},
+      {"old DOS and no memory", {2, 9}, false, 1, OnConsole("\nOut of memory\n")},
+      {"no memory", {5, 0}, false, 1, OnConsole("\nOut of memory\n")},
       // The checks pass: the run goes on to the usage text of its bad tail.
       {"DOS 2.10", {2, 10}, true, 2, kBanner + kUsage},
       {"DOS 3.0", {3, 0}, true, 2, kBanner + kUsage},
@@ -185,12 +186,12 @@ TEST(RunTest, ATrappedFailurePrintsOneLineAfterWhatCameBefore) {
       {"missing directory", "-aC:\\NODIR\\AREAS.BBS", nullptr, kBanner + kNotFound,
        code::kPathNotFound},
       {"wildcard in the name", "-aAREAS.*", nullptr,
-       kBanner + std::string(kInvalidFileNameMessage) + "\r\n", code::kBadFileName},
-      {"drive not ready", "-aA:\\X", nullptr, kBanner + std::string(kDriveNotReadyMessage) + "\r\n",
+       kBanner + std::string(kInvalidFileNameMessage) + OnConsole("\n"), code::kBadFileName},
+      {"drive not ready", "-aA:\\X", nullptr, kBanner + std::string(kDriveNotReadyMessage) + OnConsole("\n"),
        code::kDiskNotReady},
       {"empty area list", "", "", kBanner + kUnknown, code::kInputPastEndOfFile},
       {"missing control file", "", kOneAreaList.c_str(),
-       kBanner + "TOTAL ECHOS =  1 \r\n" + kNotFound, code::kFileNotFound},
+       kBanner + OnConsole("TOTAL ECHOS =  1 \n") + kNotFound, code::kFileNotFound},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,7 +214,7 @@ TEST(RunTest, AFullDiskWhileEndingAfterAShortControlFileGivesTheGeneralReport) {
     std::string prompt;
   };
   const Case cases[] = {
-      {"console on both sides", true, "\r\n" + std::string(kKeyPrompt) + "\r\n"},
+      {"console on both sides", true, OnConsole("\n") + std::string(kKeyPrompt) + OnConsole("\n")},
       {"redirected", false, ""},
   };
   for (const Case& c : cases) {
@@ -227,8 +228,8 @@ TEST(RunTest, AFullDiskWhileEndingAfterAShortControlFileGivesTheGeneralReport) {
     // The disk holds the two inputs and nothing more.
     host.SetCapacity('C', kOneAreaList.size() + controlFile.size());
     EXPECT_EQ(CodeNumber(code::kDiskFull), RunTagmix(host));
-    EXPECT_EQ(kBanner + "TOTAL ECHOS =  1 \r\n" + kUnknown +
-                  "\r\nDisk full in module TAGMIX   at address 0007:0002\r\n" + c.prompt,
+    EXPECT_EQ(kBanner + OnConsole("TOTAL ECHOS =  1 \n") + kUnknown +
+                  OnConsole("\nDisk full in module TAGMIX   at address 0007:0002\n") + c.prompt,
               host.console());
     EXPECT_EQ(c.interactive ? 1 : 0, host.keyWaits());
     EXPECT_EQ("", host.FileContents("C:\\$BBS$.CTL"));
