@@ -1,5 +1,7 @@
 #include "run/run.h"
 
+#include <algorithm>
+#include <array>
 #include <cassert>
 #include <new>
 #include <optional>
@@ -7,6 +9,7 @@
 #include <string_view>
 
 #include "arealist/area_list_loader.h"
+#include "base/line_end.h"
 #include "base/memory_reserve.h"
 #include "base/out_of_memory.h"
 #include "base/run_error.h"
@@ -20,7 +23,7 @@ namespace tagmix {
 namespace {
 
 constexpr DosVersion kLowestSystemVersion{2, 10};
-constexpr std::string_view kOutOfMemoryAtStart = "\r\nOut of memory\r\n";
+constexpr std::string_view kOutOfMemoryAtStart = "Out of memory";
 
 constexpr std::string_view kTitle =
     "TAGMIX v1.20 - echomail area merger for the board control file";
@@ -45,18 +48,29 @@ bool IsSupported(DosVersion version) {
 }
 
 // Before the trap exists only the start-up checks stop the run: they write
-// to the host directly and print nothing but their one message.
+// to the host directly and print nothing but an empty line and their one
+// message, each ended as the console ends its lines. The message is put
+// together on the stack, since one of them reports a lack of memory.
 int StopAtStart(std::string_view message, ConsoleHost& console) {
-  console.WriteToConsole(message);
+  const std::string_view end = LineEndBytes(console.ConsoleLineEnd());
+  std::array<char, 80> text{};
+  assert(message.size() + 2 * end.size() <= text.size() && "a start-up message fits its line");
+  char* next = std::copy(end.begin(), end.end(), text.begin());
+  next = std::copy(message.begin(), message.end(), next);
+  next = std::copy(end.begin(), end.end(), next);
+  console.WriteToConsole({text.data(), static_cast<std::size_t>(next - text.data())});
   return exit_status::kStartupCheckFailed;
 }
 
 // The message of the start-up check that the facts fail, if any.
 std::optional<std::string_view> FailedStartupCheck(const HostFacts& facts) {
-  if (!facts.standardHandlesOpen) return "\r\nStandard handle closed and no null device\r\n";
-  if (!IsSupported(facts.systemVersion)) return "\r\nRequires DOS 2.10 or later\r\n";
+  if (!facts.standardHandlesOpen) return "Standard handle closed and no null device";
+  // The DOS program's rule, kept as it was. It cannot fire on either real
+  // host: the POSIX host reports DOS 5.0 and the Windows host 5.50; only a
+  // test's host offers an older version.
+  if (!IsSupported(facts.systemVersion)) return "Requires DOS 2.10 or later";
   // Without a current drive the run cannot say where $BBS$.CTL belongs.
-  if (!facts.currentDirectoryOnDrive) return "\r\nCurrent directory is on no drive\r\n";
+  if (!facts.currentDirectoryOnDrive) return "Current directory is on no drive";
   return std::nullopt;
 }
 

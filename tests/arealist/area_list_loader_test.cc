@@ -7,8 +7,8 @@
 
 #include "base/run_error.h"
 #include "host/memory_host.h"
-#include "support/raised_code.h"
 #include "support/console_text.h"
+#include "support/raised_code.h"
 
 namespace tagmix::test {
 namespace {
@@ -109,7 +109,7 @@ TEST(AreaListLoaderTest, CountLineAndLimits) {
     const char* name;
     int areas;
     std::optional<ErrorCode> code;
-    const char* console;
+    std::string console;
   } const kCases[] = {
       {"none", 0, std::nullopt, OnConsole("TOTAL ECHOS =  0 \n")},
       {"twelve", 12, std::nullopt, OnConsole("TOTAL ECHOS =  12 \n")},

@@ -12,10 +12,10 @@
 #include "base/run_error.h"
 #include "host/fault_injecting_host.h"
 #include "host/memory_host.h"
+#include "support/console_text.h"
 #include "support/new_area_block.h"
 #include "support/raised_code.h"
 #include "support/text_lines.h"
-#include "support/console_text.h"
 #include "textio/input_file.h"
 
 namespace tagmix::test {
@@ -140,12 +140,11 @@ TEST_P(MergePassAtBlockSizeTest, TypicalRun) {
                                    }));
   Merged merged = Merge(host, Names{"C:\\FD\\AREAS.BBS", "C:\\BBS\\BBS.CTL"}, BlockSize());
   EXPECT_EQ(std::nullopt, merged.code);
-  EXPECT_EQ(
-      OnConsole("TOTAL ECHOS =  5 \n"
-                "Echo GONE not in C:\\FD\\AREAS.BBS\n"
-                "Echo PASS not in C:\\BBS\\BBS.CTL - Adding area\n"
-                "Echo NEW not in C:\\BBS\\BBS.CTL - Adding area\n"),
-      merged.console);
+  EXPECT_EQ(OnConsole("TOTAL ECHOS =  5 \n"
+                      "Echo GONE not in C:\\FD\\AREAS.BBS\n"
+                      "Echo PASS not in C:\\BBS\\BBS.CTL - Adding area\n"
+                      "Echo NEW not in C:\\BBS\\BBS.CTL - Adding area\n"),
+            merged.console);
   EXPECT_EQ(Lines({
                 "; control file",
                 "SYSOP Someone",

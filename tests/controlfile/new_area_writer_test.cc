@@ -148,9 +148,10 @@ TEST(NewAreaWriterTest, RepeatedTagsAreReportedAndNotAdded) {
                 NewAreaBlock("0022", "C", "C:\\C", Lines({"\tSCAN"})),
             host.FileContents("C:\\OUT.CTL"));
   EXPECT_EQ(
-      ConsoleLines({"Echo A not in BBS.CTL - Adding area", "Echo A again in C:\\FD\\AREAS.BBS - Not added",
-             "Echo B again in C:\\FD\\AREAS.BBS - Not added", "Echo a not in BBS.CTL - Adding area",
-             "Echo C not in BBS.CTL - Adding area"}),
+      ConsoleLines({"Echo A not in BBS.CTL - Adding area",
+                    "Echo A again in C:\\FD\\AREAS.BBS - Not added",
+                    "Echo B again in C:\\FD\\AREAS.BBS - Not added",
+                    "Echo a not in BBS.CTL - Adding area", "Echo C not in BBS.CTL - Adding area"}),
       host.console());
 }
 
@@ -220,9 +221,9 @@ TEST(NewAreaWriterTest, ReportPartsMoveWholeToTheNextConsoleLine) {
   OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
   AppendNewAreas("C:\\BBS\\CONTROL\\BBS.CTL", "AREAS.BBS", table, 20, io, output);
   io.files.Close(2);
-  EXPECT_EQ(
-      "Echo " + std::string(40, 'T') + OnConsole(" not in C:\\BBS\\CONTROL\\BBS.CTL\n - Adding area\n"),
-      host.console());
+  EXPECT_EQ("Echo " + std::string(40, 'T') +
+                OnConsole(" not in C:\\BBS\\CONTROL\\BBS.CTL\n - Adding area\n"),
+            host.console());
 }
 
 }  // namespace

@@ -26,7 +26,10 @@ TEST(UsageEndToEndTest, TheUsageHelpAndVersionCreateNothing) {
     int wantStatus;
   };
   const Case kCases[] = {
-      {"a bad option", {"-c"}, kBanner + OnConsole("Error on Command Line...\n\n") + kCommandLine, 2},
+      {"a bad option",
+       {"-c"},
+       kBanner + OnConsole("Error on Command Line...\n\n") + kCommandLine,
+       2},
       {"--help", {"--help"}, kBanner + kCommandLine, 0},
       {"-? after a blank", {" ", "-?"}, kBanner + kCommandLine, 0},
       {"--version",

@@ -14,11 +14,11 @@
 
 #include "base/ascii_case.h"
 #include "run/run.h"
+#include "support/console_text.h"
 #include "support/expected_texts.h"
 #include "support/failure_oracle.h"
 #include "support/run_scenarios.h"
 #include "support/scoped_temp_dir.h"
-#include "support/console_text.h"
 
 namespace tagmix::test {
 namespace {

@@ -9,6 +9,7 @@
 #include "host/memory_host.h"
 #include "run/run.h"
 #include "support/banner.h"
+#include "support/console_text.h"
 #include "support/expected_texts.h"
 #include "support/new_area_block.h"
 #include "support/run_scenarios.h"
@@ -53,16 +54,16 @@ TEST(ReferenceRunTest, SweepScenariosGiveTheirWholeConsoleAndOutput) {
                    true) +
       NewAreaBlock("0051", "NEW", "C:\\MAIL\\NEW", Lines({"\tSCAN\t1:2/11"})) +
       Lines({"END MESSAGE SECTION", "; tail line"});
-  const std::string typicalConsole = Lines({"TOTAL ECHOS =  4 ", "Echo GONE not in AREAS.BBS",
-                                            "Echo PASS.ECHO not in BBS.CTL - Adding area",
-                                            "Echo NEW not in BBS.CTL - Adding area"});
+  const std::string typicalConsole = ConsoleLines(
+      {"TOTAL ECHOS =  4 ", "Echo GONE not in AREAS.BBS",
+       "Echo PASS.ECHO not in BBS.CTL - Adding area", "Echo NEW not in BBS.CTL - Adding area"});
 
   const ReferenceCase kReferences[] = {
       {"typical run", TypicalRun(), 0, typicalConsole, typicalOutput},
       {"over an old output", TypicalRunOverOldOutput(), 0, typicalConsole, typicalOutput},
-      {"empty area list", EmptyAreaList(), 62, Lines({kCatchAll}), std::nullopt},
+      {"empty area list", EmptyAreaList(), 62, ConsoleLines({kCatchAll}), std::nullopt},
       {"control file ends early", ControlFileEndsEarly(), 62,
-       Lines({"TOTAL ECHOS =  4 ", kCatchAll}),
+       ConsoleLines({"TOTAL ECHOS =  4 ", kCatchAll}),
        Lines({"; board control file", "MESSAGE AREAS", "AREA 5 Foo", "\tECHOMAIL FOO",
               "\tSCAN\t1:2/3\t\t1:2/4\t\t1:2/5\t\t1:2/6", "\tSCAN\t1:2/7", "END AREA"})},
   };

@@ -11,8 +11,8 @@
 #include "host/memory_host.h"
 #include "run/run.h"
 #include "support/banner.h"
-#include "support/expected_texts.h"
 #include "support/console_text.h"
+#include "support/expected_texts.h"
 
 namespace tagmix::test {
 namespace {
@@ -90,7 +90,8 @@ TEST(DriveMapRunTest, NamesThatLeadNowhereFailWithTheirCode) {
     MemoryHost host = EmulatorSetup();
     host.SetCommandTail(c.tail);
     EXPECT_EQ(CodeNumber(c.wantCode), RunTagmix(host));
-    EXPECT_EQ(kBanner + std::string(ExpectedTrapMessage(c.wantCode)) + OnConsole("\n"), host.console());
+    EXPECT_EQ(kBanner + std::string(ExpectedTrapMessage(c.wantCode)) + OnConsole("\n"),
+              host.console());
     EXPECT_TRUE(host.created().empty());
   }
 }

@@ -8,8 +8,8 @@
 #include "host/memory_host.h"
 #include "support/allocation_faults.h"
 #include "support/allocation_sweep_host.h"
-#include "support/expected_texts.h"
 #include "support/console_text.h"
+#include "support/expected_texts.h"
 #include "textio/text_io.h"
 
 namespace tagmix::test {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "base/line_end.h"
@@ -11,9 +12,10 @@
 #include "host/fault_injecting_host.h"
 #include "host/memory_host.h"
 #include "support/banner.h"
-#include "support/expected_texts.h"
-#include "support/scoped_temp_dir.h"
 #include "support/console_text.h"
+#include "support/expected_texts.h"
+#include "support/run_scenarios.h"
+#include "support/scoped_temp_dir.h"
 #include "textio/input_file.h"
 #include "textio/output_file.h"
 
@@ -84,6 +86,53 @@ TEST(RunTest, EveryLineOfTheNewControlFileEndsAsItsFileIsGiven) {
   }
 }
 
+// The console's line end is the host's one choice: with LF, no console line of
+// any kind of run holds a CR, and with CR LF each of those lines ends in CR LF
+// instead, every other byte the same; $BBS$.CTL is the same either way.
+TEST(RunTest, EveryConsoleLineEndsAsTheHostEndsItsLines) {
+  struct ConsoleCase {
+    const char* name;
+    std::function<void(MemoryHost&)> setUp;
+  };
+  const std::string shortControlFile = "; board control file\r\nMESSAGE AREAS\r\n";
+  const ConsoleCase cases[] = {
+      {"typical run", [](MemoryHost& host) { Install(host, TypicalRun()); }},
+      {"malformed command line", [](MemoryHost& host) { host.SetCommandTail("-c"); }},
+      {"version", [](MemoryHost& host) { host.SetCommandTail("--version"); }},
+      {"start-up check",
+       [](MemoryHost& host) {
+         host.SetSystemVersion({2, 0});
+       }},
+      {"no memory at start", [](MemoryHost& host) { host.SetDataMemoryAvailable(false); }},
+      {"trapped failure", [](MemoryHost& host) { host.AddFile("C:\\AREAS.BBS", ""); }},
+      {"general report with its prompt",
+       [&](MemoryHost& host) {
+         host.SetStandardInputIsConsole(true);
+         host.SetDisplay(true);
+         host.AddFile("C:\\AREAS.BBS", kOneAreaList);
+         host.AddFile("C:\\BBS.CTL", shortControlFile);
+         host.SetCapacity('C', kOneAreaList.size() + shortControlFile.size());
+       }},
+  };
+  for (const ConsoleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryHost lf;
+    lf.SetConsoleLineEnd(LineEnd::kLf);
+    c.setUp(lf);
+    MemoryHost crLf;
+    crLf.SetConsoleLineEnd(LineEnd::kCrLf);
+    c.setUp(crLf);
+    EXPECT_EQ(RunTagmix(lf), RunTagmix(crLf));
+    ASSERT_TRUE(lf.console().ends_with("\n"));
+    EXPECT_EQ(std::string::npos, lf.console().find('\r'));
+    std::string lfAsCrLf;
+    for (char byte : lf.console())
+      lfAsCrLf += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    EXPECT_EQ(lfAsCrLf, crLf.console());
+    EXPECT_EQ(lf.FileContents(kOutputPath), crLf.FileContents(kOutputPath));
+  }
+}
+
 TEST(RunTest, AMalformedCommandLinePrintsTheUsageAndTouchesNoFile) {
   const char* tails[] = {
       "AREAS.BBS", "-c", "-", "-aX.BBS \x01", "--help -aX.BBS", "-a AREAS.BBS", "-aX.BBS -bY.CTL -",
@@ -117,7 +166,8 @@ TEST(RunTest, BlanksAndTabsAfterTheLastOptionAreIgnored) {
 }
 
 TEST(RunTest, HelpAndVersionPrintTheirTextOpenNoFileAndEndWith0) {
-  const std::string kHelp = OnConsole("Command line is as follows...\n\nTAGMIX -aAREAS.BBS -bBBS.CTL\n");
+  const std::string kHelp =
+      OnConsole("Command line is as follows...\n\nTAGMIX -aAREAS.BBS -bBBS.CTL\n");
   const std::string kVersion =
       OnConsole("tagmix " TAGMIX_VERSION "\nCopyright (c) 2026 the tagmix authors, MIT License\n");
   struct Case {
@@ -187,8 +237,8 @@ TEST(RunTest, ATrappedFailurePrintsOneLineAfterWhatCameBefore) {
        code::kPathNotFound},
       {"wildcard in the name", "-aAREAS.*", nullptr,
        kBanner + std::string(kInvalidFileNameMessage) + OnConsole("\n"), code::kBadFileName},
-      {"drive not ready", "-aA:\\X", nullptr, kBanner + std::string(kDriveNotReadyMessage) + OnConsole("\n"),
-       code::kDiskNotReady},
+      {"drive not ready", "-aA:\\X", nullptr,
+       kBanner + std::string(kDriveNotReadyMessage) + OnConsole("\n"), code::kDiskNotReady},
       {"empty area list", "", "", kBanner + kUnknown, code::kInputPastEndOfFile},
       {"missing control file", "", kOneAreaList.c_str(),
        kBanner + OnConsole("TOTAL ECHOS =  1 \n") + kNotFound, code::kFileNotFound},
