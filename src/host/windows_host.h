@@ -151,6 +151,10 @@ class WindowsHost final : public Host {
 
   using Respelling = std::pair<wchar_t, wchar_t>;
 
+  /// Asks whether standard output is a console, and learns the glyphs that
+  /// the OEM code page shows otherwise than code page 437.
+  void SetUpConsole();
+
   /// The facts gathered, if they are not yet; then the drive table.
   const DriveTable& Drives() const;
   void GatherFacts() const;

@@ -1,0 +1,57 @@
+#include "host/posix/file_locks.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "host/posix/interrupted_calls.h"
+#include "host/posix/refusals.h"
+
+namespace tagmix::posix {
+
+namespace {
+
+bool IsRegularFile(int fd) {
+  struct stat status;
+  return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// A whole-file lock of that type held by anyone but this open: none when the
+// file is free, or when its file system has no locks.
+bool HeldByOthers(int fd, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return RetryingInterrupted([&] { return ::fcntl(fd, F_OFD_GETLK, &lock); }) == 0 &&
+         lock.l_type != F_UNLCK;
+}
+
+}  // namespace
+
+Fault LockForWriting(int fd) {
+  if (!IsRegularFile(fd)) return Fault::kNone;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (RetryingInterrupted([&] { return ::fcntl(fd, F_OFD_SETLK, &lock); }) == 0) {
+    return Fault::kNone;
+  }
+  switch (errno) {
+    case EAGAIN:
+    case EACCES:
+      return Fault::kLockViolation;
+    case ENOLCK:
+    case EOPNOTSUPP:
+    case EINVAL:
+      return Fault::kNone;  // A file system without locks: the run goes on without.
+    default:
+      return FaultForErrno(errno);
+  }
+}
+
+Fault FaultOfInputLocks(int fd) {
+  return IsRegularFile(fd) && HeldByOthers(fd, F_RDLCK) ? Fault::kLockViolation : Fault::kNone;
+}
+
+}  // namespace tagmix::posix

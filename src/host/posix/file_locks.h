@@ -1,0 +1,21 @@
+#pragma once
+
+#include "host/fault.h"
+
+namespace tagmix::posix {
+
+/// The output's exclusive lock on a regular file, for this handle alone and
+/// without waiting; held by another program: kLockViolation. An
+/// open-file-description lock shares its lock space with the classic fcntl
+/// locks other programs take, and unlike those it is not dropped when some
+/// other handle of the same file is closed. It goes when the handle is
+/// closed. On a file system without locks the file goes unlocked.
+Fault LockForWriting(int fd);
+
+/// Inputs are never locked, so that the mail processor is never held up; but
+/// a regular file that another program holds under a write lock is in the
+/// middle of being written, which is how DOS's sharing rule refuses it:
+/// kLockViolation.
+Fault FaultOfInputLocks(int fd);
+
+}  // namespace tagmix::posix

@@ -1,0 +1,58 @@
+#include "host/posix/refusals.h"
+
+#include <cerrno>
+
+namespace tagmix::posix {
+
+// ENOENT is taken as a missing last component here; FaultForPath tells a
+// missing directory apart. EEXIST only comes from CreateNewFile, where an
+// entry that stays in the way is what DOS refuses with access denied.
+Fault FaultForErrno(int error) {
+  switch (error) {
+    case ENOENT:
+      return Fault::kFileNotFound;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return Fault::kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EEXIST:
+      return Fault::kAccessDenied;
+    case EROFS:
+      return Fault::kWriteProtected;
+    case EMFILE:
+    case ENFILE:
+      return Fault::kTooManyOpenFiles;
+    case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+    case EDEADLK:
+      return Fault::kLockViolation;
+    case ETXTBSY:
+    case EBUSY:
+      return Fault::kSharingViolation;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return Fault::kDiskFull;
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:
+      return Fault::kNotReady;
+#endif
+#ifdef EMEDIUMTYPE
+    case EMEDIUMTYPE:
+      return Fault::kUnknownMedia;
+#endif
+    case EIO:
+      return Fault::kHardwareError;
+    default:
+      return Fault::kOtherRefusal;
+  }
+}
+
+OpenResult Refused(Fault fault) { return OpenResult{kNoHandle, fault}; }
+
+}  // namespace tagmix::posix

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace tagmix::posix {
+
+/// The signals that end a run from outside (Ctrl-C, kill, a hung-up line,
+/// Ctrl-\) each give every terminal switched to raw mode its settings back
+/// first, and then end the process as the signal would have, with status
+/// 128 + N. Installed once, at the first call; a signal that the process was
+/// started ignoring (nohup) stays ignored.
+void CatchEndingSignals();
+
+/// SIGPIPE and SIGXFSZ ignored for the whole process, so that a broken pipe
+/// or the file-size limit shows up as a refused write instead of ending the
+/// process.
+void IgnoreSignalsOfRefusedWrites();
+
+}  // namespace tagmix::posix
