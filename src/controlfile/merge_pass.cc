@@ -176,19 +176,6 @@ void CopySection(MergeState& state) {
   }
 }
 
-// New areas start at the highest number rounded down to a multiple of ten,
-// plus twenty: a gap of at least ten numbers above those in use.
-//
-// The checks here, and the storing of each next number in AppendNewAreas,
-// follow the DOS arithmetic but cannot fire: the highest number is a stored
-// single of 0 or more, so every step stays finite, and the largest single
-// plus 20 (or plus 1) rounds back to the largest single.
-float FirstNewAreaNumber(float highestArea) {
-  Wide highest = highestArea;
-  Wide units = CheckedWide(highest - Floor(CheckedWide(highest / 10)) * 10);
-  return StoreSingle(CheckedWide(20 - units + highest));
-}
-
 void CopyTail(MergeState& state) {
   while (!state.control.AtEnd()) {
     state.CopyOrdinaryLines([](std::string_view) { return true; });
@@ -207,8 +194,8 @@ void MergeControlFile(const MergeNames& names, AreaTable& table, TextIo& io) {
   MergeState state{names, table, scanLists, io, control, newControl, {}, {}, 0};
   CopyPrologue(state);
   CopySection(state);
-  float firstNew = FirstNewAreaNumber(state.highestArea);
-  AppendNewAreas(names.controlFilePath, names.areaListPath, table, firstNew, io, newControl);
+  AppendNewAreas(names.controlFilePath, names.areaListPath, table, state.highestArea, io,
+                 newControl);
   state.WriteLine(kSectionEnd);
   CopyTail(state);
   io.files.Close(kControlFile);

@@ -1,15 +1,16 @@
 #include "controlfile/new_area_writer.h"
 
 #include <array>
+#include <cassert>
+#include <charconv>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "base/line_end.h"
-#include "base/number_text.h"
 #include "base/out_of_memory.h"
 #include "base/run_error.h"
 #include "base/single_number.h"
-#include "base/words.h"
 #include "controlfile/scan_list_writer.h"
 #include "textio/input_file.h"
 
@@ -17,6 +18,22 @@ namespace tagmix {
 namespace {
 
 constexpr std::size_t kAreaNumberWidth = 4;
+// The largest single, about 3.4E38, has 39 digits.
+constexpr std::size_t kLongestAreaNumber = 48;
+
+// New areas start at the highest number in use rounded down to a multiple of
+// ten, plus twenty: a gap of at least ten numbers above those in use.
+//
+// The checks here, and the storing of each next number in AppendNewAreas,
+// follow the DOS arithmetic but cannot fire: the highest number is a stored
+// single of 0 or more, so every step stays finite, and the largest single
+// plus 20 (or plus 1) rounds back to the largest single, a number that
+// AppendNewAreas then refuses to give a second time.
+float FirstNewAreaNumber(float highestInUse) {
+  Wide highest = highestInUse;
+  Wide units = CheckedWide(highest - Floor(CheckedWide(highest / 10)) * 10);
+  return StoreSingle(CheckedWide(20 - units + highest));
+}
 
 // Each part is an item of its own, so the console's width rule may move a
 // part that does not fit to the next line, but never breaks one.
@@ -99,17 +116,26 @@ void WriteAreaBlock(const NewBlock& block, OutputFile& output) {
 
 }  // namespace
 
+// Every digit, however large the number: above 9,999,999 the seven digits of
+// a number's console text would give neighbouring areas the same text.
 std::string AreaNumberText(float number) {
   return WithMemory(code::kOutOfStringSpace, [&] {
-    std::string text = NumberToText(number);
-    TrimLeading(text);
+    std::array<char, kLongestAreaNumber> digits{};
+    const auto [end, failure] =
+        std::to_chars(digits.data(), digits.data() + digits.size(), static_cast<double>(number),
+                      std::chars_format::fixed, 0);
+    assert(failure == std::errc{} && "every single has room for its digits");
+    (void)failure;
+    std::string text(digits.data(), end);
     if (text.size() < kAreaNumberWidth) text.insert(0, kAreaNumberWidth - text.size(), '0');
     return text;
   });
 }
 
 float AppendNewAreas(std::string_view controlFilePath, std::string_view areaListPath,
-                     AreaTable& table, float highestArea, TextIo& io, OutputFile& output) {
+                     AreaTable& table, float highestInUse, TextIo& io, OutputFile& output) {
+  float highestArea = FirstNewAreaNumber(highestInUse);
+  float numberBefore = highestInUse;
   for (int number = 1; number <= table.count(); ++number) {
     AreaEntry& entry = table.entry(number);
     if (entry.seen == 1) continue;
@@ -117,6 +143,10 @@ float AppendNewAreas(std::string_view controlFilePath, std::string_view areaList
       ReportRepeatedTag(areaListPath, entry, io.console);
       continue;
     }
+    // Past 16,777,216 a single cannot count up by one, and far above it not
+    // even from the highest number to the next multiple of ten: an area
+    // would share its number with the one before.
+    if (!(highestArea > numberBefore)) RaiseRunError(code::kOverflow);
     const std::string numberText = AreaNumberText(highestArea);
     const std::string scanLines = ScanLines(entry, output.lineEnd());
     const bool passThrough = IsPassThrough(entry);
@@ -132,6 +162,7 @@ float AppendNewAreas(std::string_view controlFilePath, std::string_view areaList
       entry.path.erase(0, 1);
       io.textSpace.Release(1);
     }
+    numberBefore = highestArea;
     highestArea = StoreSingle(Wide{highestArea} + 1);
   }
   return highestArea;

@@ -304,8 +304,9 @@ TEST_P(MergePassAtBlockSizeTest, AreaHeaderNumbers) {
       {"AREA -5", std::nullopt, "0020"},     // below the highest so far
       {"AREA -1E39", std::nullopt, "0020"},  // beyond the single range, but never stored
       {"AREA -1.7976931348623157E308", std::nullopt, "0020"},  // below the largest double
-      {"AREA 9999985", std::nullopt, "1E+07"},
-      {"AREA 3.4E38", std::nullopt, "3.4E+38"},
+      {"AREA 9999985", std::nullopt, "10000000"},
+      // The next multiple of ten rounds back to the highest number itself.
+      {"AREA 3.4E38", code::kOverflow, ""},
       {"AREA 1E39", code::kOverflow, ""},  // beyond the single range when stored
       {"AREA 1E400", code::kOverflow, ""},
       {"AREA 12.5%", code::kTypeMismatch, ""},
@@ -328,6 +329,39 @@ TEST_P(MergePassAtBlockSizeTest, AreaHeaderNumbers) {
       EXPECT_EQ(OnConsole("TOTAL ECHOS =  1 \n"), merged.console);
     }
     EXPECT_EQ(0u, merged.openHandles);
+  }
+}
+
+// New areas get numbers in full and never one that an area before has: where
+// single precision cannot step on, the area that would repeat a number ends
+// the run with 6 before it is reported, and what came before it stays.
+TEST(MergePassTest, NewAreaNumbersNeverRepeat) {
+  struct Case {
+    const char* header;
+    std::vector<std::string> numbers;  // of the blocks written
+    std::optional<ErrorCode> code;
+  } const kCases[] = {
+      {"AREA 9999990 x", {"10000010", "10000011", "10000012"}, std::nullopt},
+      // 16,777,221 rounds to 16,777,220, the number before.
+      {"AREA 16777200 x", {"16777220"}, code::kOverflow},
+      // The largest single: nothing above it is left for a first new area.
+      {"AREA 3.4028235E38 x", {}, code::kOverflow},
+  };
+  const std::vector<std::string> tags = {"ONE", "TWO", "THREE"};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.header);
+    Merged merged = Merge(Lines({"header", "C:\\ONE ONE", "C:\\TWO TWO", "C:\\THREE THREE"}),
+                          Lines({"MESSAGE AREAS", c.header, "END MESSAGE SECTION"}));
+    EXPECT_EQ(c.code, merged.code);
+    std::string output = Lines({"MESSAGE AREAS", c.header});
+    std::string console = OnConsole("TOTAL ECHOS =  3 \n");
+    for (std::size_t i = 0; i < c.numbers.size(); ++i) {
+      output += NewAreaBlock(c.numbers[i], tags[i], "C:\\" + tags[i], Lines({"\tSCAN"}));
+      console += Added(tags[i]);
+    }
+    if (!c.code) output += Lines({"END MESSAGE SECTION"});
+    EXPECT_EQ(output, merged.output);
+    EXPECT_EQ(console, merged.console);
   }
 }
 

@@ -20,9 +20,17 @@ TEST(NewAreaWriterTest, AreaNumberTextIsFilledToFourAndNeverShortened) {
     float number;
     const char* want;
   } const kCases[] = {
-      {0, "0000"},          {7, "0007"},         {20, "0020"},
-      {140, "0140"},        {1234, "1234"},      {12345, "12345"},
-      {9999999, "9999999"}, {10000000, "1E+07"}, {12345678, "1.234568E+07"},
+      {0, "0000"},
+      {7, "0007"},
+      {20, "0020"},
+      {140, "0140"},
+      {1234, "1234"},
+      {12345, "12345"},
+      {9999999, "9999999"},
+      {10000000, "10000000"},
+      {12345678, "12345678"},
+      {16777220, "16777220"},
+      {3.4028235E38F, "340282346638528859811704183484516925440"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.want);
@@ -39,7 +47,7 @@ TEST(NewAreaWriterTest, BlocksForUnseenEntriesInTableOrder) {
   table.Set(3, AreaEntry{"#C:\\ECHO\\FOO", "FOO", "N1 N2 N3 N4 N5", 0});
   table.Set(4, AreaEntry{"C:\\ECHO\\BARE", "BARE", "  ", 0});
   OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
-  float next = AppendNewAreas("C:\\BBS\\BBS.CTL", "AREAS.BBS", table, 40, io, output);
+  float next = AppendNewAreas("C:\\BBS\\BBS.CTL", "AREAS.BBS", table, 23, io, output);
   io.files.Close(2);
 
   EXPECT_EQ(43, next);
@@ -119,7 +127,7 @@ TEST(NewAreaWriterTest, APassThroughMarkIsDroppedAndGivesAPassThroughLine) {
     AreaTable table(1);
     table.Set(1, AreaEntry{c.path, "T", "N", 0});
     OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
-    EXPECT_EQ(21, AppendNewAreas("BBS.CTL", "AREAS.BBS", table, 20, io, output));
+    EXPECT_EQ(21, AppendNewAreas("BBS.CTL", "AREAS.BBS", table, 0, io, output));
     io.files.Close(2);
     EXPECT_EQ(NewAreaBlock("0020", "T", c.wantPath, Lines({"\tSCAN\tN"}), c.passThrough),
               host.FileContents("C:\\OUT.CTL"));
@@ -141,7 +149,7 @@ TEST(NewAreaWriterTest, RepeatedTagsAreReportedAndNotAdded) {
   table.Set(5, AreaEntry{"C:\\LOWER", "a", "1:1/5", 0});
   table.Set(6, AreaEntry{"C:\\C", "C", "", 0});
   OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
-  EXPECT_EQ(23, AppendNewAreas("BBS.CTL", "C:\\FD\\AREAS.BBS", table, 20, io, output));
+  EXPECT_EQ(23, AppendNewAreas("BBS.CTL", "C:\\FD\\AREAS.BBS", table, 0, io, output));
   io.files.Close(2);
   EXPECT_EQ(NewAreaBlock("0020", "A", "C:\\A1", Lines({"\tSCAN\t1:1/1"})) +
                 NewAreaBlock("0021", "a", "C:\\LOWER", Lines({"\tSCAN\t1:1/5"})) +
@@ -183,7 +191,7 @@ TEST(NewAreaWriterTest, ABlockLineLongerThanALineCanBeIsRefused) {
     table.Set(1, AreaEntry{c.path, c.tag, c.nodes, 0});
     OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
     EXPECT_EQ(c.code,
-              RaisedCode([&] { AppendNewAreas("BBS.CTL", "AREAS.BBS", table, 20, io, output); }));
+              RaisedCode([&] { AppendNewAreas("BBS.CTL", "AREAS.BBS", table, 0, io, output); }));
     io.files.Close(2);
     const std::string written = host.FileContents("C:\\OUT.CTL").value_or("<no file>");
     if (!c.code) {
@@ -204,7 +212,7 @@ TEST(NewAreaWriterTest, AllSeenAddsNothing) {
   AreaTable table(1);
   table.Set(1, AreaEntry{"#C:\\P", "T", "N", 1});
   OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
-  EXPECT_EQ(20, AppendNewAreas("BBS.CTL", "AREAS.BBS", table, 20, io, output));
+  EXPECT_EQ(20, AppendNewAreas("BBS.CTL", "AREAS.BBS", table, 0, io, output));
   io.files.Close(2);
   EXPECT_EQ("", host.FileContents("C:\\OUT.CTL"));
   EXPECT_EQ("", host.console());
@@ -219,7 +227,7 @@ TEST(NewAreaWriterTest, ReportPartsMoveWholeToTheNextConsoleLine) {
   AreaTable table(1);
   table.Set(1, AreaEntry{"D", std::string(40, 'T'), "", 0});
   OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
-  AppendNewAreas("C:\\BBS\\CONTROL\\BBS.CTL", "AREAS.BBS", table, 20, io, output);
+  AppendNewAreas("C:\\BBS\\CONTROL\\BBS.CTL", "AREAS.BBS", table, 0, io, output);
   io.files.Close(2);
   EXPECT_EQ("Echo " + std::string(40, 'T') +
                 OnConsole(" not in C:\\BBS\\CONTROL\\BBS.CTL\n - Adding area\n"),
