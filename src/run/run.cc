@@ -33,8 +33,22 @@ constexpr std::string_view kUsageLines[] = {
     "Error on Command Line...",     "", "Command line is as follows...", "",
     "TAGMIX -aAREAS.BBS -bBBS.CTL",
 };
-// Asked for, the usage text is no error.
-constexpr std::span<const std::string_view> kHelpLines = std::span(kUsageLines).subspan(2);
+// Asked for, the usage text is no error: it comes without the error's lines,
+// and what each option does, the drive map, the exit statuses and where the
+// manual is follow it. The build names the manual as the system's package
+// has it.
+constexpr std::span<const std::string_view> kHelpUsage = std::span(kUsageLines).subspan(2);
+constexpr std::string_view kHelpDetails[] = {
+    "",
+    "  -aFILE      the area list to read (AREAS.BBS when not given)",
+    "  -bFILE      the control file to read (BBS.CTL when not given)",
+    "  --help      print this text",
+    "  --version   print the version and the licence",
+    "TAGMIX_DRIVE_A to TAGMIX_DRIVE_Z: the directory that each DOS drive stands for",
+    "Exit status: 0 done, 1 a start-up check failed, 2 an error on the command line,",
+    "  any other: the number of the error that ended the run",
+    "Full documentation: " TAGMIX_MANUAL,
+};
 
 // The build gives the project's version and the licence's own line, so that
 // neither is kept here a second time.
@@ -85,19 +99,20 @@ void WriteLines(Console& console, std::span<const std::string_view> lines) {
   for (std::string_view line : lines) console.WriteLine(line);
 }
 
-// The run sequence after the trap is armed. Any RunError raised in here
-// abandons the rest of it and goes to the trap in RunTagmix.
-int RunPhases(TextIo& io, std::string_view commandTail) {
+// The run sequence after the trap is armed, for what the tail asks. Any
+// RunError raised in here abandons the rest of it and goes to the trap in
+// RunTagmix.
+int RunPhases(TextIo& io, TailRequest request, std::string_view commandTail) {
   // The version comes alone, with no banner before it, as the first line of
   // its output is what a tool reading "--version" takes for the version.
-  const TailRequest request = RequestOf(commandTail);
   if (request == TailRequest::kVersion) {
     WriteLines(io.console, kVersionLines);
     return EndRun(io, exit_status::kSuccess);
   }
   WriteBanner(io.console);
   if (request == TailRequest::kHelp) {
-    WriteLines(io.console, kHelpLines);
+    WriteLines(io.console, kHelpUsage);
+    WriteLines(io.console, kHelpDetails);
     return EndRun(io, exit_status::kSuccess);
   }
   std::optional<RunOptions> options = WithMemory(
@@ -111,18 +126,20 @@ int RunPhases(TextIo& io, std::string_view commandTail) {
   return EndRun(io, exit_status::kSuccess);
 }
 
-// The run once the start-up checks have passed, in a frame of its own: the
+// The run once the start-up checks have passed (or, for the help and the
+// version, were not needed), in a frame of its own: the
 // console's line buffer lives in it, over a hundred KiB of stack, which a
 // process under a tight limit on its address space may not be able to
 // have. The checks before it then still run, in a small frame, and report
 // the lack of memory.
-[[gnu::noinline]] int RunArmed(Host& host, std::string_view commandTail, std::size_t readBlockSize,
-                               std::size_t writeBlockSize, LineEnd fileLineEnd) {
+[[gnu::noinline]] int RunArmed(Host& host, TailRequest request, std::string_view commandTail,
+                               std::size_t readBlockSize, std::size_t writeBlockSize,
+                               LineEnd fileLineEnd) {
   // Made first, which arms the trap: once armed it reports the failure and
   // ends the run.
   TextIo io(host, readBlockSize, writeBlockSize, fileLineEnd);
   try {
-    return RunPhases(io, commandTail);
+    return RunPhases(io, request, commandTail);
   } catch (const RunError& error) {
     return ReportRunError(error.code(), io);
   } catch (const std::bad_alloc&) {
@@ -156,10 +173,15 @@ int RunTagmix(Host& host, std::size_t readBlockSize, std::size_t writeBlockSize,
   if (!reserve.held()) return StopAtStart(kOutOfMemoryAtStart, host);
   try {
     const HostFacts& facts = host.Facts();
-    if (std::optional<std::string_view> message = FailedStartupCheck(facts)) {
-      return StopAtStart(*message, host);
+    // The help and the version tell what the program is wherever it is
+    // started; the start-up checks are about a run on files.
+    const TailRequest request = RequestOf(facts.commandTail);
+    if (request == TailRequest::kRun) {
+      if (std::optional<std::string_view> message = FailedStartupCheck(facts)) {
+        return StopAtStart(*message, host);
+      }
     }
-    return RunArmed(host, facts.commandTail, readBlockSize, writeBlockSize, fileLineEnd);
+    return RunArmed(host, request, facts.commandTail, readBlockSize, writeBlockSize, fileLineEnd);
   } catch (const RunError& error) {
     return FailedBeforeTrap(error.code(), host);
   } catch (const std::bad_alloc&) {

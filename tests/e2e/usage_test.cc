@@ -7,6 +7,7 @@
 #include "support/banner.h"
 #include "support/child_process.h"
 #include "support/console_text.h"
+#include "support/expected_texts.h"
 #include "support/scoped_temp_dir.h"
 
 namespace tagmix::test {
@@ -19,6 +20,7 @@ namespace fs = std::filesystem;
 TEST(UsageEndToEndTest, TheUsageHelpAndVersionCreateNothing) {
   const std::string kCommandLine =
       OnConsole("Command line is as follows...\n\nTAGMIX -aAREAS.BBS -bBBS.CTL\n");
+  const std::string kHelp = OnConsole(kHelpText);
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
@@ -30,8 +32,8 @@ TEST(UsageEndToEndTest, TheUsageHelpAndVersionCreateNothing) {
        {"-c"},
        kBanner + OnConsole("Error on Command Line...\n\n") + kCommandLine,
        2},
-      {"--help", {"--help"}, kBanner + kCommandLine, 0},
-      {"-? after a blank", {" ", "-?"}, kBanner + kCommandLine, 0},
+      {"--help", {"--help"}, kBanner + kHelp, 0},
+      {"-? after a blank", {" ", "-?"}, kBanner + kHelp, 0},
       {"--version",
        {"--version"},
        OnConsole("tagmix " TAGMIX_VERSION "\nCopyright (c) 2026 the tagmix authors, MIT License\n"),

@@ -132,5 +132,27 @@ TEST(DriveMapRunTest, AWorkingDirectoryOnNoDriveStopsTheRunAfterTheOtherChecks) 
   }
 }
 
+// The help and the version need no drive: the map that leaves the working
+// directory on none does not stop them.
+TEST(DriveMapRunTest, HelpAndVersionAreAnsweredOnNoDrive) {
+  struct Case {
+    const char* tail;
+    std::string wantStart;  // of the console
+  } const kCases[] = {
+      {"--help", kBanner + OnConsole(kHelpText)},
+      {"--version", OnConsole("tagmix " TAGMIX_VERSION "\n")},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.tail);
+    MemoryHost host = EmulatorSetup();
+    host.SetCurrentDrive('C');
+    host.SetCommandTail(c.tail);
+    FaultInjectingHost counted(host);
+    EXPECT_EQ(exit_status::kSuccess, RunTagmix(counted));
+    EXPECT_EQ(c.wantStart, host.console().substr(0, c.wantStart.size()));
+    EXPECT_TRUE(counted.calls().empty());
+  }
+}
+
 }  // namespace
 }  // namespace tagmix::test

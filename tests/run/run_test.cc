@@ -126,8 +126,9 @@ TEST(RunTest, EveryConsoleLineEndsAsTheHostEndsItsLines) {
     ASSERT_TRUE(lf.console().ends_with("\n"));
     EXPECT_EQ(std::string::npos, lf.console().find('\r'));
     std::string lfAsCrLf;
-    for (char byte : lf.console())
+    for (char byte : lf.console()) {
       lfAsCrLf += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    }
     EXPECT_EQ(lfAsCrLf, crLf.console());
     EXPECT_EQ(lf.FileContents(kOutputPath), crLf.FileContents(kOutputPath));
   }
@@ -165,9 +166,10 @@ TEST(RunTest, BlanksAndTabsAfterTheLastOptionAreIgnored) {
   }
 }
 
+// Asked before the start-up checks: a host on which a run would stop at once
+// still answers them.
 TEST(RunTest, HelpAndVersionPrintTheirTextOpenNoFileAndEndWith0) {
-  const std::string kHelp =
-      OnConsole("Command line is as follows...\n\nTAGMIX -aAREAS.BBS -bBBS.CTL\n");
+  const std::string kHelp = OnConsole(kHelpText);
   const std::string kVersion =
       OnConsole("tagmix " TAGMIX_VERSION "\nCopyright (c) 2026 the tagmix authors, MIT License\n");
   struct Case {
@@ -179,15 +181,18 @@ TEST(RunTest, HelpAndVersionPrintTheirTextOpenNoFileAndEndWith0) {
       {"--Help", kBanner + kHelp}, {"--version", kVersion}, {"\t--VERSION\t", kVersion},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.tail);
-    MemoryHost host;
-    FaultInjectingHost counted(host);
-    host.AddFile("C:\\AREAS.BBS", kOneAreaList);
-    host.SetCommandTail(c.tail);
-    EXPECT_EQ(exit_status::kSuccess, RunTagmix(counted));
-    EXPECT_EQ(c.wantConsole, host.console());
-    EXPECT_TRUE(counted.calls().empty());
-    EXPECT_TRUE(host.created().empty());
+    for (DosVersion version : {DosVersion{5, 0}, DosVersion{2, 0}}) {
+      SCOPED_TRACE(std::string(c.tail) + ", DOS " + std::to_string(version.major));
+      MemoryHost host;
+      FaultInjectingHost counted(host);
+      host.AddFile("C:\\AREAS.BBS", kOneAreaList);
+      host.SetCommandTail(c.tail);
+      host.SetSystemVersion(version);
+      EXPECT_EQ(exit_status::kSuccess, RunTagmix(counted));
+      EXPECT_EQ(c.wantConsole, host.console());
+      EXPECT_TRUE(counted.calls().empty());
+      EXPECT_TRUE(host.created().empty());
+    }
   }
 }
 
