@@ -158,5 +158,12 @@ TEST_F(DriveMapEndToEndTest, AWorkingDirectoryOutsideAMappedCStopsTheRun) {
   EXPECT_FALSE(fs::exists(dir_ / "$BBS$.CTL"));
 }
 
+// The help needs no drive: started there, it is answered all the same.
+TEST_F(DriveMapEndToEndTest, TheHelpIsAnsweredOutsideAMappedC) {
+  ChildResult run = Run(dir_, {{"TAGMIX_DRIVE_C", dos_.string()}}, {"--help"});
+  EXPECT_EQ(0, run.exitStatus);
+  EXPECT_EQ(kBanner + std::string(kHelpText), run.standardOutput);
+}
+
 }  // namespace
 }  // namespace tagmix::test
