@@ -1,31 +1,27 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "arealist/area_table.h"
-#include "textio/text_io.h"
+#include "textio/output_file.h"
+#include "textio/run_report.h"
 
 namespace tagmix {
 
 /// Appends a new area block to `output` for every entry not seen, in table
 /// order, numbered up from the first multiple of ten at least ten above
-/// `highestInUse` (the highest area number of the control file), and reports
-/// each on the console as "Echo <tag> not in <control file> - Adding area".
-/// Each number is above the one before it (the first above `highestInUse`):
-/// where single precision cannot step on (from 16,777,216 up), the area that
-/// would repeat a number raises 6, before it is reported. A leading "#"
-/// of an entry's path, or a path that is "P" alone, marks a pass-through
-/// area: the mark is dropped from the entry and the block gets a
-/// "PASSTHROUGH" line. An entry whose tag an earlier
-/// entry already has gets no block and no number; in its place the console
-/// shows "Echo <tag> again in <area list> - Not added". Returns the number
-/// after the last one used. Raises the output file's RunErrors, 14 when
-/// there is no memory for a number's text or an entry's scan lines, and 5,
-/// before the area is reported, when a line of its block would be longer
-/// than a line that can be read back (32,766 bytes).
-float AppendNewAreas(std::string_view controlFilePath, std::string_view areaListPath,
-                     AreaTable& table, float highestInUse, TextIo& io, OutputFile& output);
+/// `highestInUse` (the highest area number of the control file), each
+/// reported as added before it is written; a pass-through entry's block gets
+/// a "PASSTHROUGH" line after its path. Each number is above the one before
+/// it (the first above `highestInUse`): where single precision cannot step on
+/// (from 16,777,216 up), the area that would repeat a number raises 6, before
+/// it is reported. An entry whose tag an earlier entry already has gets no
+/// block and no number, and is reported as repeated. Raises the output file's
+/// RunErrors, 14 when there is no memory for a number's text or an entry's
+/// scan lines, and 5, before the area is reported, when a line of its block
+/// would be longer than a line that can be read back (32,766 bytes).
+void AppendNewAreas(const AreaTable& table, float highestInUse, RunReport& report,
+                    OutputFile& output);
 
 /// The number of a new area (a whole number) as its block writes it: all its
 /// digits, never in exponent form, filled with "0" in front to four

@@ -16,9 +16,7 @@ constexpr std::string_view kScanOpening = "\tSCAN";
 
 // Four nodes that each fit a line of the area list may not fit one scan line.
 void EndLine(std::string& lines, std::size_t lineStart, std::string_view lineEnd) {
-  if (lines.size() - lineStart > InputFile::kMaxLineLength) {
-    RaiseRunError(code::kIllegalFunctionCall);
-  }
+  if (lines.size() - lineStart > InputFile::kMaxLineLength) RaiseLineTooLong();
   lines += lineEnd;
 }
 

@@ -162,6 +162,11 @@ class InputFile : public OpenFile {
   std::string lineBuffer_;
 };
 
+/// Raises RunError 5 ("Illegal function call") for a line too long: one of
+/// more than InputFile::kMaxLineLength bytes, read, or about to be written
+/// to a file that is read back as the next run's input.
+[[noreturn]] void RaiseLineTooLong();
+
 // The stops are walked with the word of bits in hand: a line that ends in CR
 // LF leaves no stop between its CR and the next line, nor does one that ends
 // in an LF alone, so clearing the bit of the line's stop gives the next
