@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/line_end.h"
 #include "host/fault_injecting_host.h"
 #include "host/memory_host.h"
 #include "run/run.h"
@@ -70,9 +71,8 @@ class ReportingHost : public tagmix::MemoryHost {
   std::vector<std::string> writes;
 };
 
-bool IsAdditionReport(const std::string& write) {
-  constexpr std::string_view kEnd = " - Adding area\r\n";
-  return write.starts_with("Echo ") && write.ends_with(kEnd);
+bool IsAdditionReport(const std::string& write, std::string_view lineEnd) {
+  return write.starts_with("Echo ") && write.ends_with(" - Adding area" + std::string(lineEnd));
 }
 
 // Run again with "$BBS$.CTL" moved into the control file's place and the
@@ -90,7 +90,9 @@ void CheckRerun(const Naming& naming, const std::string& areaList, const std::st
   if (host.FileContents(kOutput) != output) Fail("a rerun on the output changed it");
   std::vector<std::string> want;
   for (const std::string& write : firstWrites) {
-    if (!IsAdditionReport(write)) want.push_back(write);
+    if (!IsAdditionReport(write, tagmix::LineEndBytes(host.ConsoleLineEnd()))) {
+      want.push_back(write);
+    }
   }
   if (host.writes != want) Fail("a rerun reported otherwise than the run, less its additions");
 }
@@ -135,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (host.openHandleCount() != 0) Fail("a handle was left open");
   const std::string& console = host.console();
-  if (console.size() < 2 || console.compare(console.size() - 2, 2, "\r\n") != 0) {
+  if (!console.ends_with(tagmix::LineEndBytes(host.ConsoleLineEnd()))) {
     Fail("the console does not end with a line end");
   }
   if (status < 0 || status > 255) Fail("an exit status outside 0 to 255");

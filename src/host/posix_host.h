@@ -75,6 +75,8 @@ class PosixHost final : public Host {
 
   /// Writes all bytes to standard output; a refused write is dropped.
   void WriteToConsole(std::string_view bytes) override;
+  /// LF, as Unix tools end the lines they read.
+  LineEnd ConsoleLineEnd() override;
   /// Whether standard output is a terminal.
   bool StandardOutputIsDisplay() override;
   /// Whether the character set of the locale the environment names

@@ -79,6 +79,8 @@ class WindowsHost final : public Host {
   /// unchanged, with WriteFile (never through the C runtime's text mode). A
   /// refused write is dropped.
   void WriteToConsole(std::string_view bytes) override;
+  /// CR LF, as Windows programs end the lines they print.
+  LineEnd ConsoleLineEnd() override;
   /// Whether standard output is a console (GetConsoleMode succeeds on it),
   /// as it was when the host was built: asked once.
   bool StandardOutputIsDisplay() override;

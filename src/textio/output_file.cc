@@ -12,18 +12,21 @@ namespace tagmix {
 
 // The file's state and block are the memory of a file being opened: 7.
 std::unique_ptr<OutputFile> OutputFile::Make(FileHost& host, std::string fullPath,
-                                             std::size_t blockSize) {
+                                             std::size_t blockSize, LineEnd lineEnd) {
   return WithMemory(code::kOutOfMemory, [&] {
-    return std::unique_ptr<OutputFile>(new OutputFile(host, std::move(fullPath), blockSize));
+    return std::unique_ptr<OutputFile>(
+        new OutputFile(host, std::move(fullPath), blockSize, lineEnd));
   });
 }
 
-OutputFile::OutputFile(FileHost& host, std::string fullPath, std::size_t blockSize)
+OutputFile::OutputFile(FileHost& host, std::string fullPath, std::size_t blockSize, LineEnd lineEnd)
     : OpenFile(Kind::kWriter),
       host_(host),
       fullPath_(std::move(fullPath)),
       block_(std::make_unique_for_overwrite<char[]>(blockSize)),
-      blockSize_(blockSize) {}
+      blockSize_(blockSize),
+      lineEnd_(lineEnd),
+      lineEndBytes_(LineEndBytes(lineEnd)) {}
 
 void OutputFile::Attach(Handle handle) {
   handle_ = handle;

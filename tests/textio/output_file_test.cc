@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/line_end.h"
 #include "host/fault_injecting_host.h"
 #include "host/memory_host.h"
 #include "support/raised_code.h"
@@ -19,9 +20,10 @@ constexpr const char* kOut = "C:\\$BBS$.CTL";
 
 class OutputFileTest : public ::testing::Test {
  protected:
-  // A new file table whose writers get blocks of the size.
-  FileTable& Files(std::size_t blockSize = OutputFile::kDefaultBlockSize) {
-    files_.emplace(*faults_, InputFile::kDefaultBlockSize, blockSize);
+  // A new file table whose writers get blocks of the size and the line end.
+  FileTable& Files(std::size_t blockSize = OutputFile::kDefaultBlockSize,
+                   LineEnd lineEnd = OutputFile::kDefaultLineEnd) {
+    files_.emplace(*faults_, InputFile::kDefaultBlockSize, blockSize, lineEnd);
     return *files_;
   }
 
@@ -79,6 +81,26 @@ TEST_F(OutputFileTest, WritesItemsAndLinesByteForByteAtEveryBlockSize) {
       files.Close(2);
       EXPECT_EQ(c.want, host_.FileContents(kOut));
     }
+  }
+}
+
+// Given LF, a file ends every line with it, the empty line included, and still
+// leaves the bytes of an item as they are.
+TEST_F(OutputFileTest, EndsEveryLineWithTheLineEndItIsGiven) {
+  for (std::size_t blockSize : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                                OutputFile::kDefaultBlockSize}) {
+    SCOPED_TRACE("block " + std::to_string(blockSize));
+    FileTable& files = Files(blockSize, LineEnd::kLf);
+    OutputFile& output = files.OpenOutput(2, "$BBS$.CTL");
+    EXPECT_EQ(LineEnd::kLf, output.lineEnd());
+    output.WriteLine("one");
+    output.Write("AREA\t");
+    output.WriteLine("0020");
+    output.WriteLine("");
+    output.Write("a\r\n");
+    output.WriteLine("b");
+    files.Close(2);
+    EXPECT_EQ("one\nAREA\t0020\n\na\r\nb\n", host_.FileContents(kOut));
   }
 }
 

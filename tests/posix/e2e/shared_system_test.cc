@@ -291,7 +291,7 @@ TEST_F(SharedSystemTest, TheOutputNameIsBlindToCaseAndTheAreaListIsReadTwice) {
   once.standardInput = TypicalAreaList();
   ChildResult listOnce = Start(once);
   EXPECT_EQ(62, listOnce.exitStatus);
-  EXPECT_TRUE(listOnce.standardOutput.ends_with("TOTAL ECHOS =  4 \r\n" + TrapLine(62)))
+  EXPECT_TRUE(listOnce.standardOutput.ends_with("TOTAL ECHOS =  4 \n" + TrapLine(62)))
       << listOnce.standardOutput;
   EXPECT_EQ("", listOnce.unreadInput);
 }
@@ -307,7 +307,7 @@ TEST_F(SharedSystemTest, AClosedStandardHandleWithoutANullDeviceStopsTheRunAtSta
     const char* console;
   };
   const Case kCases[] = {
-      {"standard input closed", {0}, "\r\nStandard handle closed and no null device\r\n"},
+      {"standard input closed", {0}, "\nStandard handle closed and no null device\n"},
       {"standard output closed", {1}, ""},
       {"every standard handle closed", {0, 1, 2}, ""},
   };
