@@ -54,6 +54,7 @@ int StopAtStart(std::string_view message, ConsoleHost& console) {
 // The message of the start-up check that the facts fail, if any.
 std::optional<std::string_view> FailedStartupCheck(const HostFacts& facts) {
   if (!facts.standardHandlesOpen) return "\r\nStandard handle closed and no null device\r\n";
+  // Never fires on the real hosts: POSIX reports DOS 5.0, Windows 5.50.
   if (!IsSupported(facts.systemVersion)) return "\r\nRequires DOS 2.10 or later\r\n";
   // Without a current drive the run cannot say where $BBS$.CTL belongs.
   if (!facts.currentDirectoryOnDrive) return "\r\nCurrent directory is on no drive\r\n";

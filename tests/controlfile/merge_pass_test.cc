@@ -61,7 +61,10 @@ Merged Merge(MemoryHost& host, const Names& options = kOptions,
     } catch (const RunError& error) {
       merged.code = error.code();
     }
-    io.files.CloseAll();
+    // As the end of the run: a failure while closing is reported too.
+    if (std::optional<CloseFailure> failure = io.files.CloseAll(); failure && !merged.code) {
+      merged.code = failure->code;
+    }
   }
   merged.console = host.console();
   merged.output = host.FileContents("C:\\$BBS$.CTL");
@@ -466,12 +469,9 @@ std::optional<ErrorCode> RunOnSmallBlocks(MemoryHost& disk, Host& host) {
   // As the end of the run: a failure while closing is reported too, and what
   // is still open after it is closed again.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    try {
-      io.files.CloseAll();
-      break;
-    } catch (const RunError& error) {
-      if (!code) code = error.code();
-    }
+    std::optional<CloseFailure> failure = io.files.CloseAll();
+    if (!failure) break;
+    if (!code) code = failure->code;
   }
   return code;
 }
