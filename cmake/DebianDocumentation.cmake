@@ -1,8 +1,8 @@
 # CPack runs this after installing into its staging tree and before making
 # each package. For the Debian package it puts the documentation in the form
 # Debian expects (what dh_installchangelogs, dh_compress and a copyright file
-# do for a package built from a debian/ directory) and adds the package's
-# lintian overrides; other packages keep the installed tree as it is.
+# do for a package built from a debian/ directory); other packages keep the
+# installed tree as it is.
 
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
@@ -53,14 +53,3 @@ file(WRITE "${docDir}/copyright"
      "License: Expat\n"
      " ${licenceText}\n")
 file(REMOVE "${docDir}/LICENSE")
-
-# lintian counts a program as unfortified when it calls none of the checked
-# functions, which _FORTIFY_SOURCE=2 (the package preset) puts in place of a
-# call only where the compiler sees the size of the buffer. tagmix calls
-# read() and getcwd() only into blocks whose size is known at run time alone,
-# so none of its calls can be checked, with =2 or =3; scripts/check-package
-# checks that the package is built with the flag.
-file(WRITE "${root}/share/lintian/overrides/${CPACK_PACKAGE_NAME}"
-     "# Built with -D_FORTIFY_SOURCE=2; no call has a buffer of a size known when\n"
-     "# compiling, so none becomes a checked call.\n"
-     "${CPACK_PACKAGE_NAME}: hardening-no-fortify-functions [usr/bin/tagmix]\n")

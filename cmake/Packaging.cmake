@@ -76,8 +76,8 @@ set(CPACK_STRIP_FILES ON)
 #   spelling-error-in-binary, at times: bytes of machine code that happen to
 #     read as a misspelt word ("wTH"), which come and go as the code changes;
 #     no text of the program is misspelt.
-# hardening-no-fortify-functions is overridden in the package
-# (DebianDocumentation.cmake says why).
+# The package carries no lintian override: scripts/check-package fails on one
+# that lintian no longer needs (unused-override).
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -44,11 +44,20 @@ float CountAreas(const std::string& path, TextIo& io, std::string& line) {
   return count;
 }
 
+// A pass-through area is marked by a "#" in front of its path, or by a path
+// that is "P" alone, as some tossers' exporters write an area without a
+// message base. Either way the mark is the first character, and what follows
+// it is the path.
+bool IsPassThroughPath(std::string_view path) { return path.starts_with('#') || path == "P"; }
+
 // The path is taken from the very first character, untrimmed, so a line led
 // by a blank has an empty path and its first word is the tag.
 AreaEntry ParseAreaLine(std::string_view line) {
   AreaEntry area;
-  area.path = TakeWord(line);
+  std::string_view path = TakeWord(line);
+  area.passThrough = IsPassThroughPath(path);
+  if (area.passThrough) path.remove_prefix(1);
+  area.path = path;
   line = TrimmedLeading(line);
   area.tag = TakeWord(line);
   area.nodes = TrimmedLeading(line);
@@ -59,7 +68,7 @@ void LoadEntries(const std::string& path, TextIo& io, std::string& line, AreaTab
   int number = 1;
   ForEachAreaLine(path, io, line, [&](std::string_view areaLine) {
     // The file may have grown since it was counted; the table has no room.
-    if (number > table.count()) RaiseRunError(code::kSubscriptOutOfRange);
+    if (number > table.count()) RaiseAreasDoNotFit();
     AreaEntry area = WithMemory(code::kOutOfStringSpace, [&] { return ParseAreaLine(areaLine); });
     io.textSpace.Reserve(area.path.size() + area.tag.size() + area.nodes.size());
     table.Set(number, std::move(area));
@@ -67,12 +76,13 @@ void LoadEntries(const std::string& path, TextIo& io, std::string& line, AreaTab
   });
   // It may have lost areas too (a mail processor rewriting it): the entries
   // left empty would be appended as empty areas.
-  if (number <= table.count()) RaiseRunError(code::kSubscriptOutOfRange);
+  if (number <= table.count()) RaiseAreasDoNotFit();
 }
 
 }  // namespace
 
-AreaTable LoadAreaList(const std::string& areaListPath, TextIo& io) {
+AreaTable LoadAreaList(RunReport& report, TextIo& io) {
+  const std::string& areaListPath = report.names().areaListPath;
   std::string line;
   float count = CountAreas(areaListPath, io, line);
   // The 16-bit conversion raises 6 above 32,767; the table refuses more than
@@ -80,7 +90,7 @@ AreaTable LoadAreaList(const std::string& areaListPath, TextIo& io) {
   AreaTable table(ToInteger16(count));
   const std::string countText =
       WithMemory(code::kOutOfStringSpace, [&] { return ConsoleNumberText(count); });
-  io.console.WriteLine({"TOTAL ECHOS = ", countText});
+  report.AreaCount(countText);
   LoadEntries(areaListPath, io, line, table);
   return table;
 }

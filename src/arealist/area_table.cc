@@ -9,8 +9,10 @@
 
 namespace tagmix {
 
+void RaiseAreasDoNotFit() { RaiseRunError(code::kSubscriptOutOfRange); }
+
 AreaTable::AreaTable(int count) {
-  if (count < 0 || count > kMaxEntries) RaiseRunError(code::kSubscriptOutOfRange);
+  if (count < 0 || count > kMaxEntries) RaiseAreasDoNotFit();
   // Running out of memory here is a fact of the run, not of the program, so it
   // becomes the run's own failure where it happens.
   WithMemory(code::kOutOfMemory, [&] { entries_.resize(static_cast<std::size_t>(count)); });

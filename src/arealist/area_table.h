@@ -7,23 +7,25 @@
 
 namespace tagmix {
 
-/// One area of the area list.
+/// One area of the area list, as its line says it.
 struct AreaEntry {
-  std::string path;   ///< First word; a leading "#", or "P" alone, marks a pass-through area.
-  std::string tag;    ///< The echo tag, compared byte for byte.
-  std::string nodes;  ///< The rest of the line after the tag; trailing blanks kept.
-  std::int16_t seen = 0;
+  std::string path;          ///< The message path, without a pass-through mark.
+  std::string tag;           ///< The echo tag, compared byte for byte.
+  std::string nodes;         ///< The rest of the line after the tag; trailing blanks kept.
+  bool passThrough = false;  ///< The path carried the pass-through mark.
+  bool seen = false;         ///< The control file has an echomail area of this tag.
 };
 
 /// The areas of the area list, numbered 1 to count() in file order, with an
 /// index from tag to the lowest number that carries it. Entries start with
-/// empty strings and `seen` 0.
+/// empty strings, neither pass-through nor seen.
 class AreaTable {
  public:
   static constexpr int kMaxEntries = 16382;
 
   /// Makes room for entries 1 to `count`. Raises RunError 9 when `count` lies
-  /// outside 0 to kMaxEntries, 7 when there is no memory for the table.
+  /// outside 0 to kMaxEntries (RaiseAreasDoNotFit), 7 when there is no memory
+  /// for the table.
   explicit AreaTable(int count);
 
   int count() const { return static_cast<int>(entries_.size()); }
@@ -64,5 +66,9 @@ class AreaTable {
   mutable std::string records_;
   mutable bool indexCurrent_ = false;
 };
+
+/// Raises RunError 9 ("Subscript out of range"): the area list holds more
+/// areas than the table can have, or not the number it was made for.
+[[noreturn]] void RaiseAreasDoNotFit();
 
 }  // namespace tagmix

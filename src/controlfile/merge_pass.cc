@@ -35,7 +35,7 @@ constexpr std::string_view kAreaEnd = "END AREA";
 // InputFile::TakeOrdinaryLines). What stops a run is decided on each line's
 // first bytes.
 struct MergeState {
-  const MergeNames& names;
+  RunReport& report;
   AreaTable& table;
   ScanListStore& scanLists;
   TextIo& io;
@@ -82,28 +82,16 @@ void CopyPrologue(MergeState& state) {
 
 // The second word of an area header is its number; a word that is no number
 // counts as 0. Only a number that would become the highest is stored, so a
-// value beyond the single range overflows only then.
+// value beyond the single range overflows only then. Most number words are
+// plain digits, whose value needs none of the rules that can fail.
 void NoteAreaNumber(std::string_view header, MergeState& state) {
   TakeWord(header);
   header = TrimmedLeading(header);
   std::string_view word = TakeWord(header);
-  double number = WithMemory(code::kOutOfStringSpace, [&] { return TextToNumber(word); });
+  std::optional<double> plain = PlainDigitsValue(word);
+  double number =
+      plain ? *plain : WithMemory(code::kOutOfStringSpace, [&] { return TextToNumber(word); });
   if (number > state.highestArea) state.highestArea = StoreSingle(number);
-}
-
-// The same for a number word of plain digits, which cannot fail: such an area
-// header is copied with the lines around it.
-bool NotePlainAreaNumber(std::string_view header, MergeState& state) {
-  TakeWord(header);
-  header = TrimmedLeading(header);
-  std::optional<double> number = PlainDigitsValue(TakeWord(header));
-  if (!number) return false;
-  if (*number > state.highestArea) state.highestArea = StoreSingle(*number);
-  return true;
-}
-
-void ReportMissingEcho(std::string_view echoTag, MergeState& state) {
-  state.io.console.WriteLine({"Echo ", echoTag, " not in ", state.names.areaListPath});
 }
 
 // The body of a matched area up to its first scan line is copied; that first
@@ -137,13 +125,13 @@ void HandleEchomailMarker(std::string_view marker, MergeState& state) {
   std::string_view echoTag = TrimmedLeading(marker.substr(kEchomailMarker.size()));
   int number = state.table.FindTag(echoTag);
   if (number == 0) {
-    ReportMissingEcho(echoTag, state);
+    state.report.EchoMissing(echoTag);
     return;
   }
   // The entry's scan lines are wanted after the lines before the first scan
   // line are copied: they are on their way meanwhile.
   state.scanLists.Prefetch(number);
-  state.table.entry(number).seen = 1;
+  state.table.entry(number).seen = true;
   CopyMatchedBody(number, state);
 }
 
@@ -153,18 +141,16 @@ bool IsAreaHeader(std::string_view trimmed) { return BeginsWith(trimmed, kAreaHe
 bool IsEchomailMarker(std::string_view trimmed) { return BeginsWith(trimmed, kEchomailMarker); }
 
 // A section line that is only copied: not the section end, no echomail
-// marker, and no area header but one whose number needs no rule that can fail.
-bool IsOrdinarySectionLine(std::string_view line, MergeState& state) {
+// marker and no area header, whose number the pass must note.
+bool IsOrdinarySectionLine(std::string_view line) {
   if (IsSectionEnd(line)) return false;
   std::string_view trimmed = TrimmedLeading(line);
-  if (IsEchomailMarker(trimmed)) return false;
-  return !IsAreaHeader(trimmed) || NotePlainAreaNumber(trimmed, state);
+  return !IsEchomailMarker(trimmed) && !IsAreaHeader(trimmed);
 }
 
 void CopySection(MergeState& state) {
   for (;;) {
-    state.CopyOrdinaryLines(
-        [&state](std::string_view line) { return IsOrdinarySectionLine(line, state); });
+    state.CopyOrdinaryLines([](std::string_view line) { return IsOrdinarySectionLine(line); });
     state.ReadLine();
     if (IsSectionEnd(state.line)) return;
     state.WriteLine(state.line);
@@ -200,15 +186,14 @@ void CopyTail(MergeState& state) {
 
 }  // namespace
 
-void MergeControlFile(const MergeNames& names, AreaTable& table, TextIo& io) {
+void MergeControlFile(RunReport& report, AreaTable& table, TextIo& io) {
   ScanListStore scanLists(table);
-  InputFile& control = io.files.OpenInput(kControlFile, names.controlFilePath);
+  InputFile& control = io.files.OpenInput(kControlFile, report.names().controlFilePath);
   OutputFile& newControl = io.files.OpenOutput(kNewControlFile, kNewControlFileName);
-  MergeState state{names, table, scanLists, io, control, newControl, {}, {}, 0};
+  MergeState state{report, table, scanLists, io, control, newControl, {}, {}, 0};
   CopyPrologue(state);
   CopySection(state);
-  float firstNew = FirstNewAreaNumber(state.highestArea);
-  AppendNewAreas(names.controlFilePath, names.areaListPath, table, firstNew, io, newControl);
+  AppendNewAreas(table, FirstNewAreaNumber(state.highestArea), report, newControl);
   state.WriteLine(kSectionEnd);
   CopyTail(state);
   io.files.Close(kControlFile);

@@ -17,20 +17,8 @@ namespace {
 
 constexpr std::size_t kAreaNumberWidth = 4;
 
-// Each part is an item of its own, so the console's width rule may move a
-// part that does not fit to the next line, but never breaks one.
-void ReportAddedArea(std::string_view controlFilePath, const AreaEntry& entry, Console& console) {
-  console.WriteLine({"Echo ", entry.tag, " not in ", controlFilePath, " - Adding area"});
-}
-
-// A tag listed twice would get a second block, and one more on every later
-// run, since every area of that tag matches the first entry again.
-void ReportRepeatedTag(std::string_view areaListPath, const AreaEntry& entry, Console& console) {
-  console.WriteLine({"Echo ", entry.tag, " again in ", areaListPath, " - Not added"});
-}
-
 // What a new area block is made of: the area's number text, its tag and its
-// path, without the pass-through mark, and its scan lines, whole lines.
+// path, whether it passes through, and its scan lines, whole lines.
 struct NewBlock {
   std::string_view number;
   std::string_view tag;
@@ -63,14 +51,6 @@ void ForEachBlockLine(const NewBlock& block, Take take) {
   for (std::string_view closing : {"%", "END AREA", "%", "%"}) take(BlockLine{{closing}});
 }
 
-// A pass-through area is marked by a "#" in front of its path, or by a path
-// that is "P" alone, as some tossers' exporters write an area without a
-// message base. Either way the mark is the first character, and what follows
-// it is the path written.
-bool IsPassThrough(const AreaEntry& entry) {
-  return entry.path.starts_with('#') || entry.path == "P";
-}
-
 // The new control file becomes the next run's control file, so a line of the
 // block longer than a line may be would end that run. A line of the area
 // list may hold a tag or path that fits it, but not the words put before it
@@ -82,7 +62,7 @@ void RequireReadableBlock(const NewBlock& block) {
     if (line.ended) return;
     std::size_t length = 0;
     for (std::string_view part : line.parts) length += part.size();
-    if (length > InputFile::kMaxLineLength) RaiseRunError(code::kIllegalFunctionCall);
+    if (length > InputFile::kMaxLineLength) RaiseLineTooLong();
   });
 }
 
@@ -106,33 +86,23 @@ std::string AreaNumberText(float number) {
   });
 }
 
-float AppendNewAreas(std::string_view controlFilePath, std::string_view areaListPath,
-                     AreaTable& table, float highestArea, TextIo& io, OutputFile& output) {
+void AppendNewAreas(const AreaTable& table, float highestArea, RunReport& report,
+                    OutputFile& output) {
   for (int number = 1; number <= table.count(); ++number) {
-    AreaEntry& entry = table.entry(number);
-    if (entry.seen == 1) continue;
+    const AreaEntry& entry = table.entry(number);
+    if (entry.seen) continue;
     if (table.FindTag(entry.tag) != number) {
-      ReportRepeatedTag(areaListPath, entry, io.console);
+      report.TagRepeated(entry.tag);
       continue;
     }
     const std::string numberText = AreaNumberText(highestArea);
     const std::string scanLines = ScanLines(entry);
-    const bool passThrough = IsPassThrough(entry);
-    const NewBlock block{numberText, entry.tag,
-                         std::string_view(entry.path).substr(passThrough ? 1 : 0), passThrough,
-                         scanLines};
+    const NewBlock block{numberText, entry.tag, entry.path, entry.passThrough, scanLines};
     RequireReadableBlock(block);
-    ReportAddedArea(controlFilePath, entry, io.console);
+    report.AreaAdded(entry.tag);
     WriteAreaBlock(block, output);
-    // The entry keeps its path without the mark, and the text memory the
-    // mark took is given back.
-    if (passThrough) {
-      entry.path.erase(0, 1);
-      io.textSpace.Release(1);
-    }
     highestArea = StoreSingle(Wide{highestArea} + 1);
   }
-  return highestArea;
 }
 
 }  // namespace tagmix

@@ -1,27 +1,23 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "arealist/area_table.h"
-#include "textio/text_io.h"
+#include "textio/output_file.h"
+#include "textio/run_report.h"
 
 namespace tagmix {
 
-/// Appends a new area block to `output` for every entry not seen,
-/// in table order, numbered from `highestArea` up, and reports each on the
-/// console as "Echo <tag> not in <control file> - Adding area". A leading "#"
-/// of an entry's path, or a path that is "P" alone, marks a pass-through
-/// area: the mark is dropped from the entry and the block gets a
-/// "PASSTHROUGH" line. An entry whose tag an earlier
-/// entry already has gets no block and no number; in its place the console
-/// shows "Echo <tag> again in <area list> - Not added". Returns the number
-/// after the last one used. Raises the output file's RunErrors, 14 when
-/// there is no memory for a number's text or an entry's scan lines, and 5,
-/// before the area is reported, when a line of its block would be longer
-/// than a line that can be read back (32,766 bytes).
-float AppendNewAreas(std::string_view controlFilePath, std::string_view areaListPath,
-                     AreaTable& table, float highestArea, TextIo& io, OutputFile& output);
+/// Appends a new area block to `output` for every entry not seen, in table
+/// order, numbered from `highestArea` up, each reported as added before it is
+/// written; a pass-through entry's block gets a "PASSTHROUGH" line after its
+/// path. An entry whose tag an earlier entry already has gets no block and
+/// no number, and is reported as repeated. Raises the output file's
+/// RunErrors, 14 when there is no memory for a number's text or an entry's
+/// scan lines, and 5, before the area is reported, when a line of its block
+/// would be longer than a line that can be read back (32,766 bytes).
+void AppendNewAreas(const AreaTable& table, float highestArea, RunReport& report,
+                    OutputFile& output);
 
 /// The number of a new area as its block writes it: the number's text without
 /// its sign position, filled with "0" in front to four characters and never

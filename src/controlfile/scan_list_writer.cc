@@ -17,9 +17,7 @@ constexpr std::string_view kScanOpening = "\tSCAN";
 
 // Four nodes that each fit a line of the area list may not fit one scan line.
 void EndLine(std::string& lines, std::size_t lineStart) {
-  if (lines.size() - lineStart > InputFile::kMaxLineLength) {
-    RaiseRunError(code::kIllegalFunctionCall);
-  }
+  if (lines.size() - lineStart > InputFile::kMaxLineLength) RaiseLineTooLong();
   lines += kLineEnd;
 }
 

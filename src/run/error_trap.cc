@@ -18,8 +18,11 @@ constexpr std::string_view kUnknownError =
 
 constexpr std::string_view kProgramName = "TAGMIX";
 constexpr std::size_t kModuleNameWidth = 8;
-// The end of the run is the seventh step of the run sequence, and the only
-// one whose failures reach the general report.
+// The general report's address is a segment, naming the step that failed,
+// and an offset. Only one step ever reaches the general report, EndRun
+// closing the files still open (every other failure goes to the trap), so
+// the segment is one fixed number and the offset is the number of the file
+// that failed to close.
 constexpr int kEndRunStep = 7;
 constexpr std::string_view kKeyPrompt = "Hit any key to return to system";
 // Brief, so that keys still arriving from before the failure are discarded too.

@@ -13,6 +13,7 @@
 #include "controlfile/merge_pass.h"
 #include "run/command_line.h"
 #include "run/error_trap.h"
+#include "textio/run_report.h"
 #include "textio/text_io.h"
 
 namespace tagmix {
@@ -93,8 +94,9 @@ int RunPhases(TextIo& io, std::string_view commandTail) {
     WriteLines(io.console, kUsageLines);
     return EndRun(io, exit_status::kUsage);
   }
-  AreaTable table = LoadAreaList(options->areaListPath, io);
-  MergeControlFile({options->controlFilePath, options->areaListPath}, table, io);
+  RunReport report(io.console, options->areaListPath, options->controlFilePath);
+  AreaTable table = LoadAreaList(report, io);
+  MergeControlFile(report, table, io);
   return EndRun(io, exit_status::kSuccess);
 }
 

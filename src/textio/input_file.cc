@@ -121,13 +121,15 @@ bool InputFile::Peek() {
   return true;
 }
 
+void RaiseLineTooLong() { RaiseRunError(code::kIllegalFunctionCall); }
+
 void InputFile::Append(std::string& line, const char* bytes, std::size_t count,
                        const TextSpace& textSpace) const {
   std::size_t size = line.size() + count;
   if (size > kMaxLineLength) {
     // Byte by byte the text memory would give out first if it is smaller.
     textSpace.Check(kMaxLineLength + 1);
-    RaiseRunError(code::kIllegalFunctionCall);
+    RaiseLineTooLong();
   }
   textSpace.Check(size);
   WithMemory(code::kOutOfStringSpace, [&] { line.append(bytes, count); });

@@ -147,6 +147,11 @@ class InputFile : public OpenFile {
   std::string lineBuffer_;
 };
 
+/// Raises RunError 5 ("Illegal function call") for a line too long: one of
+/// more than InputFile::kMaxLineLength bytes, read, or about to be written
+/// to a file that is read back as the next run's input.
+[[noreturn]] void RaiseLineTooLong();
+
 // The stops are walked with the word of bits in hand: a line that ends in CR
 // LF leaves no stop between its CR and the next line, so clearing the CR's
 // bit gives the next line's end.

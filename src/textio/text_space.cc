@@ -9,8 +9,6 @@ void TextSpace::Reserve(std::size_t bytes) {
   used_ += bytes;
 }
 
-void TextSpace::Release(std::size_t bytes) { used_ -= bytes < used_ ? bytes : used_; }
-
 void TextSpace::RaiseOutOfSpace() { RaiseRunError(code::kOutOfStringSpace); }
 
 }  // namespace tagmix

@@ -10,10 +10,9 @@ class TextSpace {
  public:
   explicit TextSpace(std::size_t limit) : limit_(limit) {}
 
-  /// Takes `bytes` for text kept until Release; raises 14 when they do not fit.
+  /// Takes `bytes` for text kept until the end of the run; raises 14 when
+  /// they do not fit.
   void Reserve(std::size_t bytes);
-  /// Gives back bytes taken by Reserve; more than are in use frees them all.
-  void Release(std::size_t bytes);
   /// Raises 14 when `bytes` more would not fit, without taking them.
   void Check(std::size_t bytes) const {
     if (bytes > limit_ - used_) RaiseOutOfSpace();

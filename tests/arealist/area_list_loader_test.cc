@@ -8,27 +8,33 @@
 #include "base/run_error.h"
 #include "host/memory_host.h"
 #include "support/raised_code.h"
+#include "textio/run_report.h"
+#include "textio/text_io.h"
 
 namespace tagmix::test {
 namespace {
 
 const std::string kAreaListName = "AREAS.BBS";
+const std::string kControlFileName = "BBS.CTL";
 constexpr const char* kAreaListPath = "C:\\AREAS.BBS";
 
-// The table as text, one entry a line: path, tag and nodes between "|", then seen.
+// The table as text, one entry a line: path, tag and nodes between "|", then
+// "pass" for a pass-through entry and "seen" for a seen one.
 std::string Describe(const AreaTable& table) {
   std::string out;
   for (int number = 1; number <= table.count(); ++number) {
     const AreaEntry& entry = table.entry(number);
-    out +=
-        entry.path + "|" + entry.tag + "|" + entry.nodes + "|" + std::to_string(entry.seen) + "\n";
+    out += entry.path + "|" + entry.tag + "|" + entry.nodes + "|";
+    if (entry.passThrough) out += "pass";
+    if (entry.seen) out += "seen";
+    out += "\n";
   }
   return out;
 }
 
 std::string AreaLines(int count) {
   std::string out = "header\r\n";
-  for (int i = 1; i <= count; ++i) out += "P T" + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= count; ++i) out += "D T" + std::to_string(i) + "\r\n";
   return out;
 }
 
@@ -43,7 +49,8 @@ Loaded Load(MemoryHost& host) {
   TextIo io(host);
   Loaded loaded;
   try {
-    loaded.table = LoadAreaList(kAreaListName, io);
+    RunReport report(io.console, kAreaListName, kControlFileName);
+    loaded.table = LoadAreaList(report, io);
   } catch (const RunError& error) {
     loaded.code = error.code();
   }
@@ -69,25 +76,23 @@ TEST(AreaListLoaderTest, LineRules) {
     std::string want;  // Describe() of the table
   } const kCases[] = {
       {"first line is skipped even when it looks like an area",
-       "C:\\MAIL\\X X 1:1/1\r\nC:\\MAIL\\A A\r\n", "C:\\MAIL\\A|A||0\n"},
+       "C:\\MAIL\\X X 1:1/1\r\nC:\\MAIL\\A A\r\n", "C:\\MAIL\\A|A||\n"},
       {"remarks and dash lines anywhere after line 1",
-       "hdr\r\n;comment\r\n-dash\r\nP T N\r\n;\r\n-\r\n", "P|T|N|0\n"},
-      {"lines without a tag are no areas", "hdr\r\n\r\n \t \r\nC:\\ONLY\r\nC:\\ONLY \t\r\nP T\r\n",
-       "P|T||0\n"},
+       "hdr\r\n;comment\r\n-dash\r\nD T N\r\n;\r\n-\r\n", "D|T|N|\n"},
+      {"lines without a tag are no areas", "hdr\r\n\r\n \t \r\nC:\\ONLY\r\nC:\\ONLY \t\r\nD T\r\n",
+       "D|T||\n"},
       {"path, tag and two nodes", "hdr\r\nC:\\MAIL\\FOO FOO.ECHO 1:100/1 1:100/2\r\n",
-       "C:\\MAIL\\FOO|FOO.ECHO|1:100/1 1:100/2|0\n"},
-      {"pass-through path keeps its mark", "hdr\r\n#C:\\MAIL\\BAR BAR\r\n",
-       "#C:\\MAIL\\BAR|BAR||0\n"},
+       "C:\\MAIL\\FOO|FOO.ECHO|1:100/1 1:100/2|\n"},
       {"tabs and runs of separators; inner and trailing blanks of the nodes stay",
-       "hdr\r\nP\t \tT \t 1:1/1  \t2:2/2  \r\n", "P|T|1:1/1  \t2:2/2  |0\n"},
-      {"control characters inside the tag belong to it", "hdr\r\nP T\x01\x02N\r\n",
-       "P|T\x01\x02N||0\n"},
-      {"control characters between tag and nodes are trimmed", "hdr\r\nP T \x01N\r\n", "P|T|N|0\n"},
-      {"a blank-led line has an empty path", "hdr\r\n  FOO 1:2/3\r\n", "|FOO|1:2/3|0\n"},
-      {"a tab-led line has an empty path", "hdr\r\n\tFOO\r\n", "|FOO||0\n"},
+       "hdr\r\nD\t \tT \t 1:1/1  \t2:2/2  \r\n", "D|T|1:1/1  \t2:2/2  |\n"},
+      {"control characters inside the tag belong to it", "hdr\r\nD T\x01\x02N\r\n",
+       "D|T\x01\x02N||\n"},
+      {"control characters between tag and nodes are trimmed", "hdr\r\nD T \x01N\r\n", "D|T|N|\n"},
+      {"a blank-led line has an empty path", "hdr\r\n  FOO 1:2/3\r\n", "|FOO|1:2/3|\n"},
+      {"a tab-led line has an empty path", "hdr\r\n\tFOO\r\n", "|FOO||\n"},
       {"duplicate tags make two entries", "hdr\r\nP1 T 1:1/1\r\nP2 T 2:2/2\r\n",
-       "P1|T|1:1/1|0\nP2|T|2:2/2|0\n"},
-      {"a last line without line end", "hdr\r\nP T", "P|T||0\n"},
+       "P1|T|1:1/1|\nP2|T|2:2/2|\n"},
+      {"a last line without line end", "hdr\r\nD T", "D|T||\n"},
       {"only the first line", "C:\\X X\r\n", ""},
   };
   for (const Case& c : kCases) {
@@ -97,6 +102,45 @@ TEST(AreaListLoaderTest, LineRules) {
     EXPECT_EQ(c.want, Describe(*loaded.table));
     EXPECT_EQ(0u, loaded.openHandles);
   }
+}
+
+// A "#" in front of the path marks a pass-through area, and so does a path
+// of "P" alone, as some exporters write one; the mark is not part of the
+// path. Only the first character, and only the whole path "P", count.
+TEST(AreaListLoaderTest, APassThroughMarkIsTakenOffThePath) {
+  struct Case {
+    const char* path;
+    const char* want;  // Describe() of the one entry
+  } const kCases[] = {
+      {"#C:\\ECHO", "C:\\ECHO|T|N|pass\n"},
+      {"#", "|T|N|pass\n"},
+      {"P", "|T|N|pass\n"},
+      {"#P", "P|T|N|pass\n"},
+      {"p", "p|T|N|\n"},
+      {"PP", "PP|T|N|\n"},
+      {"P:\\ECHO", "P:\\ECHO|T|N|\n"},
+      {"C:\\P", "C:\\P|T|N|\n"},
+      {"$C:\\ECHO", "$C:\\ECHO|T|N|\n"},
+      {"!C:\\ECHO", "!C:\\ECHO|T|N|\n"},
+      {"##C:\\ECHO", "#C:\\ECHO|T|N|pass\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    Loaded loaded = Load("hdr\r\n" + std::string(c.path) + " T N\r\n");
+    ASSERT_EQ(std::nullopt, loaded.code);
+    EXPECT_EQ(c.want, Describe(*loaded.table));
+  }
+}
+
+// The mark is not kept, so it takes no text memory: the first entry keeps 6
+// bytes of the 9, which leaves room for the 3 of the next line to be read.
+TEST(AreaListLoaderTest, APassThroughMarkTakesNoTextMemory) {
+  MemoryHost host;
+  host.SetTextMemoryLimit(9);
+  host.AddFile(kAreaListPath, "h\r\n#DDDD T N\r\nE U\r\n");
+  Loaded loaded = Load(host);
+  ASSERT_EQ(std::nullopt, loaded.code);
+  EXPECT_EQ("DDDD|T|N|pass\nE|U||\n", Describe(*loaded.table));
 }
 
 TEST(AreaListLoaderTest, DuplicateTagsFindTheFirst) {
@@ -145,7 +189,7 @@ TEST(AreaListLoaderTest, FailuresOfTheFile) {
       {"empty file", std::string(), code::kInputPastEndOfFile},
       {"Ctrl-Z first",
        std::string("\x1a"
-                   "hdr\r\nP T\r\n"),
+                   "hdr\r\nD T\r\n"),
        code::kInputPastEndOfFile},
       {"missing file", std::nullopt, code::kFileNotFound},
   };

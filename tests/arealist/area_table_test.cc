@@ -34,7 +34,8 @@ TEST(AreaTableTest, FreshEntriesAreEmptyAndUnseen) {
   EXPECT_EQ("", table.entry(2).path);
   EXPECT_EQ("", table.entry(2).tag);
   EXPECT_EQ("", table.entry(2).nodes);
-  EXPECT_EQ(0, table.entry(2).seen);
+  EXPECT_FALSE(table.entry(2).seen);
+  EXPECT_FALSE(table.entry(2).passThrough);
   EXPECT_EQ(1, table.FindTag(""));
   EXPECT_EQ(0, AreaTable(0).FindTag(""));
 }
@@ -78,7 +79,7 @@ TEST(AreaTableTest, FindTagGivesTheLowestNumberLikeASearchFromOne) {
   for (const IndexCase& c : kCases) {
     SCOPED_TRACE(c.name);
     AreaTable table(c.count);
-    for (const Step& step : c.steps) table.Set(step.number, AreaEntry{"P", step.tag, "N", 0});
+    for (const Step& step : c.steps) table.Set(step.number, AreaEntry{"D", step.tag, "N"});
     for (const auto& [tag, number] : c.want) {
       SCOPED_TRACE(tag);
       EXPECT_EQ(number, table.FindTag(tag));
@@ -89,11 +90,12 @@ TEST(AreaTableTest, FindTagGivesTheLowestNumberLikeASearchFromOne) {
 
 TEST(AreaTableTest, SetStoresEveryField) {
   AreaTable table(1);
-  table.Set(1, AreaEntry{"#C:\\ECHO\\FOO", "FOO", "1:1/1 1:1/2 ", 1});
-  EXPECT_EQ("#C:\\ECHO\\FOO", table.entry(1).path);
+  table.Set(1, AreaEntry{"C:\\ECHO\\FOO", "FOO", "1:1/1 1:1/2 ", true, true});
+  EXPECT_EQ("C:\\ECHO\\FOO", table.entry(1).path);
   EXPECT_EQ("FOO", table.entry(1).tag);
   EXPECT_EQ("1:1/1 1:1/2 ", table.entry(1).nodes);
-  EXPECT_EQ(1, table.entry(1).seen);
+  EXPECT_TRUE(table.entry(1).passThrough);
+  EXPECT_TRUE(table.entry(1).seen);
 }
 
 }  // namespace

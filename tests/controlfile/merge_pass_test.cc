@@ -10,12 +10,14 @@
 
 #include "arealist/area_list_loader.h"
 #include "base/run_error.h"
-#include "host/fault_injecting_host.h"
 #include "host/memory_host.h"
 #include "support/new_area_block.h"
 #include "support/raised_code.h"
+#include "support/run_scenarios.h"
 #include "support/text_lines.h"
 #include "textio/input_file.h"
+#include "textio/run_report.h"
+#include "textio/text_io.h"
 
 namespace tagmix::test {
 namespace {
@@ -29,8 +31,9 @@ struct Names {
 const Names kOptions{"AREAS.BBS", "BBS.CTL"};
 
 void LoadAndMerge(const Names& names, TextIo& io) {
-  AreaTable table = LoadAreaList(names.areaListPath, io);
-  MergeControlFile({names.controlFilePath, names.areaListPath}, table, io);
+  RunReport report(io.console, names.areaListPath, names.controlFilePath);
+  AreaTable table = LoadAreaList(report, io);
+  MergeControlFile(report, table, io);
 }
 
 std::string Added(std::string_view tag) {
@@ -61,7 +64,8 @@ Merged Merge(MemoryHost& host, const Names& options = kOptions,
     } catch (const RunError& error) {
       merged.code = error.code();
     }
-    // As the end of the run: a failure while closing is reported too.
+    // As the end of the run closes them; a close that fails has its
+    // failure reported, unless an earlier one was.
     if (std::optional<CloseFailure> failure = io.files.CloseAll(); failure && !merged.code) {
       merged.code = failure->code;
     }
@@ -101,83 +105,11 @@ INSTANTIATE_TEST_SUITE_P(Blocks, MergePassAtBlockSizeTest,
 
 TEST_P(MergePassAtBlockSizeTest, TypicalRun) {
   MemoryHost host;
-  host.AddFile("C:\\FD\\AREAS.BBS", Lines({
-                                        "; areas of the echo processor",
-                                        "C:\\MSG\\FOO FOO 1:100/1 1:100/2 1:100/3 1:100/4 1:100/5",
-                                        "C:\\MSG\\BAR BAR 1:200/1",
-                                        "; a remark",
-                                        "C:\\MSG\\BAZ BAZ 1:300/1 1:300/2",
-                                        "#C:\\MSG\\PASS PASS 1:400/1",
-                                        "C:\\MSG\\NEW NEW 1:500/1",
-                                    }));
-  host.AddFile("C:\\BBS\\BBS.CTL", Lines({
-                                       "; control file",
-                                       "SYSOP Someone",
-                                       "MESSAGE AREAS",
-                                       "AREA 1 Local",
-                                       "\tPATH C:\\MSG\\LOCAL",
-                                       "END AREA",
-                                       "AREA 12 Foo",
-                                       "\tECHOMAIL FOO",
-                                       "\tPATH C:\\MSG\\FOO",
-                                       "\tSCAN 1:100/9",
-                                       "\tSCAN 1:100/8",
-                                       "END AREA",
-                                       "AREA 13 Bar",
-                                       "\tECHOMAIL BAR",
-                                       "\tSCAN 1:200/9",
-                                       "END AREA",
-                                       "AREA 14 Gone",
-                                       "\tECHOMAIL GONE",
-                                       "\tSCAN 1:900/1",
-                                       "END AREA",
-                                       "AREA 15 Baz",
-                                       "\tECHOMAIL BAZ",
-                                       "\tSCAN 1:300/9",
-                                       "\t% after the scan lines",
-                                       "END AREA",
-                                       "END MESSAGE SECTION",
-                                       "FILE AREAS",
-                                       "  tail line  ",
-                                   }));
-  Merged merged = Merge(host, Names{"C:\\FD\\AREAS.BBS", "C:\\BBS\\BBS.CTL"}, BlockSize());
+  Install(host, TypicalRun());
+  Merged merged = Merge(host, kOptions, BlockSize());
   EXPECT_EQ(std::nullopt, merged.code);
-  EXPECT_EQ(
-      "TOTAL ECHOS =  5 \r\n"
-      "Echo GONE not in C:\\FD\\AREAS.BBS\r\n"
-      "Echo PASS not in C:\\BBS\\BBS.CTL - Adding area\r\n"
-      "Echo NEW not in C:\\BBS\\BBS.CTL - Adding area\r\n",
-      merged.console);
-  EXPECT_EQ(Lines({
-                "; control file",
-                "SYSOP Someone",
-                "MESSAGE AREAS",
-                "AREA 1 Local",
-                "\tPATH C:\\MSG\\LOCAL",
-                "END AREA",
-                "AREA 12 Foo",
-                "\tECHOMAIL FOO",
-                "\tPATH C:\\MSG\\FOO",
-                "\tSCAN\t1:100/1\t\t1:100/2\t\t1:100/3\t\t1:100/4",
-                "\tSCAN\t1:100/5",
-                "END AREA",
-                "AREA 13 Bar",
-                "\tECHOMAIL BAR",
-                "\tSCAN\t1:200/1",
-                "END AREA",
-                "AREA 14 Gone",
-                "\tECHOMAIL GONE",
-                "\tSCAN 1:900/1",
-                "END AREA",
-                "AREA 15 Baz",
-                "\tECHOMAIL BAZ",
-                "\tSCAN\t1:300/1\t\t1:300/2",
-                "\t% after the scan lines",
-                "END AREA",
-            }) + NewAreaBlock("0030", "PASS", "C:\\MSG\\PASS", Lines({"\tSCAN\t1:400/1"}), true) +
-                NewAreaBlock("0031", "NEW", "C:\\MSG\\NEW", Lines({"\tSCAN\t1:500/1"})) +
-                Lines({"END MESSAGE SECTION", "FILE AREAS", "  tail line  "}),
-            merged.output);
+  EXPECT_EQ(TypicalRunConsole(), merged.console);
+  EXPECT_EQ(TypicalRunOutput(), merged.output);
   EXPECT_EQ(0u, merged.openHandles);
 }
 
@@ -445,82 +377,6 @@ TEST_P(MergePassAtBlockSizeTest, TheControlFileIsNotBoundByTextMemory) {
   EXPECT_EQ(std::nullopt, merged.code);
   EXPECT_EQ(want, merged.output);
   EXPECT_EQ("TOTAL ECHOS =  1 \r\n", merged.console);
-}
-
-// A run on small blocks, so that reads and writes come in many host calls:
-// the area list holds FOO (matched) and NEW (added).
-const std::string kSweepAreaList =
-    Lines({"header", "C:\\FOO FOO N1 N2 N3 N4 N5", "C:\\NEW NEW N6"});
-const std::string kSweepControl = Lines({"PROLOGUE", "MESSAGE AREAS", "AREA 12", "\tECHOMAIL FOO",
-                                         "\tSCAN OLD", "END AREA", "END MESSAGE SECTION", "TAIL"});
-
-// The inputs go on `disk`; the run goes through `host`, the disk itself or a
-// fault layer over it.
-std::optional<ErrorCode> RunOnSmallBlocks(MemoryHost& disk, Host& host) {
-  disk.AddFile("C:\\AREAS.BBS", kSweepAreaList);
-  disk.AddFile("C:\\BBS.CTL", kSweepControl);
-  std::optional<ErrorCode> code;
-  TextIo io(host, 5, 7);
-  try {
-    LoadAndMerge(kOptions, io);
-  } catch (const RunError& error) {
-    code = error.code();
-  }
-  // As the end of the run: a failure while closing is reported too, and what
-  // is still open after it is closed again.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    std::optional<CloseFailure> failure = io.files.CloseAll();
-    if (!failure) break;
-    if (!code) code = failure->code;
-  }
-  return code;
-}
-
-// Fails every host call of the run in turn. Each run stops with the fault's
-// code, leaves the inputs as they were and nothing open, and leaves in the new
-// control file what was written before the failure: a beginning of the whole
-// output, or no file when it was never created.
-TEST(MergePassTest, AFailureAtAnyHostCallLeavesTheInputsAndABeginningOfTheOutput) {
-  MemoryHost good;
-  FaultInjectingHost counted(good);
-  ASSERT_EQ(std::nullopt, RunOnSmallBlocks(good, counted));
-  const std::string whole = good.FileContents("C:\\$BBS$.CTL").value_or("");
-  const std::size_t calls = counted.calls().size();
-  for (Fault fault : {Fault::kAccessDenied, Fault::kNotReady}) {
-    for (std::size_t k = 1; k <= calls; ++k) {
-      SCOPED_TRACE(std::string(FaultName(fault)) + " at call " + std::to_string(k));
-      MemoryHost host;
-      FaultInjectingHost faults(host);
-      faults.FailAtCall(static_cast<int>(k), fault);
-      std::optional<ErrorCode> code = RunOnSmallBlocks(host, faults);
-      ASSERT_EQ(1, faults.faultsFired());
-      EXPECT_EQ(fault == Fault::kNotReady ? code::kDiskNotReady : code::kPathFileAccessError, code);
-      EXPECT_EQ(kSweepAreaList, host.FileContents("C:\\AREAS.BBS"));
-      EXPECT_EQ(kSweepControl, host.FileContents("C:\\BBS.CTL"));
-      EXPECT_EQ(0u, host.openHandleCount());
-      std::optional<std::string> output = host.FileContents("C:\\$BBS$.CTL");
-      if (output) {
-        EXPECT_EQ(*output, whole.substr(0, output->size()));
-      }
-    }
-  }
-}
-
-// A disk with room for the inputs and `room` bytes more: the new control file
-// keeps exactly the bytes that fit, and the run stops with "Disk full".
-TEST(MergePassTest, AFullDiskAtAnyPointKeepsExactlyWhatFit) {
-  MemoryHost good;
-  ASSERT_EQ(std::nullopt, RunOnSmallBlocks(good, good));
-  const std::string whole = good.FileContents("C:\\$BBS$.CTL").value_or("");
-  for (std::size_t room = 0; room <= whole.size(); ++room) {
-    SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
-    MemoryHost host;
-    host.SetCapacity('C', kSweepAreaList.size() + kSweepControl.size() + room);
-    std::optional<ErrorCode> code = RunOnSmallBlocks(host, host);
-    EXPECT_EQ(room < whole.size() ? std::optional(code::kDiskFull) : std::nullopt, code);
-    EXPECT_EQ(whole.substr(0, room), host.FileContents("C:\\$BBS$.CTL"));
-    EXPECT_EQ(0u, host.openHandleCount());
-  }
 }
 
 TEST(MergePassTest, AMissingControlFileCreatesNoOutput) {

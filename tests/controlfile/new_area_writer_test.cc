@@ -4,15 +4,44 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/memory_host.h"
 #include "support/new_area_block.h"
 #include "support/raised_code.h"
 #include "support/text_lines.h"
 #include "textio/input_file.h"
+#include "textio/run_report.h"
+#include "textio/text_io.h"
 
 namespace tagmix::test {
 namespace {
+
+// What appending the new areas of a table gave.
+struct Appended {
+  std::optional<ErrorCode> code;
+  std::string output;
+  std::string console;
+};
+
+// Appends the unseen entries of a table made of `entries` to a fresh output,
+// numbered from `firstNumber`, with the run's names as given.
+Appended Append(const std::vector<AreaEntry>& entries, float firstNumber = 20,
+                const std::string& controlFilePath = "BBS.CTL",
+                const std::string& areaListPath = "AREAS.BBS") {
+  MemoryHost host;
+  TextIo io(host);
+  AreaTable table(static_cast<int>(entries.size()));
+  for (std::size_t i = 0; i < entries.size(); ++i) table.Set(static_cast<int>(i) + 1, entries[i]);
+  RunReport report(io.console, areaListPath, controlFilePath);
+  OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
+  Appended appended;
+  appended.code = RaisedCode([&] { AppendNewAreas(table, firstNumber, report, output); }).code();
+  EXPECT_FALSE(io.files.CloseAll().has_value());
+  appended.output = host.FileContents("C:\\OUT.CTL").value_or("<no file>");
+  appended.console = host.console();
+  return appended;
+}
 
 TEST(NewAreaWriterTest, AreaNumberTextIsFilledToFourAndNeverShortened) {
   struct Case {
@@ -30,18 +59,12 @@ TEST(NewAreaWriterTest, AreaNumberTextIsFilledToFourAndNeverShortened) {
 }
 
 TEST(NewAreaWriterTest, BlocksForUnseenEntriesInTableOrder) {
-  MemoryHost host;
-  TextIo io(host);
-  AreaTable table(4);
-  table.Set(1, AreaEntry{"C:\\ECHO\\ONE", "ONE", "1:1/1 1:1/2", 0});
-  table.Set(2, AreaEntry{"C:\\ECHO\\SEEN", "SEEN", "1:1/3", 1});
-  table.Set(3, AreaEntry{"#C:\\ECHO\\FOO", "FOO", "N1 N2 N3 N4 N5", 0});
-  table.Set(4, AreaEntry{"C:\\ECHO\\BARE", "BARE", "  ", 0});
-  OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
-  float next = AppendNewAreas("C:\\BBS\\BBS.CTL", "AREAS.BBS", table, 40, io, output);
-  io.files.Close(2);
-
-  EXPECT_EQ(43, next);
+  Appended appended = Append({{"C:\\ECHO\\ONE", "ONE", "1:1/1 1:1/2"},
+                              {"C:\\ECHO\\SEEN", "SEEN", "1:1/3", false, true},
+                              {"C:\\ECHO\\FOO", "FOO", "N1 N2 N3 N4 N5", true},
+                              {"C:\\ECHO\\BARE", "BARE", "  "}},
+                             40, "C:\\BBS\\BBS.CTL");
+  EXPECT_EQ(std::nullopt, appended.code);
   EXPECT_EQ(
       "AREA\t0040\tONE\r\n"
       "%\r\n"
@@ -84,74 +107,34 @@ TEST(NewAreaWriterTest, BlocksForUnseenEntriesInTableOrder) {
       "END AREA\r\n"
       "%\r\n"
       "%\r\n",
-      host.FileContents("C:\\OUT.CTL"));
+      appended.output);
   EXPECT_EQ(
       "Echo ONE not in C:\\BBS\\BBS.CTL - Adding area\r\n"
       "Echo FOO not in C:\\BBS\\BBS.CTL - Adding area\r\n"
       "Echo BARE not in C:\\BBS\\BBS.CTL - Adding area\r\n",
-      host.console());
-  EXPECT_EQ("C:\\ECHO\\FOO", table.entry(3).path);
-}
-
-// A path of "P" alone is how some exporters mark a pass-through area; it is
-// the mark and nothing else, as a bare "#" is. Only the whole path counts.
-TEST(NewAreaWriterTest, APassThroughMarkIsDroppedAndGivesAPassThroughLine) {
-  struct Case {
-    const char* path;
-    const char* wantPath;
-    bool passThrough;
-  } const kCases[] = {
-      {"#C:\\ECHO", "C:\\ECHO", true},
-      {"#", "", true},
-      {"P", "", true},
-      {"#P", "P", true},
-      {"p", "p", false},
-      {"PP", "PP", false},
-      {"P:\\ECHO", "P:\\ECHO", false},
-      {"C:\\P", "C:\\P", false},
-      {"$C:\\ECHO", "$C:\\ECHO", false},
-      {"!C:\\ECHO", "!C:\\ECHO", false},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.path);
-    MemoryHost host;
-    TextIo io(host);
-    AreaTable table(1);
-    table.Set(1, AreaEntry{c.path, "T", "N", 0});
-    OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
-    EXPECT_EQ(21, AppendNewAreas("BBS.CTL", "AREAS.BBS", table, 20, io, output));
-    io.files.Close(2);
-    EXPECT_EQ(NewAreaBlock("0020", "T", c.wantPath, Lines({"\tSCAN\tN"}), c.passThrough),
-              host.FileContents("C:\\OUT.CTL"));
-    EXPECT_EQ(c.wantPath, table.entry(1).path);
-  }
+      appended.console);
 }
 
 // Only the first entry of a tag can be matched, so a later one is reported
 // in its place among the additions and gets neither a block nor a number,
 // whether the first was seen or added. Letter case makes tags differ.
 TEST(NewAreaWriterTest, RepeatedTagsAreReportedAndNotAdded) {
-  MemoryHost host;
-  TextIo io(host);
-  AreaTable table(6);
-  table.Set(1, AreaEntry{"C:\\A1", "A", "1:1/1", 0});
-  table.Set(2, AreaEntry{"C:\\B1", "B", "1:1/2", 1});
-  table.Set(3, AreaEntry{"C:\\A2", "A", "1:1/3", 0});
-  table.Set(4, AreaEntry{"C:\\B2", "B", "1:1/4", 0});
-  table.Set(5, AreaEntry{"C:\\LOWER", "a", "1:1/5", 0});
-  table.Set(6, AreaEntry{"C:\\C", "C", "", 0});
-  OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
-  EXPECT_EQ(23, AppendNewAreas("BBS.CTL", "C:\\FD\\AREAS.BBS", table, 20, io, output));
-  io.files.Close(2);
+  Appended appended = Append({{"C:\\A1", "A", "1:1/1"},
+                              {"C:\\B1", "B", "1:1/2", false, true},
+                              {"C:\\A2", "A", "1:1/3"},
+                              {"C:\\B2", "B", "1:1/4"},
+                              {"C:\\LOWER", "a", "1:1/5"},
+                              {"C:\\C", "C", ""}},
+                             20, "BBS.CTL", "C:\\FD\\AREAS.BBS");
   EXPECT_EQ(NewAreaBlock("0020", "A", "C:\\A1", Lines({"\tSCAN\t1:1/1"})) +
                 NewAreaBlock("0021", "a", "C:\\LOWER", Lines({"\tSCAN\t1:1/5"})) +
                 NewAreaBlock("0022", "C", "C:\\C", Lines({"\tSCAN"})),
-            host.FileContents("C:\\OUT.CTL"));
+            appended.output);
   EXPECT_EQ(
       Lines({"Echo A not in BBS.CTL - Adding area", "Echo A again in C:\\FD\\AREAS.BBS - Not added",
              "Echo B again in C:\\FD\\AREAS.BBS - Not added", "Echo a not in BBS.CTL - Adding area",
              "Echo C not in BBS.CTL - Adding area"}),
-      host.console());
+      appended.console);
 }
 
 // The header "AREA", tab, number, tab, tag and the path line must each be a
@@ -164,65 +147,47 @@ TEST(NewAreaWriterTest, ABlockLineLongerThanALineCanBeIsRefused) {
     std::string path;
     std::string tag;
     std::string nodes;
+    bool passThrough;
     std::optional<ErrorCode> code;
   } const kCases[] = {
-      {"header at the limit", "D", std::string(kLimit - 10, 'T'), "N", std::nullopt},
-      {"header one past", "D", std::string(kLimit - 9, 'T'), "N", code::kIllegalFunctionCall},
-      {"path at the limit", std::string(kLimit - 6, 'P'), "T", "N", std::nullopt},
-      {"pass-through path at the limit, its mark dropped", "#" + std::string(kLimit - 6, 'P'), "T",
-       "N", std::nullopt},
-      {"path one past", std::string(kLimit - 5, 'P'), "T", "N", code::kIllegalFunctionCall},
-      {"scan line one past", "D", "T", std::string(kLimit - 5, 'N'), code::kIllegalFunctionCall},
+      {"header at the limit", "D", std::string(kLimit - 10, 'T'), "N", false, std::nullopt},
+      {"header one past", "D", std::string(kLimit - 9, 'T'), "N", false,
+       code::kIllegalFunctionCall},
+      {"path at the limit", std::string(kLimit - 6, 'P'), "T", "N", false, std::nullopt},
+      {"pass-through path at the limit", std::string(kLimit - 6, 'P'), "T", "N", true,
+       std::nullopt},
+      {"path one past", std::string(kLimit - 5, 'P'), "T", "N", false, code::kIllegalFunctionCall},
+      {"scan line one past", "D", "T", std::string(kLimit - 5, 'N'), false,
+       code::kIllegalFunctionCall},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    MemoryHost host;
-    TextIo io(host);
-    AreaTable table(1);
-    table.Set(1, AreaEntry{c.path, c.tag, c.nodes, 0});
-    OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
-    EXPECT_EQ(c.code,
-              RaisedCode([&] { AppendNewAreas("BBS.CTL", "AREAS.BBS", table, 20, io, output); }));
-    io.files.Close(2);
-    const std::string written = host.FileContents("C:\\OUT.CTL").value_or("<no file>");
+    Appended appended = Append({{c.path, c.tag, c.nodes, c.passThrough}});
+    EXPECT_EQ(c.code, appended.code);
     if (!c.code) {
-      const bool passThrough = c.path.front() == '#';
-      EXPECT_EQ(NewAreaBlock("0020", c.tag, passThrough ? c.path.substr(1) : c.path,
-                             Lines({"\tSCAN\t" + c.nodes}), passThrough),
-                written);
+      EXPECT_EQ(NewAreaBlock("0020", c.tag, c.path, Lines({"\tSCAN\t" + c.nodes}), c.passThrough),
+                appended.output);
     } else {
-      EXPECT_EQ("", written);
-      EXPECT_EQ("", host.console());
+      EXPECT_EQ("", appended.output);
+      EXPECT_EQ("", appended.console);
     }
   }
 }
 
 TEST(NewAreaWriterTest, AllSeenAddsNothing) {
-  MemoryHost host;
-  TextIo io(host);
-  AreaTable table(1);
-  table.Set(1, AreaEntry{"#C:\\P", "T", "N", 1});
-  OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
-  EXPECT_EQ(20, AppendNewAreas("BBS.CTL", "AREAS.BBS", table, 20, io, output));
-  io.files.Close(2);
-  EXPECT_EQ("", host.FileContents("C:\\OUT.CTL"));
-  EXPECT_EQ("", host.console());
-  EXPECT_EQ("#C:\\P", table.entry(1).path);
+  Appended appended = Append({{"C:\\P", "T", "N", true, true}});
+  EXPECT_EQ(std::nullopt, appended.code);
+  EXPECT_EQ("", appended.output);
+  EXPECT_EQ("", appended.console);
 }
 
 // The report is made of items, so the console's width rule moves the last one,
 // which does not fit in the 5 columns left of 80, whole to the next line.
 TEST(NewAreaWriterTest, ReportPartsMoveWholeToTheNextConsoleLine) {
-  MemoryHost host;
-  TextIo io(host);
-  AreaTable table(1);
-  table.Set(1, AreaEntry{"D", std::string(40, 'T'), "", 0});
-  OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
-  AppendNewAreas("C:\\BBS\\CONTROL\\BBS.CTL", "AREAS.BBS", table, 20, io, output);
-  io.files.Close(2);
+  Appended appended = Append({{"D", std::string(40, 'T'), ""}}, 20, "C:\\BBS\\CONTROL\\BBS.CTL");
   EXPECT_EQ(
       "Echo " + std::string(40, 'T') + " not in C:\\BBS\\CONTROL\\BBS.CTL\r\n - Adding area\r\n",
-      host.console());
+      appended.console);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace tagmix::test {
 namespace {
 
 std::string ScanLinesFor(const std::string& nodes) {
-  return ScanLines(AreaEntry{"C:\\P", "TAG", nodes, 0});
+  return ScanLines(AreaEntry{"C:\\P", "TAG", nodes});
 }
 
 TEST(ScanListWriterTest, FourNodesALine) {

@@ -10,7 +10,6 @@
 #include "run/run.h"
 #include "support/banner.h"
 #include "support/expected_texts.h"
-#include "support/new_area_block.h"
 #include "support/run_scenarios.h"
 #include "support/text_lines.h"
 
@@ -28,34 +27,8 @@ struct ReferenceCase {
 };
 
 TEST(ReferenceRunTest, SweepScenariosGiveTheirWholeConsoleAndOutput) {
-  const std::string typicalOutput =
-      Lines({"; board control file",
-             "MESSAGE AREAS",
-             "AREA 1 Local",
-             "\tPATH C:\\MSG\\LOCAL",
-             "END AREA",
-             "AREA 12 Foo",
-             "\tECHOMAIL FOO",
-             "\tPATH C:\\MSG\\FOO",
-             "\tSCAN\t1:2/3\t\t1:2/4\t\t1:2/5\t\t1:2/6",
-             "\tSCAN\t1:2/7",
-             "END AREA",
-             "AREA 23 Gone",
-             "\tECHOMAIL GONE",
-             "\tSCAN 1:1/1",
-             "END AREA",
-             "AREA 30 Bar",
-             "\tECHOMAIL BAR",
-             "\tPATH C:\\MSG\\BAR",
-             "\tSCAN\t1:2/8",
-             "END AREA"}) +
-      NewAreaBlock("0050", "PASS.ECHO", "C:\\MAIL\\PASS", Lines({"\tSCAN\t1:2/9\t\t1:2/10"}),
-                   true) +
-      NewAreaBlock("0051", "NEW", "C:\\MAIL\\NEW", Lines({"\tSCAN\t1:2/11"})) +
-      Lines({"END MESSAGE SECTION", "; tail line"});
-  const std::string typicalConsole = Lines({"TOTAL ECHOS =  4 ", "Echo GONE not in AREAS.BBS",
-                                            "Echo PASS.ECHO not in BBS.CTL - Adding area",
-                                            "Echo NEW not in BBS.CTL - Adding area"});
+  const std::string typicalOutput = TypicalRunOutput();
+  const std::string typicalConsole = TypicalRunConsole();
 
   const ReferenceCase kReferences[] = {
       {"typical run", TypicalRun(), 0, typicalConsole, typicalOutput},

@@ -16,6 +16,16 @@ namespace {
 
 const std::string kUnknown(kUnknownErrorMessage);
 
+// The console's events with each run of writes made one "W": the order of
+// what happens, however many writes the text took.
+std::string EventOrder(const std::string& events) {
+  std::string order;
+  for (char event : events) {
+    if (event != 'W' || order.empty() || order.back() != 'W') order += event;
+  }
+  return order;
+}
+
 class ErrorTrapTest : public ::testing::Test {
  protected:
   MemoryHost host_;
@@ -92,7 +102,9 @@ TEST_F(ErrorTrapTest, AFailureWhileEndingGoesToTheGeneralReport) {
                        "\r\n\r\nDisk full in module TAGMIX   at address 0007:0002\r\n";
     if (c.prompts) want += "\r\n" + std::string(kKeyPrompt) + "\r\n";
     EXPECT_EQ(want, host.console());
-    EXPECT_EQ(c.prompts ? "WWWWWWPDKW" : "WWWW", host.consoleEvents());
+    // The prompt is written, then a pause, the typed-ahead keys dropped and
+    // the wait for a key, and the last line end after it.
+    EXPECT_EQ(c.prompts ? "WPDKW" : "W", EventOrder(host.consoleEvents()));
     EXPECT_EQ(c.prompts ? 1 : 0, host.keyWaits());
     EXPECT_EQ(0u, host.openHandleCount());
   }

@@ -29,6 +29,11 @@ std::string TypicalControlFile();
 
 /// The typical run: matched, missing and new areas; ends normally.
 RunScenario TypicalRun();
+/// What the typical run prints after its banner: the count line and the
+/// reports of the missing echo and the two added areas.
+std::string TypicalRunConsole();
+/// The "$BBS$.CTL" the typical run writes.
+std::string TypicalRunOutput();
 /// As the typical run, with an old, longer "$BBS$.CTL" already there.
 RunScenario TypicalRunOverOldOutput();
 /// An empty area list: the first read is past the end.

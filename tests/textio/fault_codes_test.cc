@@ -4,67 +4,69 @@
 
 #include <string>
 
+#include "support/failure_oracle.h"
+
 namespace tagmix::test {
 namespace {
 
 using Op = FileOperation;
-constexpr bool kDisk = false;
-constexpr bool kDevice = true;
 
-struct FaultCase {
+// Each host operation of a run on a disk file, as the table knows it: the
+// opens, creates and cuts of the output are its opening for writing, the
+// close of a reader is a read and that of a writer, or its flush, a write.
+struct OperationOnDisk {
+  HostOp hostOp;
+  FileRole role;
   Op operation;
-  Fault fault;
-  bool onDevice;
-  std::int16_t want;
 };
 
-TEST(CodeForFaultTest, MapsEachOperationsFaults) {
-  const FaultCase cases[] = {
-      // Sharing and locking come first, in every operation.
-      {Op::kOpenForReading, Fault::kSharingViolation, kDisk, 70},
-      {Op::kOpenForWriting, Fault::kLockViolation, kDisk, 70},
-      {Op::kRead, Fault::kLockViolation, kDevice, 70},
-      {Op::kWrite, Fault::kSharingViolation, kDisk, 70},
-      {Op::kSetRawMode, Fault::kSharingViolation, kDevice, 70},
+constexpr OperationOnDisk kOperationsOnDisk[] = {
+    {HostOp::kOpenForReading, FileRole::kInput, Op::kOpenForReading},
+    {HostOp::kOpenForWriting, FileRole::kOutput, Op::kOpenForWriting},
+    {HostOp::kCreateNewFile, FileRole::kOutput, Op::kOpenForWriting},
+    {HostOp::kTruncate, FileRole::kOutput, Op::kOpenForWriting},
+    {HostOp::kRead, FileRole::kInput, Op::kRead},
+    {HostOp::kClose, FileRole::kInput, Op::kRead},
+    {HostOp::kWrite, FileRole::kOutput, Op::kWrite},
+    {HostOp::kFlush, FileRole::kOutput, Op::kWrite},
+    {HostOp::kClose, FileRole::kOutput, Op::kWrite},
+};
 
-      // Critical errors mean the same in every operation.
-      {Op::kWrite, Fault::kWriteProtected, kDisk, 70},
-      {Op::kOpenForReading, Fault::kUnknownUnit, kDisk, 68},
-      {Op::kWrite, Fault::kOutOfPaper, kDevice, 27},
-      {Op::kWrite, Fault::kWriteFault, kDisk, 25},
-      {Op::kOpenForReading, Fault::kNotReady, kDisk, 71},
-      {Op::kRead, Fault::kNotReady, kDevice, 24},
-      {Op::kOpenForWriting, Fault::kUnknownMedia, kDisk, 72},
-      {Op::kRead, Fault::kUnknownMedia, kDevice, 57},
-      {Op::kRead, Fault::kHardwareError, kDisk, 57},
-      {Op::kSetRawMode, Fault::kNotReady, kDevice, 24},
+// On a disk file the table must give what the failure oracle works out from
+// the rules, for every fault each operation can meet.
+TEST(CodeForFaultTest, OnADiskMapsAsTheRulesSay) {
+  for (const OperationOnDisk& at : kOperationsOnDisk) {
+    for (Fault fault : FaultsOperationCanMeet(at.hostOp)) {
+      SCOPED_TRACE(std::string(HostOpName(at.hostOp)) + " " + std::string(FaultName(fault)));
+      EXPECT_EQ(ExpectedCode(at.hostOp, at.role, fault),
+                CodeNumber(CodeForFault(at.operation, fault, /*onDevice=*/false)));
+    }
+  }
+}
 
-      {Op::kOpenForReading, Fault::kPathNotFound, kDisk, 76},
-      {Op::kOpenForReading, Fault::kAccessDenied, kDisk, 75},
-      {Op::kOpenForReading, Fault::kFileNotFound, kDisk, 53},
-      {Op::kOpenForReading, Fault::kTooManyOpenFiles, kDisk, 53},
-      {Op::kOpenForReading, Fault::kOtherRefusal, kDevice, 53},
-
-      {Op::kOpenForWriting, Fault::kPathNotFound, kDisk, 76},
-      {Op::kOpenForWriting, Fault::kAccessDenied, kDisk, 75},
-      {Op::kOpenForWriting, Fault::kDirectoryFull, kDisk, 67},
-      {Op::kOpenForWriting, Fault::kTooManyOpenFiles, kDisk, 67},
-      {Op::kOpenForWriting, Fault::kOtherRefusal, kDisk, 67},
-
-      {Op::kRead, Fault::kAccessDenied, kDisk, 75},
-      {Op::kRead, Fault::kOtherRefusal, kDisk, 75},
-      {Op::kRead, Fault::kAccessDenied, kDevice, 57},
-
-      {Op::kWrite, Fault::kDiskFull, kDisk, 61},
-      {Op::kWrite, Fault::kAccessDenied, kDisk, 75},
-      {Op::kWrite, Fault::kOtherRefusal, kDisk, 75},
-
-      {Op::kSetRawMode, Fault::kOtherRefusal, kDevice, 57},
+// What only a character device meets, which the oracle does not cover: a
+// device that is not ready times out, and the rest of its failures are
+// device I/O errors; sharing and locking stay 70.
+TEST(CodeForFaultTest, OnACharacterDeviceMapsToTheDeviceCodes) {
+  struct Case {
+    Op operation;
+    Fault fault;
+    std::int16_t want;
+  } const kCases[] = {
+      {Op::kRead, Fault::kNotReady, 24},
+      {Op::kSetRawMode, Fault::kNotReady, 24},
+      {Op::kRead, Fault::kUnknownMedia, 57},
+      {Op::kRead, Fault::kAccessDenied, 57},
+      {Op::kSetRawMode, Fault::kOtherRefusal, 57},
+      {Op::kSetRawMode, Fault::kSharingViolation, 70},
+      {Op::kRead, Fault::kLockViolation, 70},
+      {Op::kWrite, Fault::kOutOfPaper, 27},
+      {Op::kOpenForReading, Fault::kOtherRefusal, 53},
   };
-  for (const FaultCase& c : cases) {
+  for (const Case& c : kCases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.operation)) + " " +
-                 std::string(FaultName(c.fault)) + (c.onDevice ? " device" : " disk"));
-    EXPECT_EQ(c.want, CodeNumber(CodeForFault(c.operation, c.fault, c.onDevice)));
+                 std::string(FaultName(c.fault)));
+    EXPECT_EQ(c.want, CodeNumber(CodeForFault(c.operation, c.fault, /*onDevice=*/true)));
   }
 }
 

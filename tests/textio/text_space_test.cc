@@ -14,9 +14,9 @@ TEST(TextSpaceTest, RaisesOutOfStringSpaceOnlyPastTheLimit) {
   EXPECT_EQ(14, RaisedCode([&] { space.Check(5); }));
   EXPECT_EQ(14, RaisedCode([&] { space.Reserve(5); }));
   EXPECT_EQ(6u, space.used());
-  space.Release(6);
-  EXPECT_EQ(0, RaisedCode([&] { space.Reserve(10); }));
+  EXPECT_EQ(0, RaisedCode([&] { space.Reserve(4); }));
   EXPECT_EQ(10u, space.used());
+  EXPECT_EQ(14, RaisedCode([&] { space.Check(1); }));
 }
 
 }  // namespace
