@@ -45,17 +45,6 @@ const Naming kNamings[] = {
     {"-x", "C:\\AREAS.BBS", "C:\\BBS.CTL"},
 };
 
-const tagmix::Fault kFaults[] = {
-    tagmix::Fault::kFileNotFound,     tagmix::Fault::kPathNotFound,
-    tagmix::Fault::kTooManyOpenFiles, tagmix::Fault::kAccessDenied,
-    tagmix::Fault::kSharingViolation, tagmix::Fault::kLockViolation,
-    tagmix::Fault::kDirectoryFull,    tagmix::Fault::kDiskFull,
-    tagmix::Fault::kOtherRefusal,     tagmix::Fault::kWriteProtected,
-    tagmix::Fault::kUnknownUnit,      tagmix::Fault::kNotReady,
-    tagmix::Fault::kUnknownMedia,     tagmix::Fault::kOutOfPaper,
-    tagmix::Fault::kWriteFault,       tagmix::Fault::kHardwareError,
-};
-
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "whole run: %s\n", what);
   std::abort();
@@ -109,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.SetCommandTail(naming.tail);
   if (setting & 0x10) {
     int call = input.ConsumeIntegralInRange<int>(1, 64);
-    faults.FailAtCall(
-        call, kFaults[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kFaults) - 1)]);
+    auto kind = input.ConsumeIntegralInRange<std::size_t>(0, tagmix::kEveryFault.size() - 1);
+    faults.FailAtCall(call, tagmix::kEveryFault[kind]);
   }
   std::size_t room = (setting & 0x20) ? input.ConsumeIntegralInRange<std::size_t>(0, 512) : 0;
   host.SetDisplay((setting & 0x40) != 0);

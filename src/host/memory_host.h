@@ -164,7 +164,7 @@ class MemoryHost : public Host {
   std::vector<std::string> created_;
 
   // Whether there is a current drive follows from the drive map when asked.
-  mutable HostFacts facts_{"", DosVersion{5, 0}, /*textMemoryLimit=*/std::size_t{1} << 30};
+  mutable HostFacts facts_{"", DosVersion{5, 0}, kTextMemoryLimit};
   bool dataMemoryAvailable_ = true;
   LineEnd consoleLineEnd_ = kSystemConsoleLineEnd;
   bool isDisplay_ = false;

@@ -50,9 +50,6 @@ namespace tagmix {
 /// and never raise.
 class WindowsHost final : public Host {
  public:
-  /// The memory the host offers for text, as on POSIX: 1 GiB.
-  static constexpr std::size_t kTextMemoryLimit = std::size_t{1} << 30;
-
   /// Takes the command line and the drive map from the process.
   WindowsHost() noexcept;
   /// The same with the drive map given. Its directories are resolved, and

@@ -105,7 +105,7 @@ class FileTable {
   /// Closes every open file in number order, up to the first that fails:
   /// that one's number is freed, the files after it stay open, and its
   /// number and code are returned. Never raises.
-  std::optional<CloseFailure> CloseAll();
+  [[nodiscard]] std::optional<CloseFailure> CloseAll();
 
  private:
   /// The full path of a name to be opened for reading under the number

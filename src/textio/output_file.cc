@@ -35,7 +35,9 @@ void OutputFile::Attach(Handle handle) {
 }
 
 OutputFile::~OutputFile() {
-  if (handle_ != kNoHandle) host_.Close(handle_);
+  // Still open only when a failure has already ended the run, whose report
+  // is the one the sysop sees; a refused close here has nothing to add.
+  if (handle_ != kNoHandle) static_cast<void>(host_.Close(handle_));
 }
 
 void OutputFile::WriteSlowly(const char* data, std::size_t size) {

@@ -55,7 +55,10 @@ Loaded Load(MemoryHost& host) {
   } catch (const RunError& error) {
     loaded.code = error.code();
   }
-  io.files.CloseAll();
+  // As the end of the run: a failure while closing is reported too.
+  if (std::optional<CloseFailure> failure = io.files.CloseAll(); failure && !loaded.code) {
+    loaded.code = failure->code;
+  }
   loaded.console = host.console();
   loaded.openHandles = host.openHandleCount();
   return loaded;

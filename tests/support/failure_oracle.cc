@@ -7,11 +7,6 @@ namespace tagmix::test {
 
 namespace {
 
-const Fault kCriticalFaults[] = {
-    Fault::kWriteProtected, Fault::kUnknownUnit, Fault::kNotReady,      Fault::kUnknownMedia,
-    Fault::kOutOfPaper,     Fault::kWriteFault,  Fault::kHardwareError,
-};
-
 // The critical-error table for a disk file: a write-protected medium counts
 // as a refused access, a drive that is not ready has a message of its own.
 std::int16_t CriticalCodeOnDisk(Fault fault) {
@@ -76,7 +71,7 @@ std::vector<Fault> RefusalsOf(HostOp op) {
 std::vector<Fault> FaultsOperationCanMeet(HostOp op) {
   std::vector<Fault> faults = RefusalsOf(op);
   if (!faults.empty()) {
-    faults.insert(faults.end(), std::begin(kCriticalFaults), std::end(kCriticalFaults));
+    faults.insert(faults.end(), kCriticalFaults.begin(), kCriticalFaults.end());
   }
   return faults;
 }

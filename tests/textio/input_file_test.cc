@@ -309,7 +309,7 @@ TEST_F(InputFileTest, ReadsADiskFileInBlocksAndFromTheStartAfterReopening) {
   files.Close(1);
   files.OpenInput(1, "..\\BBS\\AREAS.BBS");
   EXPECT_EQ("first", ReadLine(files.Input(1)));
-  files.CloseAll();
+  EXPECT_EQ(std::nullopt, files.CloseAll());
   EXPECT_FALSE(files_->IsOpen(1));
   EXPECT_EQ(0u, host_.openHandleCount());
 }
@@ -333,7 +333,7 @@ TEST_F(InputFileTest, ReadsADeviceOneBytePerRequestWithCtrlZOrdinary) {
   EXPECT_EQ("\x1a", ReadLine(files.Input(2)));
   EXPECT_TRUE(files.Input(2).AtEnd());
   EXPECT_EQ(2, faults_->callsOf(HostOp::kSetRawMode));
-  files.CloseAll();
+  EXPECT_EQ(std::nullopt, files.CloseAll());
 }
 
 TEST_F(InputFileTest, OpenRaisesTheCodeOfEachFailureAndLeavesNothingOpen) {

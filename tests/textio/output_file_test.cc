@@ -114,7 +114,7 @@ TEST_F(OutputFileTest, HoldsBytesBackUntilABlockIsFullAndTheNextByteComes) {
   files.Output(2).Write("fghijklm");
   EXPECT_EQ("abcdefghijkl", host_.FileContents(kOut));
   EXPECT_EQ(3u, Count(HostOp::kWrite));
-  files.CloseAll();
+  EXPECT_EQ(std::nullopt, files.CloseAll());
   EXPECT_EQ("abcdefghijklm", host_.FileContents(kOut));
   EXPECT_EQ(0u, host_.openHandleCount());
 }
@@ -320,7 +320,7 @@ TEST_F(OutputFileTest, RefusesAFileThatIsOpenOrWasReadWithoutTouchingIt) {
     EXPECT_EQ(55, RaisedCode([&] { files.OpenOutput(2, c.writeName); }));
     EXPECT_EQ(operations, faults_->calls().size());
     EXPECT_EQ("control file\r\n", host_.FileContents(kOut));
-    files.CloseAll();
+    EXPECT_EQ(std::nullopt, files.CloseAll());
   }
 }
 
@@ -356,7 +356,7 @@ TEST_F(OutputFileTest, OpenChecksInTurnAndTheFirstFailureDecides) {
     EXPECT_FALSE(files_->IsOpen(3));
     EXPECT_EQ(before, host_.AllFiles());
   }
-  files.CloseAll();
+  EXPECT_EQ(std::nullopt, files.CloseAll());
 }
 
 TEST_F(OutputFileTest, RefusesANumberInUseAndAFileOpenForWriting) {
@@ -371,7 +371,7 @@ TEST_F(OutputFileTest, RefusesANumberInUseAndAFileOpenForWriting) {
   EXPECT_EQ(52, RaisedCode([&] { files.OpenOutput(0, "OTHER"); }));
   EXPECT_EQ(52, RaisedCode([&] { files.OpenOutput(256, "OTHER"); }));
   EXPECT_EQ(std::vector<std::string>{"C:\\$BBS$.CTL"}, host_.created());
-  files.CloseAll();
+  EXPECT_EQ(std::nullopt, files.CloseAll());
 }
 
 TEST_F(OutputFileTest, WritesNeedATargetOpenForWriting) {
@@ -384,7 +384,7 @@ TEST_F(OutputFileTest, WritesNeedATargetOpenForWriting) {
   EXPECT_EQ(54, RaisedCode([&] { files.Output(1).WriteLine("x"); }));
   files.OpenOutput(2, "$BBS$.CTL");
   EXPECT_EQ(54, RaisedCode([&] { files.Input(2); }));
-  files.CloseAll();
+  EXPECT_EQ(std::nullopt, files.CloseAll());
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "posix/support/scratch_run.h"
 #include "support/banner.h"
 #include "support/failure_oracle.h"
-#include "support/scratch_run.h"
 
 namespace tagmix::test {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "posix/support/scratch_run.h"
 #include "support/banner.h"
-#include "support/scratch_run.h"
 
 namespace tagmix::test {
 namespace {

@@ -13,8 +13,11 @@
 #include <optional>
 #include <string>
 
+#include "posix/support/pseudo_terminal.h"
+#include "posix/support/scratch_file_system.h"
+#include "posix/support/scratch_run.h"
+#include "posix/support/superuser.h"
 #include "support/failure_oracle.h"
-#include "support/scratch_run.h"
 
 namespace tagmix::test {
 namespace {
