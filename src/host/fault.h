@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace tagmix {
@@ -16,7 +19,9 @@ namespace tagmix {
 /// the step that was refused. A kind alone is a fault too, so that
 /// `Fault::kDiskFull` is written where a fault is meant. Two faults are
 /// equal when they are of one kind: the number and the step only explain it.
-class Fault {
+// (clang-format 14 takes the attribute for part of the name.)
+// clang-format off
+class [[nodiscard]] Fault {
  public:
   enum Kind : std::uint8_t {
     kNone = 0,
@@ -69,9 +74,26 @@ class Fault {
   Step step_ = Step::kCall;
   int systemError_ = 0;
 };
+// clang-format on
 
 /// True for the faults that DOS reports as critical errors.
 constexpr bool IsCriticalFault(Fault fault) { return fault.kind() >= Fault::kWriteProtected; }
+
+/// Every fault but kNone, in the order of the enumeration: the refusals, then
+/// the critical errors.
+inline constexpr std::array<Fault, 16> kEveryFault = {
+    Fault::kFileNotFound,   Fault::kPathNotFound,     Fault::kTooManyOpenFiles,
+    Fault::kAccessDenied,   Fault::kSharingViolation, Fault::kLockViolation,
+    Fault::kDirectoryFull,  Fault::kDiskFull,         Fault::kOtherRefusal,
+    Fault::kWriteProtected, Fault::kUnknownUnit,      Fault::kNotReady,
+    Fault::kUnknownMedia,   Fault::kOutOfPaper,       Fault::kWriteFault,
+    Fault::kHardwareError,
+};
+
+/// The critical errors: the end of kEveryFault.
+inline constexpr std::span<const Fault> kCriticalFaults =
+    std::span<const Fault>(kEveryFault)
+        .subspan(static_cast<std::size_t>(Fault::kWriteProtected) - 1);
 
 /// A short name of the fault, for test output.
 std::string_view FaultName(Fault fault);

@@ -31,6 +31,11 @@ void ForwardingHost::WriteToStandardError(std::string_view bytes) {
   console_.WriteToStandardError(bytes);
 }
 
+LineEnd ForwardingHost::ConsoleLineEnd() {
+  PassedCall call(*this, Below::kConsole);
+  return console_.ConsoleLineEnd();
+}
+
 bool ForwardingHost::StandardOutputIsDisplay() {
   PassedCall call(*this, Below::kConsole);
   return console_.StandardOutputIsDisplay();

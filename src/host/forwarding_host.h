@@ -34,6 +34,7 @@ class ForwardingHost : public Host {
   // ConsoleHost.
   void WriteToConsole(std::string_view bytes) override;
   void WriteToStandardError(std::string_view bytes) override;
+  LineEnd ConsoleLineEnd() override;
   bool StandardOutputIsDisplay() override;
   bool DisplayTakesUtf8() override;
   int DisplayWidth() override;

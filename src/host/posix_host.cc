@@ -127,6 +127,9 @@ void PosixHost::WriteToStandardError(std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
 }
+// Unix tools (pipes, cron's mail, the manual's generator) read lines that end
+// in LF alone.
+LineEnd PosixHost::ConsoleLineEnd() { return LineEnd::kLf; }
 
 bool PosixHost::StandardOutputIsDisplay() { return ::isatty(STDOUT_FILENO) == 1; }
 

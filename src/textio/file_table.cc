@@ -34,8 +34,12 @@ bool AnyOpen(const FileTable& files, Predicate matches) {
 
 }  // namespace
 
-FileTable::FileTable(FileHost& host, std::size_t readBlockSize, std::size_t writeBlockSize)
-    : host_(host), readBlockSize_(readBlockSize), writeBlockSize_(writeBlockSize) {}
+FileTable::FileTable(FileHost& host, std::size_t readBlockSize, std::size_t writeBlockSize,
+                     LineEnd lineEnd)
+    : host_(host),
+      readBlockSize_(readBlockSize),
+      writeBlockSize_(writeBlockSize),
+      lineEnd_(lineEnd) {}
 
 bool FileTable::IsOpen(int number) const { return Get(number) != nullptr; }
 
@@ -122,7 +126,7 @@ OutputFile& FileTable::OpenOutput(int number, const std::string& name) {
   // The file's block is had before the file system is touched, so that a
   // lack of memory leaves an existing file as it was and creates none.
   std::unique_ptr<OutputFile> file = WithMemory(code::kOutOfMemory, [&] {
-    std::unique_ptr<OutputFile> made = OutputFile::Make(host_, fullPath, writeBlockSize_);
+    std::unique_ptr<OutputFile> made = OutputFile::Make(host_, fullPath, writeBlockSize_, lineEnd_);
     made->SetNote(failure_, hostPath);
     return made;
   });

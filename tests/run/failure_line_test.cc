@@ -16,6 +16,7 @@
 #include "run/run.h"
 #include "support/allocation_faults.h"
 #include "support/allocation_sweep_host.h"
+#include "support/console_text.h"
 #include "textio/text_io.h"
 
 namespace tagmix::test {
@@ -31,8 +32,8 @@ std::string AreaListOf(int count) {
   return list;
 }
 
-// A line as standard error ends it.
-std::string ErrorLine(const std::string& text) { return text + "\r\n"; }
+// A line as standard error ends it: as the console ends its lines.
+std::string ErrorLine(const std::string& text) { return text + std::string(kConsoleLineEnd); }
 
 struct LineCase {
   const char* name;
@@ -73,6 +74,14 @@ TEST(FailureLineTest, EachStatusWritesItsLine) {
          host.AddFile("C:\\BBS.CTL", "MESSAGE AREAS\r\nAREA 1E39\r\nEND MESSAGE SECTION\r\n");
        },
        6, "tagmix: C:\\BBS.CTL (/C/BBS.CTL): line 2: the area number is too large (status 6)"},
+      {"a new area's number that would repeat the one before",
+       [](MemoryHost& host) {
+         host.AddFile("C:\\AREAS.BBS", "origin\r\nC:\\FOO FOO N\r\nC:\\BAR BAR N\r\n");
+         host.AddFile("C:\\BBS.CTL", "MESSAGE AREAS\r\nAREA 33554430\r\nEND MESSAGE SECTION\r\n");
+       },
+       6,
+       "tagmix: C:\\$BBS$.CTL (/C/$BBS$.CTL): a new area's number would repeat the one before, "
+       "from line 3 of AREAS.BBS (status 6)"},
       {"more areas than a count holds",
        [](MemoryHost& host) { host.AddFile("C:\\AREAS.BBS", AreaListOf(32768)); }, 6,
        "tagmix: AREAS.BBS: holds more than 32767 areas (status 6)"},
@@ -174,7 +183,7 @@ TEST(FailureLineTest, TheLineTakesNoMemory) {
   std::size_t counted = 0;
   {
     AllocationFaults faults(everyOne);
-    WriteFailureLine(61, io.files.failure(), host, "\r\n");
+    WriteFailureLine(61, io.files.failure(), host, kConsoleLineEnd);
     counted = faults.counted();
   }
   EXPECT_EQ(0u, counted);

@@ -149,6 +149,9 @@ void WindowsHost::WriteText(void* handle, bool isDisplay, std::string_view bytes
   }
 }
 
+// Windows programs, and the console itself, end the lines they print in CR LF.
+LineEnd WindowsHost::ConsoleLineEnd() { return LineEnd::kCrLf; }
+
 bool WindowsHost::StandardOutputIsDisplay() { return outputIsDisplay_; }
 
 bool WindowsHost::DisplayTakesUtf8() { return true; }

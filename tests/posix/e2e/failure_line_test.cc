@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/scratch_run.h"
+#include "posix/support/scratch_run.h"
 
 namespace tagmix::test {
 namespace {
@@ -46,13 +46,13 @@ TEST_F(FailureLineEndToEndTest, EachFailureNamesTheFileTheStepAndTheSystemsReaso
       {"a good run", Spoilt::kNothing, 0, ""},
       {"a read-only output, which binds the superuser too", Spoilt::kReadOnlyOutput, 75,
        "tagmix: " + DosPathOf(output) + " (" + output +
-           "): opening for writing: Permission denied (status 75)\r\n"},
+           "): opening for writing: Permission denied (status 75)\n"},
       {"a directory in the control file's place", Spoilt::kControlFileADirectory, 75,
        "tagmix: " + DosPathOf(control) + " (" + control +
-           "): opening for reading: Is a directory (status 75)\r\n"},
+           "): opening for reading: Is a directory (status 75)\n"},
       {"no control file", Spoilt::kNoControlFile, 53,
        "tagmix: " + DosPathOf(control) + " (" + control +
-           "): opening for reading: No such file or directory (status 53)\r\n"},
+           "): opening for reading: No such file or directory (status 53)\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
