@@ -122,8 +122,7 @@ int RunPhases(TextIo& io, TailRequest request, std::string_view commandTail) {
     WriteLines(io.console, kUsageLines);
     return EndRun(io, exit_status::kUsage);
   }
-  RunReport report(io.console, io.files.failure(), options->areaListPath,
-                   options->controlFilePath);
+  RunReport report(io.console, io.files.failure(), options->areaListPath, options->controlFilePath);
   AreaTable table = LoadAreaList(report, io);
   MergeControlFile(report, table, io);
   return EndRun(io, exit_status::kSuccess);

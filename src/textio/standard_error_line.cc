@@ -9,7 +9,7 @@
 namespace tagmix {
 
 StandardErrorLine::StandardErrorLine(ConsoleHost& host, std::string_view lineEnd)
-    : host_(host), lineEnd_(lineEnd), takesUtf8_(host.DisplayTakesUtf8()) {}
+    : host_(host), lineEnd_(lineEnd) {}
 
 StandardErrorLine& StandardErrorLine::Text(std::string_view text) {
   Put(text);
@@ -21,7 +21,9 @@ StandardErrorLine& StandardErrorLine::Shown(std::string_view text) {
     if (c >= ' ' && c <= '~') {
       Put({&c, 1});
     } else {
-      Put(takesUtf8_ ? CodePage437Glyph(static_cast<unsigned char>(c)) : "?");
+      // Asked only for a byte that needs it: most lines have none.
+      if (!takesUtf8_) takesUtf8_ = host_.DisplayTakesUtf8();
+      Put(*takesUtf8_ ? CodePage437Glyph(static_cast<unsigned char>(c)) : "?");
     }
   }
   return *this;

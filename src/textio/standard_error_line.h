@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "host/console_host.h"
@@ -36,7 +37,7 @@ class StandardErrorLine {
 
   ConsoleHost& host_;
   std::string_view lineEnd_;
-  bool takesUtf8_;
+  std::optional<bool> takesUtf8_;
   std::array<char, 1024> pending_;
   std::size_t size_ = 0;
 };
