@@ -100,8 +100,9 @@ OpenResult OpenPath(const DriveTable& drives, const std::string& fullPath,
   // The links were followed and judged above; one put in place of the last
   // component since then is not followed.
   int fd = OpenWithoutWaiting(path.hostPath, request.flags | (path.lastIsLink ? 0 : O_NOFOLLOW));
-  if (fd < 0 && errno == ELOOP && !path.lastIsLink)
+  if (fd < 0 && errno == ELOOP && !path.lastIsLink) {
     return Refused(Fault(Fault::kAccessDenied, ELOOP));
+  }
   if (fd < 0) return Refused(FaultForPath(path.hostPath, errno));
   return Opened(fd, request, directoryPath);
 }

@@ -58,8 +58,9 @@ bool IsDirectory(const std::string& hostPath) {
 HostDirectory ComponentsOf(std::string_view hostPath) { return HostDirectoryOf(hostPath, "/"); }
 
 Fault FaultForPath(const std::string& hostPath, int error) {
-  if (error == ENOENT && !IsDirectory(ParentOf(hostPath)))
+  if (error == ENOENT && !IsDirectory(ParentOf(hostPath))) {
     return Fault(Fault::kPathNotFound, error);
+  }
   return FaultForErrno(error);
 }
 
