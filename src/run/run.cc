@@ -14,6 +14,7 @@
 #include "base/out_of_memory.h"
 #include "base/run_error.h"
 #include "controlfile/merge_pass.h"
+#include "run/banner.h"
 #include "run/command_line.h"
 #include "run/error_trap.h"
 #include "textio/run_report.h"
@@ -25,10 +26,6 @@ namespace {
 
 constexpr DosVersion kLowestSystemVersion{2, 10};
 constexpr std::string_view kOutOfMemoryAtStart = "Out of memory";
-
-constexpr std::string_view kTitle =
-    "TAGMIX v1.20 - echomail area merger for the board control file";
-constexpr std::string_view kSubtitle = "Reads the area list and the control file, writes $BBS$.CTL";
 
 constexpr std::string_view kUsageLines[] = {
     "Error on Command Line...",     "", "Command line is as follows...", "",
@@ -92,8 +89,8 @@ std::optional<std::string_view> FailedStartupCheck(const HostFacts& facts) {
 
 void WriteBanner(Console& console) {
   console.WriteLine("");
-  console.WriteLine(kTitle);
-  console.WriteLine(kSubtitle);
+  console.WriteLine(kBannerTitle);
+  console.WriteLine(kBannerSubtitle);
   console.WriteLine("");
 }
 
