@@ -37,6 +37,7 @@ constexpr std::string_view kUsageLines[] = {
 // manual is follow it. The build names the manual as the system's package
 // has it.
 constexpr std::span<const std::string_view> kHelpUsage = std::span(kUsageLines).subspan(2);
+constexpr std::string_view kManualLine = "Full documentation: " TAGMIX_MANUAL;
 constexpr std::string_view kHelpDetails[] = {
     "",
     "  -aFILE      the area list to read (AREAS.BBS when not given)",
@@ -46,7 +47,7 @@ constexpr std::string_view kHelpDetails[] = {
     "TAGMIX_DRIVE_A to TAGMIX_DRIVE_Z: the directory that each DOS drive stands for",
     "Exit status: 0 done, 1 a start-up check failed, 2 an error on the command line,",
     "  any other: the number of the error that ended the run",
-    "Full documentation: " TAGMIX_MANUAL,
+    kManualLine,
 };
 
 // The build gives the project's version and the licence's own line, so that
