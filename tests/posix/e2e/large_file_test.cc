@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <string>
 
+#include "posix/support/scratch_run.h"
 #include "support/run_scenarios.h"
-#include "support/scratch_run.h"
 
 namespace tagmix::test {
 namespace {
