@@ -13,8 +13,9 @@ inline constexpr char kCtrlZ = 26;
 
 /// The bytes that stop a run of ordinary bytes in a line of a disk file: a
 /// CR or an LF ends the line, a NUL is dropped, a Ctrl-Z ends the file. Every
-/// form the readers look for them in (the table, the 16- and 32-byte
-/// compares, the search, the marks) is made from this list.
+/// form the readers look for them in (the table, the words of eight bytes,
+/// the 16- and 32-byte compares, the search, the marks) is made from this
+/// list.
 inline constexpr std::array<char, 4> kStopBytes{kReturn, kLineFeed, kNul, kCtrlZ};
 
 /// The stop byte that a character device delivers as an ordinary one: a
