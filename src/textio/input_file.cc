@@ -145,8 +145,10 @@ void InputFile::Append(std::string& line, const char* bytes, std::size_t count,
 // step in a word elsewhere, the table for the rest.
 const char* InputFile::FindStopByte(const char* from, const char* end) const {
   const StopSearch& search = *search_;
+  bool byWords = true;
 #if defined(__SSE2__)
-  while (!byWords_ && end - from >= 16) {
+  byWords = byWords_;
+  while (!byWords && end - from >= 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
     if (int mask = _mm_movemask_epi8(StopsIn(bytes, search.lanes)); mask != 0) {
       return from + __builtin_ctz(static_cast<unsigned>(mask));
@@ -154,7 +156,7 @@ const char* InputFile::FindStopByte(const char* from, const char* end) const {
     from += 16;
   }
 #endif
-  while (end - from >= 8) {
+  while (byWords && end - from >= 8) {
     if (const std::uint64_t found = StopsInWord(LoadWord(from), search.words); found != 0) {
       return from + std::countr_zero(found) / 8;
     }
