@@ -13,6 +13,10 @@
 
 namespace tagmix {
 
+namespace posix {
+struct OpenRequest;
+}  // namespace posix
+
 /// The host on a POSIX system. The DOS view it gives has its own drive, C:,
 /// whose root is the host's root directory and whose current directory is
 /// the process's working directory, and the drives of the drive map
@@ -180,16 +184,19 @@ class PosixHost final : public Host {
   std::optional<FileIdentity> IdentifyPath(const std::string& fullPath) override;
 
  private:
-  /// A regular file open for reading and the group and other permission
-  /// bits it grants.
+  /// A regular file open for reading, the group and other permission bits
+  /// it grants, and its owner.
   struct OpenInput {
     Handle handle;
     unsigned groupAndOther;
+    unsigned user;
+    unsigned group;
   };
 
-  /// The group and other permission bits that every regular file open for
-  /// reading grants; all of them when none is open.
-  unsigned OutputPermissions() const;
+  /// How an output is opened: with the group and other permission bits that
+  /// every regular file open for reading grants (all of them when none is
+  /// open), and the owner of the last one opened, the control file.
+  posix::OpenRequest OutputRequest() const;
 
   /// The drive table, the facts gathered first if they are not yet.
   const DriveTable& Drives() const;
