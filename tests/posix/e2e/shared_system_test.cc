@@ -36,14 +36,6 @@ class SharedSystemTest : public ScratchRunTest {
   static bool GiveToNobody(const fs::path& path) {
     return ::lchown(path.c_str(), kNobody, kNobody) == 0;
   }
-
-  // The console of the typical run refused at the open of one file.
-  static std::string RefusedConsole(const char* fullPath) {
-    InMemoryRun twin = RunInMemory(
-        TypicalRun(), [&](MemoryHost& host) { host.HoldFile(fullPath, Fault::kAccessDenied); });
-    EXPECT_EQ(75, twin.status);
-    return twin.console;
-  }
 };
 
 // In a directory of mode 1777 (as /tmp, or a board folder shared that way),
