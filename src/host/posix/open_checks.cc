@@ -94,7 +94,8 @@ OpenedPath OpenPath(const DriveTable& drives, const std::string& fullPath,
     return {Refused(location.fault), {}, false, location.refusal};
   }
   FinalOpen final{request.flags | O_NONBLOCK | (request.create ? O_CREAT | O_EXCL : 0),
-                  request.mode, request.forWriting && !request.create ? FaultBeforeWriting : nullptr};
+                  request.mode,
+                  request.forWriting && !request.create ? FaultBeforeWriting : nullptr};
   WalkedFile walked = WalkAndOpen(location.steps, final);
   OpenedPath opened{Refused(walked.fault), std::move(walked.folderPath), walked.existed,
                     walked.refusal};

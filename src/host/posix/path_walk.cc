@@ -119,7 +119,8 @@ class Walk {
         return FolderFault();
       }
       // Here `name` is a link, or was one a moment ago.
-      if (std::optional<WalkedFile> refused = FollowLink(name, last)) return Ended(*std::move(refused));
+      if (std::optional<WalkedFile> refused = FollowLink(name, last))
+        return Ended(*std::move(refused));
     }
   }
 

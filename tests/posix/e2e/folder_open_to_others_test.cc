@@ -170,7 +170,7 @@ TEST_F(FolderOpenToOthersTest, LinksAndFilesThatOthersPutThereAreRefused) {
           EXPECT_EQ(0, run.exitStatus);
           EXPECT_EQ(good.console, run.standardOutput);
           fs::path written = fs::exists(private_.path() / "output") ? private_.path() / "output"
-                                                                     : InDirectory("$BBS$.CTL");
+                                                                    : InDirectory("$BBS$.CTL");
           EXPECT_EQ(*good.output, ReadWholeFile(written));
           fs::remove(private_.path() / "output");
         } else {
