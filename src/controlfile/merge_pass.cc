@@ -52,7 +52,7 @@ struct MergeState {
   void WriteLine(std::string_view text) { newControl.WriteLine(text); }
   template <typename IsOrdinary>
   void CopyOrdinaryLines(IsOrdinary isOrdinary) {
-    newControl.Write(control.TakeOrdinaryLines(io.textSpace, isOrdinary));
+    newControl.Write(control.TakeOrdinaryLines(io.textSpace, newControl.lineEnd(), isOrdinary));
   }
 };
 
@@ -162,19 +162,6 @@ void CopySection(MergeState& state) {
   }
 }
 
-// New areas start at the highest number rounded down to a multiple of ten,
-// plus twenty: a gap of at least ten numbers above those in use.
-//
-// The checks here, and the storing of each next number in AppendNewAreas,
-// follow the DOS arithmetic but cannot fire: the highest number is a stored
-// single of 0 or more, so every step stays finite, and the largest single
-// plus 20 (or plus 1) rounds back to the largest single.
-float FirstNewAreaNumber(float highestArea) {
-  Wide highest = highestArea;
-  Wide units = CheckedWide(highest - Floor(CheckedWide(highest / 10)) * 10);
-  return StoreSingle(CheckedWide(20 - units + highest));
-}
-
 void CopyTail(MergeState& state) {
   while (!state.control.AtEnd()) {
     state.CopyOrdinaryLines([](std::string_view) { return true; });
@@ -187,13 +174,13 @@ void CopyTail(MergeState& state) {
 }  // namespace
 
 void MergeControlFile(RunReport& report, AreaTable& table, TextIo& io) {
-  ScanListStore scanLists(table);
+  ScanListStore scanLists(table, io.files.outputLineEnd());
   InputFile& control = io.files.OpenInput(kControlFile, report.names().controlFilePath);
   OutputFile& newControl = io.files.OpenOutput(kNewControlFile, kNewControlFileName);
   MergeState state{report, table, scanLists, io, control, newControl, {}, {}, 0};
   CopyPrologue(state);
   CopySection(state);
-  AppendNewAreas(table, FirstNewAreaNumber(state.highestArea), report, newControl);
+  AppendNewAreas(table, state.highestArea, report, newControl);
   state.WriteLine(kSectionEnd);
   CopyTail(state);
   io.files.Close(kControlFile);

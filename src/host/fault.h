@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace tagmix {
@@ -9,7 +12,9 @@ namespace tagmix {
 /// extended error of a refused call, or the kind of a critical (hardware)
 /// error. The host only says what happened; which RunError code that becomes
 /// depends on the operation and is decided in one table (textio/fault_codes.h).
-enum class Fault : std::uint8_t {
+// (clang-format 14 takes the attribute for part of the name.)
+// clang-format off
+enum class [[nodiscard]] Fault : std::uint8_t {
   kNone = 0,
 
   // Refusals of a call.
@@ -33,9 +38,26 @@ enum class Fault : std::uint8_t {
   kWriteFault,      ///< Critical error 10.
   kHardwareError,   ///< Any other critical error: data, seek, read fault, general failure.
 };
+// clang-format on
 
 /// True for the faults that DOS reports as critical errors.
 constexpr bool IsCriticalFault(Fault fault) { return fault >= Fault::kWriteProtected; }
+
+/// Every fault but kNone, in the order of the enumeration: the refusals, then
+/// the critical errors.
+inline constexpr std::array<Fault, 16> kEveryFault = {
+    Fault::kFileNotFound,   Fault::kPathNotFound,     Fault::kTooManyOpenFiles,
+    Fault::kAccessDenied,   Fault::kSharingViolation, Fault::kLockViolation,
+    Fault::kDirectoryFull,  Fault::kDiskFull,         Fault::kOtherRefusal,
+    Fault::kWriteProtected, Fault::kUnknownUnit,      Fault::kNotReady,
+    Fault::kUnknownMedia,   Fault::kOutOfPaper,       Fault::kWriteFault,
+    Fault::kHardwareError,
+};
+
+/// The critical errors: the end of kEveryFault.
+inline constexpr std::span<const Fault> kCriticalFaults =
+    std::span<const Fault>(kEveryFault)
+        .subspan(static_cast<std::size_t>(Fault::kWriteProtected) - 1);
 
 /// A short name of the fault, for test output.
 std::string_view FaultName(Fault fault);

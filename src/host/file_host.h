@@ -14,7 +14,7 @@ using Handle = int;
 inline constexpr Handle kNoHandle = -1;
 
 /// What an open or create call gave: a handle, or the fault that refused it.
-struct OpenResult {
+struct [[nodiscard]] OpenResult {
   Handle handle = kNoHandle;
   Fault fault = Fault::kNone;
   bool ok() const { return fault == Fault::kNone; }
@@ -23,7 +23,7 @@ struct OpenResult {
 /// What a read or write call moved. A read of 0 bytes without a fault is the
 /// end of the input; a write that moved fewer bytes than asked without a
 /// fault is a short write, which means the disk is full.
-struct TransferResult {
+struct [[nodiscard]] TransferResult {
   std::size_t count = 0;
   Fault fault = Fault::kNone;
 };

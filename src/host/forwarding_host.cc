@@ -26,6 +26,11 @@ void ForwardingHost::WriteToConsole(std::string_view bytes) {
   console_.WriteToConsole(bytes);
 }
 
+LineEnd ForwardingHost::ConsoleLineEnd() {
+  PassedCall call(*this, Below::kConsole);
+  return console_.ConsoleLineEnd();
+}
+
 bool ForwardingHost::StandardOutputIsDisplay() {
   PassedCall call(*this, Below::kConsole);
   return console_.StandardOutputIsDisplay();

@@ -33,6 +33,7 @@ class ForwardingHost : public Host {
 
   // ConsoleHost.
   void WriteToConsole(std::string_view bytes) override;
+  LineEnd ConsoleLineEnd() override;
   bool StandardOutputIsDisplay() override;
   bool DisplayTakesUtf8() override;
   int DisplayWidth() override;

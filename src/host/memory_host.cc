@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/ascii_case.h"
+#include "base/path_components.h"
 #include "base/run_error.h"
 
 namespace tagmix {
@@ -25,7 +26,7 @@ std::string MemoryHost::Normalise(const std::string& fullPath) {
   std::string out;
   out.reserve(fullPath.size());
   for (char c : fullPath) {
-    if (c == '/') c = '\\';
+    if (IsPathSeparator(c)) c = '\\';
     out += AsciiCapital(c);
   }
   while (out.size() > 2 && out.back() == '\\') out.pop_back();
@@ -122,32 +123,18 @@ void MemoryHost::MapDrive(char letter, const std::string& directory) {
   mapped_[letter] = Normalise(directory);
 }
 
-namespace {
-
-HostDirectory ComponentsOf(const std::string& normalised) {
-  HostDirectory components;
-  std::size_t start = 0;
-  while (start < normalised.size()) {
-    std::size_t end = std::min(normalised.find('\\', start), normalised.size());
-    if (end > start) components.push_back(normalised.substr(start, end - start));
-    start = end + 1;
-  }
-  return components;
-}
-
-}  // namespace
-
 // The own drives stand for the host's directories: "E:\EMU" is {"E:", "EMU"}.
 DriveTable MemoryHost::Drives() const {
   std::vector<MappedDrive> drives;
   for (const auto& [letter, directory] : mapped_) {
     std::optional<HostDirectory> root;
-    if (directories_.count(directory) != 0) root = ComponentsOf(directory);
+    if (directories_.count(directory) != 0) root = HostDirectoryOf(directory, kPathSeparators);
     drives.push_back(MappedDrive{letter, root});
   }
   std::optional<HostDirectory> working;
   if (auto own = drives_.find(currentDrive_); own != drives_.end()) {
-    working = ComponentsOf(Normalise(std::string(1, currentDrive_) + ":" + own->second));
+    working = HostDirectoryOf(Normalise(std::string(1, currentDrive_) + ":" + own->second),
+                              kPathSeparators);
   }
   return DriveTable(drives, working, currentDrive_);
 }
@@ -257,7 +244,12 @@ OpenResult MemoryHost::CreateNewFile(const std::string& fullPath) {
     // Another program made the file since it was found missing: it is opened
     // as the existing file it now is, and cut off.
     OpenResult existing = OpenExisting(fullPath, /*forWriting=*/true);
-    if (existing.ok()) Truncate(existing.handle);
+    if (!existing.ok()) return existing;
+    if (Fault fault = Truncate(existing.handle); fault != Fault::kNone) {
+      // The refused cut is what the caller is told; the handle goes with it.
+      static_cast<void>(Close(existing.handle));
+      return {kNoHandle, fault};
+    }
     return existing;
   }
   std::uint64_t inode = NewNode("", /*isDevice=*/false);

@@ -69,6 +69,15 @@ class MemoryHost : public Host {
   /// while gathering them does.
   void SetDataMemoryAvailable(bool available) { dataMemoryAvailable_ = available; }
   void SetTextMemoryLimit(std::size_t bytes) { facts_.textMemoryLimit = bytes; }
+  /// The line end of console text on the system the tests are built for, as
+  /// the real host of that system has it.
+#ifdef _WIN32
+  static constexpr LineEnd kSystemConsoleLineEnd = LineEnd::kCrLf;
+#else
+  static constexpr LineEnd kSystemConsoleLineEnd = LineEnd::kLf;
+#endif
+  /// The console's line end; kSystemConsoleLineEnd until set.
+  void SetConsoleLineEnd(LineEnd lineEnd) { consoleLineEnd_ = lineEnd; }
   void SetDisplay(bool isDisplay) { isDisplay_ = isDisplay; }
   void SetDisplayWidth(int width) { width_ = width; }
   void SetDisplayTakesUtf8(bool takesUtf8) { displayTakesUtf8_ = takesUtf8; }
@@ -86,6 +95,7 @@ class MemoryHost : public Host {
   // Host.
   const HostFacts& Facts() const override;
   void WriteToConsole(std::string_view bytes) override;
+  LineEnd ConsoleLineEnd() override { return consoleLineEnd_; }
   bool StandardOutputIsDisplay() override { return isDisplay_; }
   bool DisplayTakesUtf8() override { return displayTakesUtf8_; }
   int DisplayWidth() override { return width_; }
@@ -154,8 +164,9 @@ class MemoryHost : public Host {
   std::vector<std::string> created_;
 
   // Whether there is a current drive follows from the drive map when asked.
-  mutable HostFacts facts_{"", DosVersion{5, 0}, /*textMemoryLimit=*/std::size_t{1} << 30};
+  mutable HostFacts facts_{"", DosVersion{5, 0}, kTextMemoryLimit};
   bool dataMemoryAvailable_ = true;
+  LineEnd consoleLineEnd_ = kSystemConsoleLineEnd;
   bool isDisplay_ = false;
   int width_ = 80;
   bool displayTakesUtf8_ = false;

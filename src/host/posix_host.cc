@@ -115,6 +115,10 @@ void PosixHost::WriteToConsole(std::string_view bytes) {
   }
 }
 
+// Unix tools (pipes, cron's mail, the manual's generator) read lines that end
+// in LF alone.
+LineEnd PosixHost::ConsoleLineEnd() { return LineEnd::kLf; }
+
 bool PosixHost::StandardOutputIsDisplay() { return ::isatty(STDOUT_FILENO) == 1; }
 
 bool PosixHost::DisplayTakesUtf8() {

@@ -56,10 +56,6 @@ struct OpenRequest;
 /// allocate and never raise.
 class PosixHost final : public Host {
  public:
-  /// The memory the host offers for text. The system gives memory on demand,
-  /// so this only bounds what a run may keep: 1 GiB.
-  static constexpr std::size_t kTextMemoryLimit = std::size_t{1} << 30;
-
   /// Takes the process's arguments, argv[0] the program's name, which must
   /// outlive the host; the drive map is read from the environment.
   PosixHost(int argc, char** argv) noexcept;
@@ -79,6 +75,8 @@ class PosixHost final : public Host {
 
   /// Writes all bytes to standard output; a refused write is dropped.
   void WriteToConsole(std::string_view bytes) override;
+  /// LF, as Unix tools end the lines they read.
+  LineEnd ConsoleLineEnd() override;
   /// Whether standard output is a terminal.
   bool StandardOutputIsDisplay() override;
   /// Whether the character set of the locale the environment names

@@ -7,6 +7,7 @@
 
 #include "base/ascii_case.h"
 #include "base/out_of_memory.h"
+#include "base/path_components.h"
 #include "host/windows/command_line.h"
 #include "host/windows/drive_map.h"
 #include "host/windows/file_identity.h"
@@ -24,7 +25,6 @@ using windows::kShareAll;
 using windows::LastFault;
 using windows::LongPathOf;
 using windows::Refused;
-using windows::SplitComponents;
 using windows::SystemText;
 using windows::Widen;
 
@@ -111,8 +111,10 @@ const DriveTable& WindowsHost::Drives() const {
 }
 
 WindowsHost::~WindowsHost() {
+  // What is still open when the host goes was left by a run that has ended;
+  // a refused close has nobody left to tell.
   for (std::size_t i = 0; i < files_.size(); ++i) {
-    if (files_[i].inUse) Close(static_cast<Handle>(i));
+    if (files_[i].inUse) static_cast<void>(Close(static_cast<Handle>(i)));
   }
 }
 
@@ -133,7 +135,7 @@ std::optional<std::string> WindowsHost::GivenDirectory(char drive) {
   std::vector<std::string>& given = givenDirectories_[static_cast<std::size_t>(drive - 'A')];
   if (Drives().Find(drive) != nullptr) {
     std::optional<std::string> directory = drives_.CurrentDirectory(drive);
-    given = SplitComponents(std::string_view(*directory));
+    given = HostDirectoryOf(*directory, kPathSeparators);
     return directory;
   }
   if (drive != ownDrive_) {
@@ -173,7 +175,7 @@ WindowsHost::HostPath WindowsHost::HostPathOf(const std::string& fullPath) const
   // The components that the current directory handed out spell themselves
   // as the system gave them; the name's own are bytes of the OEM code page.
   const std::vector<std::string>& given = givenDirectories_[static_cast<std::size_t>(drive - 'A')];
-  std::vector<std::string> parts = SplitComponents(std::string_view(fullPath).substr(2));
+  std::vector<std::string_view> parts = SplitPath(std::string_view(fullPath).substr(2));
   bool fromDirectory = true;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     fromDirectory = fromDirectory && i < given.size() && parts[i] == given[i];
@@ -268,7 +270,8 @@ OpenResult WindowsHost::CreateNewFile(const std::string& fullPath) {
     if (existing.fault == Fault::kFileNotFound) return Refused(Fault::kAccessDenied);
     if (!existing.ok()) return existing;
     if (Fault fault = Truncate(existing.handle); fault != Fault::kNone) {
-      Close(existing.handle);
+      // The refused cut is what the caller is told; the handle goes with it.
+      static_cast<void>(Close(existing.handle));
       return Refused(fault);
     }
     return existing;

@@ -50,9 +50,6 @@ namespace tagmix {
 /// and never raise.
 class WindowsHost final : public Host {
  public:
-  /// The memory the host offers for text, as on POSIX: 1 GiB.
-  static constexpr std::size_t kTextMemoryLimit = std::size_t{1} << 30;
-
   /// Takes the command line and the drive map from the process.
   WindowsHost() noexcept;
   /// The same with the drive map given. Its directories are resolved, and
@@ -79,6 +76,8 @@ class WindowsHost final : public Host {
   /// unchanged, with WriteFile (never through the C runtime's text mode). A
   /// refused write is dropped.
   void WriteToConsole(std::string_view bytes) override;
+  /// CR LF, as Windows programs end the lines they print.
+  LineEnd ConsoleLineEnd() override;
   /// Whether standard output is a console (GetConsoleMode succeeds on it),
   /// as it was when the host was built: asked once.
   bool StandardOutputIsDisplay() override;

@@ -23,8 +23,12 @@ bool AnyOpen(const FileTable& files, Predicate matches) {
 
 }  // namespace
 
-FileTable::FileTable(FileHost& host, std::size_t readBlockSize, std::size_t writeBlockSize)
-    : host_(host), readBlockSize_(readBlockSize), writeBlockSize_(writeBlockSize) {}
+FileTable::FileTable(FileHost& host, std::size_t readBlockSize, std::size_t writeBlockSize,
+                     LineEnd lineEnd)
+    : host_(host),
+      readBlockSize_(readBlockSize),
+      writeBlockSize_(writeBlockSize),
+      lineEnd_(lineEnd) {}
 
 bool FileTable::IsOpen(int number) const { return Get(number) != nullptr; }
 
@@ -94,7 +98,8 @@ OutputFile& FileTable::OpenOutput(int number, const std::string& name) {
   std::string fullPath = WithMemory(code::kOutOfMemory, [&] { return OutputPath(number, name); });
   // The file's block is had before the file system is touched, so that a
   // lack of memory leaves an existing file as it was and creates none.
-  std::unique_ptr<OutputFile> file = OutputFile::Make(host_, std::move(fullPath), writeBlockSize_);
+  std::unique_ptr<OutputFile> file =
+      OutputFile::Make(host_, std::move(fullPath), writeBlockSize_, lineEnd_);
 
   OpenResult opened = host_.OpenForWriting(file->fullPath());
   bool existed = opened.fault != Fault::kFileNotFound;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/line_end.h"
 #include "base/run_error.h"
 #include "host/file_host.h"
 #include "textio/device_names.h"
@@ -33,9 +34,10 @@ class FileTable {
   static constexpr int kHighestNumber = 255;
 
   /// The table of a run on the host, whose readers and writers get blocks
-  /// of the given sizes.
+  /// of the given sizes, and whose writers end their lines with `lineEnd`.
   explicit FileTable(FileHost& host, std::size_t readBlockSize = InputFile::kDefaultBlockSize,
-                     std::size_t writeBlockSize = OutputFile::kDefaultBlockSize);
+                     std::size_t writeBlockSize = OutputFile::kDefaultBlockSize,
+                     LineEnd lineEnd = OutputFile::kDefaultLineEnd);
 
   static bool IsValidNumber(int number) { return number >= 1 && number <= kHighestNumber; }
   /// Whether the number names an open file; false for one out of range.
@@ -93,6 +95,9 @@ class FileTable {
   void Protect(const FileIdentity& identity);
   bool IsProtected(const FileIdentity& identity) const;
 
+  /// The line end of every file this table opens for writing.
+  LineEnd outputLineEnd() const { return lineEnd_; }
+
   /// Closes the file under the number, reader or writer, and frees it; a
   /// free number is ignored. Raises the code of a failed close; the number
   /// is free afterwards all the same.
@@ -100,7 +105,7 @@ class FileTable {
   /// Closes every open file in number order, up to the first that fails:
   /// that one's number is freed, the files after it stay open, and its
   /// number and code are returned. Never raises.
-  std::optional<CloseFailure> CloseAll();
+  [[nodiscard]] std::optional<CloseFailure> CloseAll();
 
  private:
   /// The full path of a name to be opened for reading under the number
@@ -121,6 +126,7 @@ class FileTable {
   FileHost& host_;
   std::size_t readBlockSize_;
   std::size_t writeBlockSize_;
+  LineEnd lineEnd_;
   std::array<std::unique_ptr<OpenFile>, kHighestNumber + 1> files_;
   std::vector<FileIdentity> protected_;
 };

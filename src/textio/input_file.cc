@@ -49,8 +49,9 @@ void InputFile::Attach(Handle handle) {
 
 InputFile::~InputFile() {
   // Only reached without Close when the open itself failed or the table goes
-  // away; a reader holds nothing that must be written.
-  if (handle_ != kNoHandle) host_.Close(handle_);
+  // away; a reader holds nothing that must be written, so a refused close
+  // loses nothing.
+  if (handle_ != kNoHandle) static_cast<void>(host_.Close(handle_));
 }
 
 void InputFile::DetectDevice() {

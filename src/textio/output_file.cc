@@ -12,18 +12,21 @@ namespace tagmix {
 
 // The file's state and block are the memory of a file being opened: 7.
 std::unique_ptr<OutputFile> OutputFile::Make(FileHost& host, std::string fullPath,
-                                             std::size_t blockSize) {
+                                             std::size_t blockSize, LineEnd lineEnd) {
   return WithMemory(code::kOutOfMemory, [&] {
-    return std::unique_ptr<OutputFile>(new OutputFile(host, std::move(fullPath), blockSize));
+    return std::unique_ptr<OutputFile>(
+        new OutputFile(host, std::move(fullPath), blockSize, lineEnd));
   });
 }
 
-OutputFile::OutputFile(FileHost& host, std::string fullPath, std::size_t blockSize)
+OutputFile::OutputFile(FileHost& host, std::string fullPath, std::size_t blockSize, LineEnd lineEnd)
     : OpenFile(Kind::kWriter),
       host_(host),
       fullPath_(std::move(fullPath)),
       block_(std::make_unique_for_overwrite<char[]>(blockSize)),
-      blockSize_(blockSize) {}
+      blockSize_(blockSize),
+      lineEnd_(lineEnd),
+      lineEndBytes_(LineEndBytes(lineEnd)) {}
 
 void OutputFile::Attach(Handle handle) {
   handle_ = handle;
@@ -32,7 +35,9 @@ void OutputFile::Attach(Handle handle) {
 }
 
 OutputFile::~OutputFile() {
-  if (handle_ != kNoHandle) host_.Close(handle_);
+  // Still open only when a failure has already ended the run, whose report
+  // is the one the sysop sees; a refused close here has nothing to add.
+  if (handle_ != kNoHandle) static_cast<void>(host_.Close(handle_));
 }
 
 void OutputFile::WriteSlowly(const char* data, std::size_t size) {

@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "run/banner.h"
+#include "support/console_text.h"
+
 namespace tagmix::test {
 
 /// What every run that gets past the start-up checks prints first.
-inline const std::string kBanner =
-    "\r\nTAGMIX v1.20 - echomail area merger for the board control file\r\n"
-    "Reads the area list and the control file, writes $BBS$.CTL\r\n\r\n";
+inline const std::string kBanner = OnConsole("\n" + std::string(kBannerTitle) + "\n" +
+                                             std::string(kBannerSubtitle) + "\n\n");
 
 }  // namespace tagmix::test

@@ -20,7 +20,8 @@ namespace {
 // not ready when it is missing or no directory. One found only through a
 // link the walk refuses keeps the place the system would give it, for the
 // working directory to be placed by, and refuses every open.
-MappedDrive ResolvedDrive(const DriveVariable& variable, const std::optional<std::string>& working) {
+MappedDrive ResolvedDrive(const DriveVariable& variable,
+                          const std::optional<std::string>& working) {
   MappedDrive drive{variable.letter, std::nullopt};
   const std::string& directory = variable.directory;
   if (directory.empty() || directory.find('\0') != std::string::npos) return drive;

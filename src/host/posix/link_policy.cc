@@ -4,7 +4,9 @@
 
 namespace tagmix::posix {
 
-bool IsOpenToOthers(const struct stat& folder) { return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+bool IsOpenToOthers(const struct stat& folder) {
+  return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
 
 bool IsTrustedLink(const struct stat& folder, uid_t owner) {
   return !IsOpenToOthers(folder) || owner == ::geteuid() || owner == folder.st_uid;

@@ -10,13 +10,12 @@
 #include <optional>
 
 #include "base/ascii_case.h"
+#include "base/path_components.h"
 #include "host/posix/refusals.h"
 
 namespace tagmix::posix {
 
 namespace {
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 using DirectoryStream = std::unique_ptr<DIR, int (*)(DIR*)>;
 
@@ -58,20 +57,10 @@ std::string ParentOf(const std::string& hostPath) {
   return slash == 0 ? std::string("/") : hostPath.substr(0, slash);
 }
 
-HostDirectory ComponentsOf(std::string_view hostPath) {
-  HostDirectory components;
-  std::size_t start = 0;
-  while (start < hostPath.size()) {
-    std::size_t end = hostPath.find('/', start);
-    if (end == std::string_view::npos) end = hostPath.size();
-    if (end > start) components.emplace_back(hostPath.substr(start, end - start));
-    start = end + 1;
-  }
-  return components;
-}
+HostDirectory ComponentsOf(std::string_view hostPath) { return HostDirectoryOf(hostPath, "/"); }
 
 HostLocation Locate(const DriveTable& drives, std::string_view fullPath) {
-  if (fullPath.size() < 3 || fullPath[1] != ':' || !IsSeparator(fullPath[2]) ||
+  if (fullPath.size() < 3 || fullPath[1] != ':' || !IsPathSeparator(fullPath[2]) ||
       fullPath.find('\0') != std::string_view::npos) {
     return {{}, Fault::kPathNotFound};
   }
@@ -87,7 +76,7 @@ HostLocation Locate(const DriveTable& drives, std::string_view fullPath) {
   std::size_t start = 3;
   while (start < fullPath.size()) {
     std::size_t end = start;
-    while (end < fullPath.size() && !IsSeparator(fullPath[end])) ++end;
+    while (end < fullPath.size() && !IsPathSeparator(fullPath[end])) ++end;
     if (end > start) {
       location.steps.push_back({std::string(fullPath.substr(start, end - start)), true});
     }

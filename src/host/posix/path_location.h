@@ -17,8 +17,7 @@ constexpr char kHostDrive = 'C';
 std::string JoinHostPath(const std::string& directory, std::string_view name);
 /// The directory that holds a host path; "/" for the root's entries.
 std::string ParentOf(const std::string& hostPath);
-/// The components of a host path, "/" dropped ("/home/sysop" gives "home",
-/// "sysop").
+/// The components of a host path: HostDirectoryOf it with "/".
 HostDirectory ComponentsOf(std::string_view hostPath);
 
 /// How `folder` (a descriptor) spells `component`: the entry spelled exactly

@@ -140,6 +140,9 @@ void WindowsHost::WriteToConsole(std::string_view bytes) {
   }
 }
 
+// Windows programs, and the console itself, end the lines they print in CR LF.
+LineEnd WindowsHost::ConsoleLineEnd() { return LineEnd::kCrLf; }
+
 bool WindowsHost::StandardOutputIsDisplay() { return outputIsDisplay_; }
 
 bool WindowsHost::DisplayTakesUtf8() { return true; }

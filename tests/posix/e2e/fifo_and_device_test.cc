@@ -9,7 +9,9 @@
 #include <string>
 
 #include "base/ascii_case.h"
-#include "support/scratch_run.h"
+#include "posix/support/fifo_writer.h"
+#include "posix/support/scratch_file_system.h"
+#include "posix/support/scratch_run.h"
 
 namespace tagmix::test {
 namespace {

@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "support/scratch_run.h"
+#include "posix/support/scratch_run.h"
+#include "posix/support/superuser.h"
 
 namespace tagmix::test {
 namespace {

@@ -13,7 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "support/scratch_run.h"
+#include "posix/support/scratch_run.h"
+#include "posix/support/superuser.h"
 
 namespace tagmix::test {
 namespace {

@@ -15,6 +15,8 @@
 
 #include "support/banner.h"
 #include "support/child_process.h"
+#include "support/console_text.h"
+#include "support/expected_texts.h"
 #include "support/scoped_temp_dir.h"
 
 namespace tagmix::test {
@@ -107,8 +109,10 @@ TEST_F(WindowsEndToEndTest, TheCommandTailIsTheRawCommandLine) {
     int status;
     std::string console;
   };
-  const std::string help = "Command line is as follows...\r\n\r\nTAGMIX -aAREAS.BBS -bBBS.CTL\r\n";
-  const std::string usage = "Error on Command Line...\r\n\r\n" + help;
+  const std::string usage =
+      "Error on Command Line...\r\n\r\nCommand line is as follows...\r\n\r\n"
+      "TAGMIX -aAREAS.BBS -bBBS.CTL\r\n";
+  const std::string help = OnConsole(kHelpText);
   const Case kCases[] = {
       {"blanks in front", {"   -aareas.bbs", "-bbbs.ctl"}, 0, kCount + Added("BBS.CTL")},
       {"a quoted name", {"\"-aareas.bbs\""}, 2, usage},
