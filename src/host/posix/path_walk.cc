@@ -119,8 +119,9 @@ class Walk {
         return FolderFault();
       }
       // Here `name` is a link, or was one a moment ago.
-      if (std::optional<WalkedFile> refused = FollowLink(name, last))
+      if (std::optional<WalkedFile> refused = FollowLink(name, last)) {
         return Ended(*std::move(refused));
+      }
     }
   }
 

@@ -22,8 +22,9 @@ void SwapAtItsName(const char* path) {
   const char* name = std::getenv("SWAP_ON_OPEN_NAME");
   const char* first = std::getenv("SWAP_ON_OPEN_FIRST");
   const char* second = std::getenv("SWAP_ON_OPEN_SECOND");
-  if (swapped || path == nullptr || name == nullptr || first == nullptr || second == nullptr)
+  if (swapped || path == nullptr || name == nullptr || first == nullptr || second == nullptr) {
     return;
+  }
   const char* slash = std::strrchr(path, '/');
   if (std::strcmp(slash == nullptr ? path : slash + 1, name) != 0) return;
   swapped = true;
