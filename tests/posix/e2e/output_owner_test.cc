@@ -92,12 +92,8 @@ TEST_F(OutputOwnerTest, ARootRunGivesTheOutputTheControlFilesOwner) {
       SetOwnership(InDirectory("$BBS$.CTL"), *c.oldOutput);
       if (c.secondName) fs::create_hard_link(InDirectory("$BBS$.CTL"), elsewhere.path() / "second");
     }
-    ChildOptions options = Night();
-    if (c.controlOnStandardInput) {
-      options.arguments = {"-aAREAS.BBS", "-bKYBD:"};
-      options.standardInputFile = InDirectory("BBS.CTL").string();
-    }
-    ChildResult run = Start(options);
+    ChildResult run =
+        Start(c.controlOnStandardInput ? WithControlFileOnStandardInput(Night()) : Night());
     EXPECT_EQ(0, run.exitStatus);
     EXPECT_EQ(good.output, Output());
     EXPECT_EQ(c.want, OwnershipOf(InDirectory("$BBS$.CTL")));

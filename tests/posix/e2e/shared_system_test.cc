@@ -152,11 +152,8 @@ TEST_F(SharedSystemTest, TheOutputGrantsNoMoreThanTheControlFile) {
     }
     ChildOptions options = Options(TypicalRun());
     options.fileCreationMask = 022;
-    if (c.controlOnStandardInput) {
-      options.arguments = {"-aAREAS.BBS", "-bKYBD:"};
-      options.standardInputFile = InDirectory("BBS.CTL").string();
-    }
-    ChildResult run = Start(options);
+    ChildResult run =
+        Start(c.controlOnStandardInput ? WithControlFileOnStandardInput(options) : options);
     EXPECT_EQ(0, run.exitStatus);
     EXPECT_EQ(good.output, Output());
     EXPECT_EQ(c.wantMode, ModeOf(InDirectory("$BBS$.CTL")));

@@ -36,16 +36,19 @@ mode_t ModeOf(int flags, va_list arguments) {
   return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
 }
 
-template <typename Call>
-Call Next(const char* symbol) {
-  return reinterpret_cast<Call>(::dlsym(RTLD_NEXT, symbol));
-}
-
-using OpenCall = int (*)(const char*, int, ...);
 using OpenAtCall = int (*)(int, const char*, int, ...);
+
+// open(path) is openat from the working directory.
+int OpenAfterSwap(int folder, const char* path, int flags, mode_t mode) {
+  SwapAtItsName(path);
+  static auto next = reinterpret_cast<OpenAtCall>(::dlsym(RTLD_NEXT, "openat"));
+  return next(folder, path, flags, mode);
+}
 
 }  // namespace
 
+// The program's calls, as a 64-bit build makes them (open64 and openat64 are
+// the same calls under other names, which it does not use).
 extern "C" {
 
 int open(const char* path, int flags, ...) {
@@ -53,19 +56,7 @@ int open(const char* path, int flags, ...) {
   va_start(arguments, flags);
   mode_t mode = ModeOf(flags, arguments);
   va_end(arguments);
-  SwapAtItsName(path);
-  static OpenCall next = Next<OpenCall>("open");
-  return next(path, flags, mode);
-}
-
-int open64(const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  SwapAtItsName(path);
-  static OpenCall next = Next<OpenCall>("open64");
-  return next(path, flags, mode);
+  return OpenAfterSwap(AT_FDCWD, path, flags, mode);
 }
 
 int openat(int folder, const char* path, int flags, ...) {
@@ -73,19 +64,7 @@ int openat(int folder, const char* path, int flags, ...) {
   va_start(arguments, flags);
   mode_t mode = ModeOf(flags, arguments);
   va_end(arguments);
-  SwapAtItsName(path);
-  static OpenAtCall next = Next<OpenAtCall>("openat");
-  return next(folder, path, flags, mode);
-}
-
-int openat64(int folder, const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  SwapAtItsName(path);
-  static OpenAtCall next = Next<OpenAtCall>("openat64");
-  return next(folder, path, flags, mode);
+  return OpenAfterSwap(folder, path, flags, mode);
 }
 
 }  // extern "C"

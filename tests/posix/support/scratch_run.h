@@ -86,6 +86,14 @@ class ScratchRunTest : public ::testing::Test {
     return options;
   }
 
+  /// The options with the control file read from standard input (-bKYBD:),
+  /// a device, which is the directory's BBS.CTL opened there.
+  ChildOptions WithControlFileOnStandardInput(ChildOptions options) const {
+    options.arguments = {"-aAREAS.BBS", "-bKYBD:"};
+    options.standardInputFile = InDirectory("BBS.CTL").string();
+    return options;
+  }
+
   /// Runs the program, expecting it to start and to end by exit.
   ChildResult Start(const ChildOptions& options) {
     ChildResult result = RunChild(TAGMIX_BINARY, options);
