@@ -85,6 +85,9 @@ void CopyPrologue(MergeState& state) {
 // value beyond the single range overflows only then. Most number words are
 // plain digits, whose value needs none of the rules that can fail.
 void NoteAreaNumber(std::string_view header, MergeState& state) {
+  NotedOnFailure noted(state.report.failure(), [&state](FailureNote&) {
+    state.control.NoteFailure(FileStep::kNone, Fault::kNone, state.control.lineNumber());
+  });
   TakeWord(header);
   header = TrimmedLeading(header);
   std::string_view word = TakeWord(header);
@@ -112,6 +115,9 @@ void CopyMatchedBody(int number, MergeState& state) {
     state.WriteLine(state.line);
   }
   if (IsScanLine(state.trimmed)) {
+    NotedOnFailure noted(state.report.failure(), [&state, number](FailureNote&) {
+      NoteNewLinesOf(state.table.entry(number), state.newControl, state.report);
+    });
     state.newControl.Write(state.scanLists.LinesOf(number));
     do {
       state.ReadLine();
@@ -178,6 +184,10 @@ void MergeControlFile(RunReport& report, AreaTable& table, TextIo& io) {
   InputFile& control = io.files.OpenInput(kControlFile, report.names().controlFilePath);
   OutputFile& newControl = io.files.OpenOutput(kNewControlFile, kNewControlFileName);
   MergeState state{report, table, scanLists, io, control, newControl, {}, {}, 0};
+  // What a failure of these codes means while the control file is read.
+  report.failure().SetWhat(code::kInputPastEndOfFile, "ends before its END MESSAGE SECTION line");
+  report.failure().SetWhat(code::kOverflow, "the area number is too large");
+  report.failure().SetWhat(code::kTypeMismatch, "the area number does not fit its type mark");
   CopyPrologue(state);
   CopySection(state);
   AppendNewAreas(table, state.highestArea, report, newControl);

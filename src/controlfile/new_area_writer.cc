@@ -96,6 +96,12 @@ void WriteAreaBlock(const NewBlock& block, OutputFile& output) {
 
 }  // namespace
 
+void NoteNewLinesOf(const AreaEntry& entry, const OutputFile& output, RunReport& report) {
+  output.NoteFailure(FileStep::kNone);
+  report.failure().SetSource(report.names().areaListPath, entry.line);
+  report.failure().SetWhat(code::kIllegalFunctionCall, "a line would be longer than 32766 bytes");
+}
+
 // Every digit, however large the number: above 9,999,999 the seven digits of
 // a number's console text would give neighbouring areas the same text.
 std::string AreaNumberText(float number) {
@@ -123,10 +129,16 @@ void AppendNewAreas(const AreaTable& table, float highestInUse, RunReport& repor
       report.TagRepeated(entry.tag);
       continue;
     }
+    NotedOnFailure noted(report.failure(), [&entry, &output, &report](FailureNote&) {
+      NoteNewLinesOf(entry, output, report);
+    });
     // Past 16,777,216 a single cannot count up by one, and far above it not
     // even from the highest number to the next multiple of ten: an area
     // would share its number with the one before.
-    if (!(highestArea > numberBefore)) RaiseRunError(code::kOverflow);
+    if (!(highestArea > numberBefore)) {
+      report.failure().SetWhat(code::kOverflow, "a new area's number would repeat the one before");
+      RaiseRunError(code::kOverflow);
+    }
     const std::string numberText = AreaNumberText(highestArea);
     const std::string scanLines = ScanLines(entry, output.lineEnd());
     const NewBlock block{numberText, entry.tag, entry.path, entry.passThrough, scanLines};

@@ -23,6 +23,11 @@ namespace tagmix {
 void AppendNewAreas(const AreaTable& table, float highestInUse, RunReport& report,
                     OutputFile& output);
 
+/// Notes, for a failure of lines made from `entry` for the new control file,
+/// that file and the area list's line the entry came from, with what a line
+/// too long means there.
+void NoteNewLinesOf(const AreaEntry& entry, const OutputFile& output, RunReport& report);
+
 /// The number of a new area (a whole number) as its block writes it: all its
 /// digits, never in exponent form, filled with "0" in front to four
 /// characters and never shortened (20 gives "0020", 12345 "12345", 10000001

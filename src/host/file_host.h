@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "host/fault.h"
 
@@ -91,6 +93,17 @@ class FileHost {
   virtual std::optional<FileIdentity> IdentifyHandle(Handle handle) = 0;
   /// The file a path leads to, if it exists; follows links.
   virtual std::optional<FileIdentity> IdentifyPath(const std::string& fullPath) = 0;
+
+  // What a failure names.
+
+  /// The host's own path that a full DOS path leads to, as the system would
+  /// show it ("/srv/bbs/BBS.CTL"); empty when it leads to none. Takes memory
+  /// as a path does, so it is asked when a file is opened, not when it fails.
+  virtual std::string HostPathName(const std::string& fullPath) = 0;
+  /// The system's own words for one of its error numbers (a Fault's
+  /// systemError), put in `buffer` and cut to fit; empty for 0 or a number
+  /// the system has no words for. Takes no memory.
+  virtual std::string_view SystemErrorText(int systemError, std::span<char> buffer) = 0;
 };
 
 }  // namespace tagmix

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "base/ascii_case.h"
 #include "base/path_components.h"
@@ -216,7 +217,7 @@ OpenResult MemoryHost::OpenExisting(const std::string& fullPath, bool forWriting
 }
 
 OpenResult MemoryHost::OpenForReading(const std::string& fullPath) {
-  return OpenExisting(fullPath, /*forWriting=*/false);
+  return Numbered(OpenExisting(fullPath, /*forWriting=*/false));
 }
 
 // Each open of standard input delivers the scripted bytes from their start.
@@ -231,10 +232,14 @@ OpenResult MemoryHost::OpenEmptyInput() {
 }
 
 OpenResult MemoryHost::OpenForWriting(const std::string& fullPath) {
-  return OpenExisting(fullPath, /*forWriting=*/true);
+  return Numbered(OpenExisting(fullPath, /*forWriting=*/true));
 }
 
 OpenResult MemoryHost::CreateNewFile(const std::string& fullPath) {
+  return Numbered(CreateMissingFile(fullPath));
+}
+
+OpenResult MemoryHost::CreateMissingFile(const std::string& fullPath) {
   std::string ownPath;
   if (Fault fault = Unmapped(fullPath, ownPath); fault != Fault::kNone) return {kNoHandle, fault};
   std::string path = Normalise(ownPath);
@@ -260,13 +265,17 @@ OpenResult MemoryHost::CreateNewFile(const std::string& fullPath) {
 
 Fault MemoryHost::Truncate(Handle handle) {
   auto found = handles_.find(handle);
-  if (found == handles_.end() || !found->second.forWriting) return Fault::kAccessDenied;
+  if (found == handles_.end() || !found->second.forWriting) return Numbered(Fault::kAccessDenied);
   NodeOf(found->second.inode)->bytes.clear();
   found->second.position = 0;
   return Fault::kNone;
 }
 
 TransferResult MemoryHost::Read(Handle handle, char* buffer, std::size_t capacity) {
+  return Numbered(ReadBytes(handle, buffer, capacity));
+}
+
+TransferResult MemoryHost::ReadBytes(Handle handle, char* buffer, std::size_t capacity) {
   auto found = handles_.find(handle);
   if (found == handles_.end() || found->second.forWriting) return {0, Fault::kAccessDenied};
   if (Fault fault = DriveFault(found->second.drive); fault != Fault::kNone) return {0, fault};
@@ -291,6 +300,10 @@ std::size_t MemoryHost::DriveUsage(char drive) const {
 }
 
 TransferResult MemoryHost::Write(Handle handle, const char* data, std::size_t size) {
+  return Numbered(WriteBytes(handle, data, size));
+}
+
+TransferResult MemoryHost::WriteBytes(Handle handle, const char* data, std::size_t size) {
   auto found = handles_.find(handle);
   if (found == handles_.end() || !found->second.forWriting) return {0, Fault::kAccessDenied};
   OpenHandle& open = found->second;
@@ -314,8 +327,8 @@ TransferResult MemoryHost::Write(Handle handle, const char* data, std::size_t si
 // Memory has no cache to get past; the drive's fault applies as to a write.
 Fault MemoryHost::Flush(Handle handle) {
   auto found = handles_.find(handle);
-  if (found == handles_.end()) return Fault::kAccessDenied;
-  return DriveFault(found->second.drive);
+  if (found == handles_.end()) return Numbered(Fault::kAccessDenied);
+  return Numbered(DriveFault(found->second.drive));
 }
 
 Fault MemoryHost::Close(Handle handle) {
@@ -343,6 +356,69 @@ std::optional<FileIdentity> MemoryHost::IdentifyPath(const std::string& fullPath
   auto found = names_.find(Normalise(ownPath));
   if (found == names_.end()) return std::nullopt;
   return FileIdentity{1, found->second};
+}
+
+std::string MemoryHost::HostPathName(const std::string& fullPath) {
+  std::string ownPath;
+  if (Unmapped(fullPath, ownPath) != Fault::kNone || ownPath.size() < 2 || ownPath[1] != ':') {
+    return "";
+  }
+  std::string hostPath = "/" + ownPath.substr(0, 1) + ownPath.substr(2);
+  std::replace(hostPath.begin(), hostPath.end(), '\\', '/');
+  return hostPath;
+}
+
+namespace {
+
+// The memory host's error numbers: one for each kind of fault, from here up.
+constexpr int kFirstErrorNumber = 1000;
+
+// The words a POSIX system has for the refusal each kind stands for.
+constexpr std::string_view kFaultWords[] = {
+    "",                                  // kNone
+    "No such file or directory",         // kFileNotFound
+    "No such file or directory",         // kPathNotFound
+    "Too many open files",               // kTooManyOpenFiles
+    "Permission denied",                 // kAccessDenied
+    "Device or resource busy",           // kSharingViolation
+    "Resource temporarily unavailable",  // kLockViolation
+    "No space left on device",           // kDirectoryFull
+    "No space left on device",           // kDiskFull
+    "Operation not supported",           // kOtherRefusal
+    "Read-only file system",             // kWriteProtected
+    "No such device",                    // kUnknownUnit
+    "No medium found",                   // kNotReady
+    "Wrong medium type",                 // kUnknownMedia
+    "Out of paper",                      // kOutOfPaper
+    "Write fault",                       // kWriteFault
+    "Input/output error",                // kHardwareError
+};
+static_assert(std::size(kFaultWords) == Fault::kHardwareError + 1, "words for every kind");
+
+}  // namespace
+
+Fault MemoryHost::Numbered(Fault fault) {
+  if (fault == Fault::kNone) return fault;
+  return Fault(fault.kind(), kFirstErrorNumber + fault.kind(), fault.step());
+}
+
+OpenResult MemoryHost::Numbered(OpenResult result) {
+  result.fault = Numbered(result.fault);
+  return result;
+}
+
+TransferResult MemoryHost::Numbered(TransferResult result) {
+  result.fault = Numbered(result.fault);
+  return result;
+}
+
+std::string_view MemoryHost::SystemErrorText(int systemError, std::span<char> buffer) {
+  const int kind = systemError - kFirstErrorNumber;
+  if (kind <= Fault::kNone || kind > Fault::kHardwareError) return {};
+  std::string_view words = kFaultWords[kind];
+  const std::size_t size = std::min(words.size(), buffer.size());
+  std::copy_n(words.data(), size, buffer.data());
+  return {buffer.data(), size};
 }
 
 }  // namespace tagmix

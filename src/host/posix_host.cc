@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "base/ascii_case.h"
 #include "base/out_of_memory.h"
 #include "host/posix/drive_map.h"
 #include "host/posix/file_locks.h"
 #include "host/posix/interrupted_calls.h"
+#include "host/posix/link_policy.h"
 #include "host/posix/open_checks.h"
 #include "host/posix/output_permissions.h"
 #include "host/posix/path_location.h"
@@ -115,6 +117,14 @@ void PosixHost::WriteToConsole(std::string_view bytes) {
   }
 }
 
+void PosixHost::WriteToStandardError(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(STDERR_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // Nor does standard error.
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
 // Unix tools (pipes, cron's mail, the manual's generator) read lines that end
 // in LF alone.
 LineEnd PosixHost::ConsoleLineEnd() { return LineEnd::kLf; }
@@ -232,7 +242,7 @@ OpenResult PosixHost::CreateNewFile(const std::string& fullPath) {
     // is cut off as an existing file is. What stays in the way (a directory,
     // a dangling link) is refused.
     OpenResult existing = OpenForWriting(fullPath);
-    if (existing.fault == Fault::kFileNotFound) return Refused(Fault::kAccessDenied);
+    if (existing.fault == Fault::kFileNotFound) return Refused(Fault(Fault::kAccessDenied, EEXIST));
     if (!existing.ok()) return existing;
     if (Fault fault = Truncate(existing.handle); fault != Fault::kNone) {
       ::close(existing.handle);
@@ -241,7 +251,9 @@ OpenResult PosixHost::CreateNewFile(const std::string& fullPath) {
     return existing;
   }
   // Lack of room while creating is lack of room for the directory entry.
-  if (created.result.fault == Fault::kDiskFull) return Refused(Fault::kDirectoryFull);
+  if (created.result.fault == Fault::kDiskFull) {
+    return Refused(Fault(Fault::kDirectoryFull, created.result.fault.systemError()));
+  }
   if (!created.result.ok()) return created.result;
   created_.emplace_back(created.result.handle, std::move(created.folderPath));
   return created.result;
@@ -336,6 +348,24 @@ std::optional<FileIdentity> PosixHost::IdentifyPath(const std::string& fullPath)
       WithMemory(code::kOutOfMemory, [&] { return posix::StatusOfPath(Drives(), fullPath); });
   if (!status) return std::nullopt;
   return IdentityOf(*status);
+}
+
+std::string PosixHost::HostPathName(const std::string& fullPath) {
+  return posix::HostPathOf(Drives(), fullPath);
+}
+
+// The C library's own words, untranslated, as a log line wants them; its
+// message for a number it does not know would take memory, so such a number
+// has none here.
+std::string_view PosixHost::SystemErrorText(int systemError, std::span<char> buffer) {
+  std::string_view words = posix::PolicyRefusalText(systemError);
+  if (words.empty() && systemError > 0) {
+    const char* system = ::strerrordesc_np(systemError);
+    if (system != nullptr) words = system;
+  }
+  std::size_t size = std::min(words.size(), buffer.size());
+  std::copy_n(words.data(), size, buffer.data());
+  return {buffer.data(), size};
 }
 
 }  // namespace tagmix

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,7 @@ class PosixHost final : public Host {
 
   /// Writes all bytes to standard output; a refused write is dropped.
   void WriteToConsole(std::string_view bytes) override;
+  void WriteToStandardError(std::string_view bytes) override;
   /// LF, as Unix tools end the lines they read.
   LineEnd ConsoleLineEnd() override;
   /// Whether standard output is a terminal.
@@ -192,6 +194,13 @@ class PosixHost final : public Host {
   Fault SetRawMode(Handle handle) override;
   std::optional<FileIdentity> IdentifyHandle(Handle handle) override;
   std::optional<FileIdentity> IdentifyPath(const std::string& fullPath) override;
+  /// The path as an open walks it, its links followed and judged; as far as
+  /// it leads, the rest as given, where it leads nowhere.
+  std::string HostPathName(const std::string& fullPath) override;
+  /// The C library's words for errno values; for the host's own refusals of
+  /// links and outputs in folders others may write (negative numbers), its
+  /// own words.
+  std::string_view SystemErrorText(int systemError, std::span<char> buffer) override;
 
  private:
   /// A regular file open for reading, the group and other permission bits

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "base/ascii_case.h"
@@ -21,9 +22,11 @@ using windows::DirectoryOf;
 using windows::FaultForError;
 using windows::IdentityOf;
 using windows::kLongPathPrefix;
+using windows::kLongUncPrefix;
 using windows::kShareAll;
 using windows::LastFault;
 using windows::LongPathOf;
+using windows::Narrow;
 using windows::Refused;
 using windows::SystemText;
 using windows::Widen;
@@ -267,7 +270,9 @@ OpenResult WindowsHost::CreateNewFile(const std::string& fullPath) {
     // mode, and is cut off as an existing file is. A directory in the way is
     // refused by OpenForWriting.
     OpenResult existing = OpenForWriting(fullPath);
-    if (existing.fault == Fault::kFileNotFound) return Refused(Fault::kAccessDenied);
+    if (existing.fault == Fault::kFileNotFound) {
+      return Refused(Fault(Fault::kAccessDenied, static_cast<int>(error)));
+    }
     if (!existing.ok()) return existing;
     if (Fault fault = Truncate(existing.handle); fault != Fault::kNone) {
       // The refused cut is what the caller is told; the handle goes with it.
@@ -278,7 +283,8 @@ OpenResult WindowsHost::CreateNewFile(const std::string& fullPath) {
   }
   // Lack of room while creating is lack of room for the directory entry.
   Fault fault = FaultForError(error);
-  return Refused(fault == Fault::kDiskFull ? Fault::kDirectoryFull : fault);
+  return Refused(fault == Fault::kDiskFull ? Fault(Fault::kDirectoryFull, fault.systemError())
+                                           : fault);
 }
 
 Fault WindowsHost::Truncate(Handle handle) {
@@ -380,6 +386,41 @@ std::optional<FileIdentity> WindowsHost::IdentifyPath(const std::string& fullPat
   ::CloseHandle(handle);
   if (!known) return std::nullopt;
   return IdentityOf(information);
+}
+
+// The path as the system shows it, without the long-path prefix that turns
+// its name rules off.
+std::string WindowsHost::HostPathName(const std::string& fullPath) {
+  HostPath host = HostPathOf(fullPath);
+  if (host.fault != Fault::kNone) return "";
+  std::wstring_view path = host.path;
+  if (path.substr(0, kLongUncPrefix.size()) == kLongUncPrefix) {
+    return "\\\\" + Narrow(path.substr(kLongUncPrefix.size()), CP_UTF8);
+  }
+  if (path.substr(0, kLongPathPrefix.size()) == kLongPathPrefix) {
+    path.remove_prefix(kLongPathPrefix.size());
+  }
+  return Narrow(path, CP_UTF8);
+}
+
+// The system's message for the number, in UTF-8, without the full stop and
+// line end it ends with; made in fixed buffers, as the report that shows it
+// takes no memory.
+std::string_view WindowsHost::SystemErrorText(int systemError, std::span<char> buffer) {
+  if (systemError == 0 || buffer.empty()) return {};
+  std::array<wchar_t, 512> words;
+  DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, static_cast<DWORD>(systemError), 0, words.data(),
+                                  static_cast<DWORD>(words.size()), nullptr);
+  while (length > 0 && (words[length - 1] == L'\r' || words[length - 1] == L'\n' ||
+                        words[length - 1] == L' ' || words[length - 1] == L'.')) {
+    --length;
+  }
+  if (length == 0) return {};
+  int size =
+      ::WideCharToMultiByte(CP_UTF8, 0, words.data(), static_cast<int>(length), buffer.data(),
+                            static_cast<int>(buffer.size()), nullptr, nullptr);
+  return {buffer.data(), static_cast<std::size_t>(size > 0 ? size : 0)};
 }
 
 }  // namespace tagmix

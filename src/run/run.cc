@@ -17,6 +17,7 @@
 #include "run/banner.h"
 #include "run/command_line.h"
 #include "run/error_trap.h"
+#include "run/failure_line.h"
 #include "textio/run_report.h"
 #include "textio/text_io.h"
 
@@ -36,6 +37,7 @@ constexpr std::string_view kUsageLines[] = {
 // manual is follow it. The build names the manual as the system's package
 // has it.
 constexpr std::span<const std::string_view> kHelpUsage = std::span(kUsageLines).subspan(2);
+constexpr std::string_view kManualLine = "Full documentation: " TAGMIX_MANUAL;
 constexpr std::string_view kHelpDetails[] = {
     "",
     "  -aFILE      the area list to read (AREAS.BBS when not given)",
@@ -45,7 +47,7 @@ constexpr std::string_view kHelpDetails[] = {
     "TAGMIX_DRIVE_A to TAGMIX_DRIVE_Z: the directory that each DOS drive stands for",
     "Exit status: 0 done, 1 a start-up check failed, 2 an error on the command line,",
     "  any other: the number of the error that ended the run",
-    "Full documentation: " TAGMIX_MANUAL,
+    kManualLine,
 };
 
 // The build gives the project's version and the licence's own line, so that
@@ -61,8 +63,9 @@ bool IsSupported(DosVersion version) {
 
 // Before the trap exists only the start-up checks stop the run: they write
 // to the host directly and print nothing but an empty line and their one
-// message, each ended as the console ends its lines. The message is put
-// together on the stack, since one of them reports a lack of memory.
+// message, each ended as the console ends its lines, and the message's line
+// on standard error. The message is put together on the stack, since one of
+// them reports a lack of memory.
 int StopAtStart(std::string_view message, ConsoleHost& console) {
   const std::string_view end = LineEndBytes(console.ConsoleLineEnd());
   std::array<char, 80> text{};
@@ -71,6 +74,7 @@ int StopAtStart(std::string_view message, ConsoleHost& console) {
   next = std::copy(message.begin(), message.end(), next);
   next = std::copy(end.begin(), end.end(), next);
   console.WriteToConsole({text.data(), static_cast<std::size_t>(next - text.data())});
+  WriteFailureLine(exit_status::kStartupCheckFailed, message, console, end);
   return exit_status::kStartupCheckFailed;
 }
 
@@ -119,10 +123,24 @@ int RunPhases(TextIo& io, TailRequest request, std::string_view commandTail) {
     WriteLines(io.console, kUsageLines);
     return EndRun(io, exit_status::kUsage);
   }
-  RunReport report(io.console, options->areaListPath, options->controlFilePath);
+  RunReport report(io.console, io.files.failure(), options->areaListPath, options->controlFilePath);
   AreaTable table = LoadAreaList(report, io);
   MergeControlFile(report, table, io);
   return EndRun(io, exit_status::kSuccess);
+}
+
+// The run sequence under the trap; the exit status.
+int RunTrapped(TextIo& io, TailRequest request, std::string_view commandTail) {
+  try {
+    return RunPhases(io, request, commandTail);
+  } catch (const RunError& error) {
+    return ReportRunError(error.code(), io);
+  } catch (const std::bad_alloc&) {
+    // The backstop: an allocation that no WithMemory covers still ends the
+    // run through the trap, as a lack of memory for the program's data,
+    // rather than through std::terminate.
+    return ReportRunError(code::kOutOfMemory, io);
+  }
 }
 
 // The run once the start-up checks have passed (or, for the help and the
@@ -137,16 +155,12 @@ int RunPhases(TextIo& io, TailRequest request, std::string_view commandTail) {
   // Made first, which arms the trap: once armed it reports the failure and
   // ends the run.
   TextIo io(host, readBlockSize, writeBlockSize, fileLineEnd);
-  try {
-    return RunPhases(io, request, commandTail);
-  } catch (const RunError& error) {
-    return ReportRunError(error.code(), io);
-  } catch (const std::bad_alloc&) {
-    // The backstop: an allocation that no WithMemory covers still ends the
-    // run through the trap, as a lack of memory for the program's data,
-    // rather than through std::terminate.
-    return ReportRunError(code::kOutOfMemory, io);
+  const int status = RunTrapped(io, request, commandTail);
+  // After everything the run wrote to the console, its failure's one line.
+  if (status != exit_status::kSuccess) {
+    WriteFailureLine(status, io.files.failure(), host, LineEndBytes(host.ConsoleLineEnd()));
   }
+  return status;
 }
 
 // A failure before the trap is armed: the only one is a lack of memory while

@@ -11,6 +11,7 @@
 #include "base/run_error.h"
 #include "host/file_host.h"
 #include "textio/device_names.h"
+#include "textio/failure_note.h"
 #include "textio/input_file.h"
 #include "textio/open_file.h"
 #include "textio/output_file.h"
@@ -107,18 +108,25 @@ class FileTable {
   /// number and code are returned. Never raises.
   [[nodiscard]] std::optional<CloseFailure> CloseAll();
 
+  /// What is known of the failure of the run beyond its code: noted by the
+  /// files and the opens as they fail, and by the phases (NotedOnFailure).
+  FailureNote& failure() { return failure_; }
+  const FailureNote& failure() const { return failure_; }
+
  private:
-  /// The full path of a name to be opened for reading under the number
-  /// (empty for a device), after the checks that come before the host is
-  /// asked to open it.
-  std::string InputPath(int number, const std::string& name,
-                        const std::optional<Device>& device) const;
+  /// Puts in `fullPath` the full path of a name to be opened for reading
+  /// under the number (empty for a device), then makes the checks that come
+  /// before the host is asked to open it.
+  void InputPath(int number, const std::string& name, const std::optional<Device>& device,
+                 std::string& fullPath) const;
   /// Opens what the name leads to: the file of the full path, or what the
   /// device stands for (textio/device_names.h).
   OpenResult OpenReadable(const std::optional<Device>& device, const std::string& fullPath);
-  /// The full path of a name to be opened for writing under the number,
-  /// after the checks that come before the file system is asked.
-  std::string OutputPath(int number, const std::string& name) const;
+  /// Puts in `fullPath` and `hostPath` the full path of a name to be opened
+  /// for writing under the number and the host path it leads to, then makes
+  /// the checks that come before the file system is asked.
+  void OutputPath(int number, const std::string& name, std::string& fullPath,
+                  std::string& hostPath) const;
   /// Closes and frees the file under the number, if one is open there; the
   /// code of a failed close.
   std::optional<ErrorCode> CloseNumber(int number);
@@ -128,6 +136,7 @@ class FileTable {
   std::size_t writeBlockSize_;
   LineEnd lineEnd_;
   std::array<std::unique_ptr<OpenFile>, kHighestNumber + 1> files_;
+  FailureNote failure_;
   std::vector<FileIdentity> protected_;
 };
 

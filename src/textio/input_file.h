@@ -62,8 +62,9 @@ class InputFile : public OpenFile {
   std::string_view ReadLineView(const TextSpace& textSpace) {
     if (std::optional<std::string_view> line = PlainLine();
         line && line->size() <= kMaxLineLength) {
-      textSpace.Check(line->size());
+      CheckRoom(textSpace, line->size(), lines_ + 1);
       position_ += line->size() + 2;
+      ++lines_;
       return *line;
     }
     return ReadLineViewSlowly(textSpace);
@@ -86,6 +87,8 @@ class InputFile : public OpenFile {
   bool AtEnd() { return !Peek(); }
 
   bool isDevice() const { return isDevice_; }
+  /// The number of the line read last, or being read: 0 before the first.
+  long lineNumber() const { return lines_; }
   const std::string& fullPath() const override { return fullPath_; }
   std::optional<FileIdentity> identity() const override { return identity_; }
   /// Closes the handle; the mapped code when the host refuses.
@@ -99,6 +102,14 @@ class InputFile : public OpenFile {
   static constexpr std::size_t kBlockFront = 16;
 
   std::string_view ReadLineViewSlowly(const TextSpace& textSpace);
+  /// Notes where the file ended and raises 62.
+  [[noreturn]] void RaisePastEnd() const;
+  /// Raises 14, noting the line, when the text memory has no room for `size`
+  /// bytes of it.
+  void CheckRoom(const TextSpace& textSpace, std::size_t size, long line) const {
+    if (size > textSpace.room()) RaiseNoRoom(textSpace, size, line);
+  }
+  [[noreturn]] void RaiseNoRoom(const TextSpace& textSpace, std::size_t size, long line) const;
   /// Whether a byte can be delivered; it is then block_[position_].
   bool Peek();
   /// Marks in `stops_` each byte of the block that ends an ordinary run (see
@@ -157,6 +168,7 @@ class InputFile : public OpenFile {
   std::size_t filled_ = 0;
   bool isDevice_ = false;
   bool ended_ = false;
+  long lines_ = 0;
   /// The search for this file's stop bytes, a disk file's or a device's.
   const StopSearch* search_;
   std::string lineBuffer_;
@@ -182,6 +194,7 @@ std::string_view InputFile::TakeOrdinaryLines(const TextSpace& textSpace, LineEn
   const char* const block = block_;
   const std::size_t filled = filled_;
   std::size_t position = start;
+  long lines = lines_;
   std::size_t word = position / 64;
   std::uint64_t bits = stops_[word] & (~std::uint64_t{0} << (position % 64));
   for (;;) {
@@ -192,9 +205,11 @@ std::string_view InputFile::TakeOrdinaryLines(const TextSpace& textSpace, LineEn
     const std::string_view line(block + position, stop - position);
     if (line.size() > longest || !isOrdinary(line)) break;
     position = next;
+    ++lines;
     bits &= bits - 1;
   }
   position_ = position;
+  lines_ = lines;
   return {block + start, position - start};
 }
 

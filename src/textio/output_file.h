@@ -91,8 +91,8 @@ class OutputFile : public OpenFile {
   std::optional<ErrorCode> HandOver();
   /// Has the host put what it took on the disk; the code of a failure, if any.
   std::optional<ErrorCode> FlushToDisk();
-  /// Closes the handle; the code of a refused close, if any.
-  std::optional<ErrorCode> CloseHandle();
+  /// Closes the handle; the host's fault, if it refused.
+  Fault CloseHandle();
 
   FileHost& host_;
   Handle handle_ = kNoHandle;

@@ -50,7 +50,7 @@ Loaded Load(MemoryHost& host) {
   TextIo io(host);
   Loaded loaded;
   try {
-    RunReport report(io.console, kAreaListName, kControlFileName);
+    RunReport report(io.console, io.files.failure(), kAreaListName, kControlFileName);
     loaded.table = LoadAreaList(report, io);
   } catch (const RunError& error) {
     loaded.code = error.code();

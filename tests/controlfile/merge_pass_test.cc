@@ -32,7 +32,7 @@ struct Names {
 const Names kOptions{"AREAS.BBS", "BBS.CTL"};
 
 void LoadAndMerge(const Names& names, TextIo& io) {
-  RunReport report(io.console, names.areaListPath, names.controlFilePath);
+  RunReport report(io.console, io.files.failure(), names.areaListPath, names.controlFilePath);
   AreaTable table = LoadAreaList(report, io);
   MergeControlFile(report, table, io);
 }

@@ -35,7 +35,7 @@ Appended Append(const std::vector<AreaEntry>& entries, float highestInUse = 0,
   TextIo io(host);
   AreaTable table(static_cast<int>(entries.size()));
   for (std::size_t i = 0; i < entries.size(); ++i) table.Set(static_cast<int>(i) + 1, entries[i]);
-  RunReport report(io.console, areaListPath, controlFilePath);
+  RunReport report(io.console, io.files.failure(), areaListPath, controlFilePath);
   OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
   Appended appended;
   appended.code = RaisedCode([&] { AppendNewAreas(table, highestInUse, report, output); }).code();

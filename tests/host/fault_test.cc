@@ -15,10 +15,24 @@ namespace {
 TEST(FaultTest, EveryFaultListsEachKindOnceInOrder) {
   for (std::size_t i = 0; i < kEveryFault.size(); ++i) {
     SCOPED_TRACE(std::string(FaultName(kEveryFault[i])));
-    EXPECT_EQ(static_cast<std::size_t>(kEveryFault[i]), i + 1);
+    EXPECT_EQ(static_cast<std::size_t>(kEveryFault[i].kind()), i + 1);
     EXPECT_NE("?", FaultName(kEveryFault[i]));
   }
-  EXPECT_EQ("?", FaultName(static_cast<Fault>(kEveryFault.size() + 1)));
+  EXPECT_EQ("?", FaultName(static_cast<Fault::Kind>(kEveryFault.size() + 1)));
+}
+
+// A fault is told by its kind; the system's number and the step only
+// explain it.
+TEST(FaultTest, FaultsOfOneKindAreEqualWhateverTheyCarry) {
+  const Fault carried(Fault::kAccessDenied, 13, Fault::Step::kLocking);
+  EXPECT_EQ(Fault::kAccessDenied, carried);
+  EXPECT_NE(Fault::kLockViolation, carried);
+  EXPECT_EQ(13, carried.systemError());
+  EXPECT_EQ(Fault::Step::kLocking, carried.step());
+  const Fault narrowing = carried.During(Fault::Step::kNarrowingPermissions);
+  EXPECT_EQ(Fault::Step::kNarrowingPermissions, narrowing.step());
+  EXPECT_EQ(13, narrowing.systemError());
+  EXPECT_EQ(0, Fault(Fault::kDiskFull).systemError());
 }
 
 TEST(FaultTest, CriticalFaultsAreTheCriticalKinds) {

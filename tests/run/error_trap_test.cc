@@ -148,6 +148,8 @@ TEST_F(ErrorTrapTest, TheGeneralReportNamesTheFirstFailureAndClosesTheRest) {
   EXPECT_EQ(OnConsole("\nDisk full in module TAGMIX   at address 0007:0003\n"), host_.console());
   EXPECT_EQ(0u, host_.openHandleCount());
   EXPECT_EQ("", host_.FileContents("C:\\TWO.OUT"));
+  // The failure line names the file of the failure reported, not the last.
+  EXPECT_EQ("C:\\ONE.OUT", io_.files.failure().name());
 }
 
 TEST(LocationTextTest, NamesTheEndOfTheRunAndTheFileInHexadecimal) {

@@ -10,7 +10,7 @@ namespace {
 // The critical-error table for a disk file: a write-protected medium counts
 // as a refused access, a drive that is not ready has a message of its own.
 std::int16_t CriticalCodeOnDisk(Fault fault) {
-  switch (fault) {
+  switch (fault.kind()) {
     case Fault::kWriteProtected:
       return 70;
     case Fault::kUnknownUnit:

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "host/posix/link_policy.h"
 #include "host/posix/path_location.h"
 #include "host/posix/path_walk.h"
 
@@ -32,7 +33,7 @@ MappedDrive ResolvedDrive(const DriveVariable& variable,
   WalkedFile walked = WalkAndOpen(steps, FinalOpen{O_PATH | O_DIRECTORY});
   if (walked.fault == Fault::kNone) {
     drive.root = ComponentsOf(walked.hostPath);
-  } else if (walked.refusal == WalkRefusal::kUntrustedLink) {
+  } else if (walked.fault.systemError() == kUntrustedLink) {
     std::unique_ptr<char, void (*)(void*)> resolved(::realpath(absolute.c_str(), nullptr),
                                                     &std::free);
     drive.root = ComponentsOf(resolved != nullptr ? std::string_view(resolved.get()) : absolute);

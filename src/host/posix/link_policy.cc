@@ -4,6 +4,20 @@
 
 namespace tagmix::posix {
 
+std::string_view PolicyRefusalText(int number) {
+  switch (number) {
+    case kUntrustedLink:
+      return "a link in a folder others may write, not the run user's or the folder owner's";
+    case kOutputOfAnotherUser:
+      return "a file in a folder others may write, not the run user's, the folder owner's or "
+             "the control file owner's";
+    case kOutputWithSecondName:
+      return "a file in a folder others may write, with a second name (a hard link)";
+    default:
+      return "";
+  }
+}
+
 bool IsOpenToOthers(const struct stat& folder) {
   return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
@@ -17,11 +31,11 @@ Fault FaultOfOutputOwner(const struct stat& status, const struct stat& folder,
   if (!S_ISREG(status.st_mode) || !IsOpenToOthers(folder)) return Fault::kNone;
   // Whoever made the second name may have made it for a file they could
   // never write themselves.
-  if (status.st_nlink > 1) return Fault::kAccessDenied;
+  if (status.st_nlink > 1) return Fault(Fault::kAccessDenied, kOutputWithSecondName);
   uid_t owner = status.st_uid;
   if (owner == ::geteuid() || owner == folder.st_uid) return Fault::kNone;
   if (controlOwner && owner == controlOwner->user) return Fault::kNone;
-  return Fault::kAccessDenied;
+  return Fault(Fault::kAccessDenied, kOutputOfAnotherUser);
 }
 
 }  // namespace tagmix::posix

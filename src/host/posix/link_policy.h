@@ -4,10 +4,20 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <string_view>
 
 #include "host/fault.h"
 
 namespace tagmix::posix {
+
+/// The error numbers of the refusals of these rules, passed up with a fault
+/// as the system's are; the system's own are never negative.
+constexpr int kUntrustedLink = -1;
+constexpr int kOutputOfAnotherUser = -2;
+constexpr int kOutputWithSecondName = -3;
+
+/// The words for one of those numbers; empty for any other.
+std::string_view PolicyRefusalText(int number);
 
 /// Whether anyone but the run's user and the folder's owner may write in a
 /// folder, judged by its mode alone: its group or other write bit is set,
@@ -34,7 +44,8 @@ struct FileOwner {
 /// the control file is no regular file), the rule of the kernel's
 /// protected_regular; or one with more than one hard link, which may be a
 /// file of any folder, the rule of its protected_hardlinks. kAccessDenied for
-/// either; anything that is no regular file passes.
+/// either, with kOutputOfAnotherUser or kOutputWithSecondName; anything that
+/// is no regular file passes.
 Fault FaultOfOutputOwner(const struct stat& status, const struct stat& folder,
                          const std::optional<FileOwner>& controlOwner);
 

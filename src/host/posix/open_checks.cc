@@ -20,12 +20,12 @@ namespace {
 // or a socket would hang or refuse the run, and a block device is a disk.
 // The character devices stay, so that a link to /dev/null gives a dry run.
 Fault FaultOfType(const struct stat& status, bool forWriting) {
-  if (S_ISDIR(status.st_mode)) return Fault::kAccessDenied;
+  if (S_ISDIR(status.st_mode)) return Fault(Fault::kAccessDenied, EISDIR);
   if (!forWriting) return Fault::kNone;
   if (S_ISREG(status.st_mode)) {
-    return (status.st_mode & 0222) == 0 ? Fault::kAccessDenied : Fault::kNone;
+    return (status.st_mode & 0222) == 0 ? Fault(Fault::kAccessDenied, EACCES) : Fault::kNone;
   }
-  return S_ISCHR(status.st_mode) ? Fault::kNone : Fault::kAccessDenied;
+  return S_ISCHR(status.st_mode) ? Fault::kNone : Fault(Fault::kAccessDenied, EACCES);
 }
 
 // A character device where a file is wanted: a terminal as the output would
@@ -36,8 +36,7 @@ Fault FaultOfType(const struct stat& status, bool forWriting) {
 Fault FaultOfDevice(int fd, const struct stat& status, bool forWriting) {
   if (!S_ISCHR(status.st_mode)) return Fault::kNone;
   bool terminal = ::isatty(fd) == 1;
-  if (forWriting && terminal) return Fault::kAccessDenied;
-  if (!forWriting && !terminal) return Fault::kAccessDenied;
+  if (forWriting == terminal) return Fault(Fault::kAccessDenied, EACCES);
   return Fault::kNone;
 }
 
@@ -75,14 +74,17 @@ Fault FaultOfOpened(int fd, const OpenRequest& request, const struct stat& folde
       }
     }
   }
-  if (!request.forWriting) return FaultOfInputLocks(fd);
-  if (Fault fault = LockForWriting(fd); fault != Fault::kNone) return fault;
+  if (!request.forWriting) return FaultOfInputLocks(fd).During(Fault::Step::kLocking);
+  if (Fault fault = LockForWriting(fd); fault != Fault::kNone) {
+    return fault.During(Fault::Step::kLocking);
+  }
   // Only the superuser or the file's owner can change its owner, and either
   // may then change its permissions: the narrowing that follows refuses
   // nothing that giving the owner has changed.
   GiveControlFileOwner(fd, status, request.controlOwner);
   return NarrowPermissions(fd, status,
-                           PermissionsForOwner(status, request.controlOwner, request.allowed));
+                           PermissionsForOwner(status, request.controlOwner, request.allowed))
+      .During(Fault::Step::kNarrowingPermissions);
 }
 
 }  // namespace
@@ -91,14 +93,13 @@ OpenedPath OpenPath(const DriveTable& drives, const std::string& fullPath,
                     const OpenRequest& request) {
   HostLocation location = Locate(drives, fullPath);
   if (location.fault != Fault::kNone) {
-    return {Refused(location.fault), {}, false, location.refusal};
+    return {Refused(location.fault), {}, false};
   }
   FinalOpen final{request.flags | O_NONBLOCK | (request.create ? O_CREAT | O_EXCL : 0),
                   request.mode,
                   request.forWriting && !request.create ? FaultBeforeWriting : nullptr};
   WalkedFile walked = WalkAndOpen(location.steps, final);
-  OpenedPath opened{Refused(walked.fault), std::move(walked.folderPath), walked.existed,
-                    walked.refusal};
+  OpenedPath opened{Refused(walked.fault), std::move(walked.folderPath), walked.existed};
   if (walked.fault != Fault::kNone) return opened;
   if (Fault fault = FaultOfOpened(walked.file.get(), request, walked.folder);
       fault != Fault::kNone) {
@@ -107,6 +108,12 @@ OpenedPath OpenPath(const DriveTable& drives, const std::string& fullPath,
   }
   opened.result = OpenResult{walked.file.Release(), Fault::kNone};
   return opened;
+}
+
+std::string HostPathOf(const DriveTable& drives, const std::string& fullPath) {
+  HostLocation location = Locate(drives, fullPath);
+  if (location.fault != Fault::kNone) return "";
+  return WalkAndOpen(location.steps, FinalOpen{O_PATH}).hostPath;
 }
 
 std::optional<struct stat> StatusOfPath(const DriveTable& drives, const std::string& fullPath) {

@@ -34,7 +34,6 @@ struct OpenedPath {
   std::string folderPath;
   /// A create met an entry of that name already there, and opened nothing.
   bool existed = false;
-  WalkRefusal refusal = WalkRefusal::kNone;
 };
 
 /// Opens a full path as asked, checked as the POSIX host's opens are: its
@@ -43,6 +42,11 @@ struct OpenedPath {
 /// permissions are narrowed. Nothing is left open when it is refused.
 OpenedPath OpenPath(const DriveTable& drives, const std::string& fullPath,
                     const OpenRequest& request);
+
+/// The host path a full path leads to, its links followed as for an open;
+/// where it leads nowhere, as far as it could be followed and the rest as
+/// given; empty for a path on no drive.
+std::string HostPathOf(const DriveTable& drives, const std::string& fullPath);
 
 /// The status of the file a full path leads to, its links followed and
 /// judged as for an open; none when it leads nowhere or is refused.

@@ -11,6 +11,7 @@
 
 #include "base/ascii_case.h"
 #include "base/path_components.h"
+#include "host/posix/link_policy.h"
 #include "host/posix/refusals.h"
 
 namespace tagmix::posix {
@@ -67,7 +68,7 @@ HostLocation Locate(const DriveTable& drives, std::string_view fullPath) {
   char drive = AsciiCapital(fullPath[0]);
   HostLocation location;
   if (const MappedDrive* mapped = drives.Find(drive)) {
-    if (mapped->refusedLink) return {{}, Fault::kAccessDenied, WalkRefusal::kUntrustedLink};
+    if (mapped->refusedLink) return {{}, Fault(Fault::kAccessDenied, kUntrustedLink)};
     if (!mapped->root) return {{}, Fault::kNotReady};
     for (const std::string& component : *mapped->root) location.steps.push_back({component, false});
   } else if (drive != kHostDrive) {

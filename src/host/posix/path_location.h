@@ -30,7 +30,6 @@ std::string EntryNameIn(int folder, const std::string& component);
 struct HostLocation {
   std::vector<WalkStep> steps;
   Fault fault = Fault::kNone;
-  WalkRefusal refusal = WalkRefusal::kNone;
 };
 
 /// A mapped drive leads below its directory, and one whose directory was

@@ -84,10 +84,9 @@ std::string LinkText(int link, std::size_t size) {
   }
 }
 
-WalkedFile NotOpened(Fault fault, WalkRefusal refusal = WalkRefusal::kNone) {
+WalkedFile NotOpened(Fault fault) {
   WalkedFile walked;
   walked.fault = fault;
-  walked.refusal = refusal;
   return walked;
 }
 
@@ -97,6 +96,13 @@ class Walk {
       : pending_(steps.rbegin(), steps.rend()), final_(final) {}
 
   WalkedFile Run() {
+    WalkedFile walked = Steps();
+    if (walked.fault != Fault::kNone && walked.hostPath.empty()) walked.hostPath = Reached();
+    return walked;
+  }
+
+ private:
+  WalkedFile Steps() {
     folder_ = OpenAt(AT_FDCWD, "/", kFolderFlags);
     if (!folder_.valid()) return NotOpened(FaultForErrno(errno));
     for (;;) {
@@ -110,6 +116,7 @@ class Walk {
         continue;
       }
       std::string name = step.caseBlind ? EntryNameIn(folder_.get(), step.name) : step.name;
+      current_ = name;
       if (last) {
         WalkedFile opened = OpenLast(name);
         if (opened.fault != Fault::kFileNotFound || !isLink_) return Ended(std::move(opened));
@@ -125,7 +132,16 @@ class Walk {
     }
   }
 
- private:
+  // The path as far as the walk got: the folder it was in, the component it
+  // was at, and the rest as given.
+  std::string Reached() const {
+    std::string path = current_.empty() ? folderPath_ : JoinHostPath(folderPath_, current_);
+    for (auto it = pending_.rbegin(); it != pending_.rend(); ++it) {
+      path = JoinHostPath(path, it->name);
+    }
+    return path;
+  }
+
   // Opens a folder below the current one and makes it current; false with
   // errno when it cannot be (ENOTDIR for a link or a file of that name).
   bool Enter(const char* name, std::string path) {
@@ -133,13 +149,14 @@ class Walk {
     if (!next.valid()) return false;
     folder_ = std::move(next);
     folderPath_ = std::move(path);
+    current_.clear();
     return true;
   }
 
   // What the refusal of a folder on the way means: a missing one is a path
   // not found, as DOS reports it.
   static WalkedFile FolderFault() {
-    return NotOpened(errno == ENOENT ? Fault::kPathNotFound : FaultForErrno(errno));
+    return NotOpened(errno == ENOENT ? Fault(Fault::kPathNotFound, errno) : FaultForErrno(errno));
   }
 
   // The folders ahead that are plain names, all but the last component,
@@ -168,6 +185,7 @@ class Walk {
     if (!folders.valid()) return;
     folder_ = std::move(folders);
     folderPath_ = std::move(path);
+    current_.clear();
     pending_.resize(pending_.size() - count);
   }
 
@@ -197,7 +215,7 @@ class Walk {
       int error = errno;
       if (create && error == EEXIST) {
         walked.existed = true;
-        walked.fault = Fault::kAccessDenied;
+        walked.fault = Fault(Fault::kAccessDenied, EEXIST);
         return walked;
       }
       // O_NOFOLLOW refuses a link with ELOOP, or with ENOTDIR where a
@@ -205,7 +223,7 @@ class Walk {
       isLink_ = !create && (error == ELOOP || error == ENOTDIR) &&
                 ::fstatat(folder_.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
                 S_ISLNK(status.st_mode);
-      return NotOpened(isLink_ ? Fault::kFileNotFound : FaultForErrno(error));
+      return NotOpened(isLink_ ? Fault(Fault::kFileNotFound, ELOOP) : FaultForErrno(error));
     }
     if (::fstat(folder_.get(), &walked.folder) != 0) return NotOpened(FaultForErrno(errno));
     return walked;
@@ -215,21 +233,24 @@ class Walk {
   // way ahead; the refusal when it may not be followed. An entry that is no
   // link by now (replaced since it was met) is met again.
   std::optional<WalkedFile> FollowLink(const std::string& name, bool last) {
-    if (++links_ > kMostLinks) return NotOpened(Fault::kPathNotFound);
+    if (++links_ > kMostLinks) return NotOpened(Fault(Fault::kPathNotFound, ELOOP));
     Descriptor link = OpenAt(folder_.get(), name.c_str(), O_PATH | O_NOFOLLOW);
     struct stat linkStatus;
     struct stat folder;
     if (!link.valid() || ::fstat(link.get(), &linkStatus) != 0) {
-      return NotOpened(errno == ENOENT && !last ? Fault::kPathNotFound : FaultForErrno(errno));
+      return NotOpened(errno == ENOENT && !last ? Fault(Fault::kPathNotFound, errno)
+                                                : FaultForErrno(errno));
     }
     if (!S_ISLNK(linkStatus.st_mode)) {
-      if (!last && !S_ISDIR(linkStatus.st_mode)) return NotOpened(Fault::kPathNotFound);
+      if (!last && !S_ISDIR(linkStatus.st_mode)) {
+        return NotOpened(Fault(Fault::kPathNotFound, ENOTDIR));
+      }
       pending_.push_back({name, false});
       return std::nullopt;
     }
     if (::fstat(folder_.get(), &folder) != 0) return NotOpened(FaultForErrno(errno));
     if (!IsTrustedLink(folder, linkStatus.st_uid)) {
-      return NotOpened(Fault::kAccessDenied, WalkRefusal::kUntrustedLink);
+      return NotOpened(Fault(Fault::kAccessDenied, kUntrustedLink));
     }
     std::string text = LinkText(link.get(), static_cast<std::size_t>(linkStatus.st_size));
     // Only the last link met may be left to the system, and only one whose
@@ -242,7 +263,10 @@ class Walk {
       systemsLinkFolderPath_ = folderPath_;
       systemsLinkName_ = name;
     }
-    if (text.empty()) return NotOpened(last ? Fault::kFileNotFound : Fault::kPathNotFound);
+    if (text.empty()) {
+      return NotOpened(last ? Fault(Fault::kFileNotFound, ENOENT)
+                            : Fault(Fault::kPathNotFound, ENOENT));
+    }
     if (text.starts_with('/')) {
       folder_ = OpenAt(AT_FDCWD, "/", kFolderFlags);
       if (!folder_.valid()) return NotOpened(FaultForErrno(errno));
@@ -253,6 +277,7 @@ class Walk {
       pending_.push_back({std::move(*it), false});
     }
     foldersAheadUntried_ = true;
+    current_.clear();
     return std::nullopt;
   }
 
@@ -284,6 +309,7 @@ class Walk {
   Descriptor folder_;
   std::string folderPath_ = "/";
   int links_ = 0;
+  std::string current_;  // The component being walked, as its folder spells it.
   bool isLink_ = false;  // The last OpenLast met a link.
   bool foldersAheadUntried_ = true;
   // The last link at the end of the path that only trusted users could

@@ -50,24 +50,17 @@ struct FinalOpen {
   Fault (*beforeOpen)(const struct stat& status) = nullptr;
 };
 
-/// Why a walk refused, where the fault alone does not say it.
-enum class WalkRefusal {
-  kNone,
-  /// A link in a folder that others may write, belonging to neither the
-  /// run's user nor the folder's owner.
-  kUntrustedLink,
-};
-
 /// What a walk opened: the descriptor, or the fault that refused it.
 struct WalkedFile {
   Descriptor file;
   Fault fault = Fault::kNone;
-  WalkRefusal refusal = WalkRefusal::kNone;
   /// O_CREAT with O_EXCL only: an entry of that name was there (a file, a
   /// link, anything), and nothing was opened.
   bool existed = false;
   /// The host path of what was opened, its links followed, and of the
-  /// folder it was opened from; the status of that folder at the open.
+  /// folder it was opened from; the status of that folder at the open. A
+  /// walk that was refused names the path as far as it got, the rest as
+  /// given.
   std::string hostPath;
   std::string folderPath;
   struct stat folder {};
@@ -82,7 +75,8 @@ struct WalkedFile {
 /// bit set, sticky or not) is followed only when it belongs to the run's
 /// user or to the folder's owner (the rule of the kernel's
 /// protected_symlinks, applied whatever the system is set to and beyond
-/// sticky folders); else kAccessDenied. As many links as the system follows
+/// sticky folders); else kAccessDenied with kUntrustedLink for its error
+/// number. As many links as the system follows
 /// (40), then kPathNotFound. A missing folder is kPathNotFound, a missing last
 /// component kFileNotFound.
 ///

@@ -342,5 +342,26 @@ TEST_F(WindowsEndToEndTest, ARedirectedConsoleTakesTheBytesUnchanged) {
             run.standardOutput);
 }
 
+// A failure's one line on standard error: its shape, since the system's
+// words for its refusal are wine's here (and the host path is left out where
+// it is the name itself). A good run writes nothing there.
+TEST_F(WindowsEndToEndTest, AFailureWritesOneLineToStandardError) {
+  ChildResult good = Run(Options(dir_, {}));
+  EXPECT_EQ(0, good.exitStatus);
+  EXPECT_EQ("", good.standardError);
+
+  ChildResult missing = Run(Options(dir_, {"-bnone.ctl"}));
+  EXPECT_EQ(53, missing.exitStatus);
+  const std::string& line = missing.standardError;
+  const std::string head = "tagmix: " + Capitals(dir_.string().substr(0, 2));
+  const std::string tail = " (status 53)\r\n";
+  EXPECT_EQ(head, line.substr(0, head.size())) << line;
+  EXPECT_NE(std::string::npos, line.find("\\NONE.CTL")) << line;
+  EXPECT_NE(std::string::npos, line.find(": opening for reading: ")) << line;
+  ASSERT_GE(line.size(), tail.size());
+  EXPECT_EQ(tail, line.substr(line.size() - tail.size())) << line;
+  EXPECT_EQ(line.size() - 2, line.find("\r\n")) << "one line: " << line;
+}
+
 }  // namespace
 }  // namespace tagmix::test
