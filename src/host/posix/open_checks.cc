@@ -112,8 +112,11 @@ OpenedPath OpenPath(const DriveTable& drives, const std::string& fullPath,
 
 std::string HostPathOf(const DriveTable& drives, const std::string& fullPath) {
   HostLocation location = Locate(drives, fullPath);
-  if (location.fault != Fault::kNone) return "";
-  return WalkAndOpen(location.steps, FinalOpen{O_PATH}).hostPath;
+  if (location.fault == Fault::kNone)
+    return WalkAndOpen(location.steps, FinalOpen{O_PATH}).hostPath;
+  std::string path = location.steps.empty() ? "" : "/";
+  for (const WalkStep& step : location.steps) path = JoinHostPath(path, step.name);
+  return path;
 }
 
 std::optional<struct stat> StatusOfPath(const DriveTable& drives, const std::string& fullPath) {

@@ -26,7 +26,8 @@ HostDirectory ComponentsOf(std::string_view hostPath);
 std::string EntryNameIn(int folder, const std::string& component);
 
 /// Where a full DOS path leads on the host: the steps of a walk from the
-/// host's root, or the fault an open of it meets.
+/// host's root, or the fault an open of it meets (with the steps where the
+/// path leads somewhere that the host refuses).
 struct HostLocation {
   std::vector<WalkStep> steps;
   Fault fault = Fault::kNone;

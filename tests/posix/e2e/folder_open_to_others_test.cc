@@ -11,11 +11,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "posix/support/scratch_run.h"
@@ -29,6 +32,8 @@ namespace fs = std::filesystem;
 constexpr unsigned kNobody = 65534;
 constexpr const char* kSecret = "root:$6$secret:19000:0:99999:7:::\n";
 constexpr const char* kVictim = "root's own settings\n";
+constexpr const char* kLinkRefusal =
+    "a link in a folder others may write, not the run user's or the folder owner's";
 
 // Public, for the attacks of a table to make.
 class FolderOpenToOthersTest : public ScratchRunTest {
@@ -78,6 +83,21 @@ class FolderOpenToOthersTest : public ScratchRunTest {
     EXPECT_EQ(2, entries);
   }
 
+  // The line a refused run writes to standard error, from a case's text.
+  std::string FailureLine(std::string text) const {
+    std::string dos = "C:" + directory_;
+    std::replace(dos.begin(), dos.end(), '/', '\\');
+    for (auto [mark, value] : {std::pair<std::string, std::string>{"{dos}", dos},
+                               {"{host}", directory_},
+                               {"{private}", private_.path().string()},
+                               {"LINK", kLinkRefusal}}) {
+      for (std::size_t at; (at = text.find(mark)) != std::string::npos;) {
+        text.replace(at, mark.size(), value);
+      }
+    }
+    return "tagmix: " + text + " (status 75)\n";
+  }
+
   ScopedTempDir private_;
 };
 
@@ -92,13 +112,19 @@ TEST_F(FolderOpenToOthersTest, LinksAndFilesThatOthersPutThereAreRefused) {
     std::vector<std::string> arguments;  // the typical run's when empty
     std::map<std::string, std::string> environment;
     const char* refused;  // the file refused, as the in-memory twin names it; none: status 0
+    // Its line on standard error: {dos} and {host} stand for the folder's
+    // names, {private} for root's folder, LINK for the words of a refused
+    // link.
+    const char* failure;
   };
+
   const Case kCases[] = {
       {"a member's link as the control file, to a file only root may read",
        [](FolderOpenToOthersTest& t) { t.PlantLink(t.Secret(), "BBS.CTL"); },
        {},
        {},
-       "C:\\BBS.CTL"},
+       "C:\\BBS.CTL",
+       "{dos}\\BBS.CTL ({host}/BBS.CTL): opening for reading: LINK"},
       {"a member's file as the output",
        [](FolderOpenToOthersTest& t) {
          WriteWholeFile(t.InDirectory("$BBS$.CTL"), "member's");
@@ -107,19 +133,24 @@ TEST_F(FolderOpenToOthersTest, LinksAndFilesThatOthersPutThereAreRefused) {
        },
        {},
        {},
-       kOutputPath},
+       kOutputPath,
+       "{dos}\\$BBS$.CTL ({host}/$BBS$.CTL): opening for writing: a file in a folder others may "
+       "write, not the run user's, the folder owner's or the control file owner's"},
       {"a member's link as the output, to a file in a folder of root's",
        [](FolderOpenToOthersTest& t) { t.PlantLink(t.Victim(), "$BBS$.CTL"); },
        {},
        {},
-       kOutputPath},
+       kOutputPath,
+       "{dos}\\$BBS$.CTL ({host}/$BBS$.CTL): opening for writing: LINK"},
       {"a second name of a file in a folder of root's as the output",
        [](FolderOpenToOthersTest& t) {
          fs::create_hard_link(t.Victim(), t.InDirectory("$BBS$.CTL"));
        },
        {},
        {},
-       kOutputPath},
+       kOutputPath,
+       "{dos}\\$BBS$.CTL ({host}/$BBS$.CTL): opening for writing: a file in a folder others may "
+       "write, with a second name (a hard link)"},
       {"a member's link as a folder on the way",
        [](FolderOpenToOthersTest& t) {
          fs::copy_file(t.Secret(), t.private_.path() / "BBS.CTL");
@@ -127,7 +158,8 @@ TEST_F(FolderOpenToOthersTest, LinksAndFilesThatOthersPutThereAreRefused) {
        },
        {"-aAREAS.BBS", "-bSUB\\BBS.CTL"},
        {},
-       "C:\\BBS.CTL"},
+       "C:\\BBS.CTL",
+       "{dos}\\SUB\\BBS.CTL ({host}/SUB/BBS.CTL): opening for reading: LINK"},
       {"a member's link as the folder a drive variable names",
        [](FolderOpenToOthersTest& t) {
          fs::copy_file(t.Secret(), t.private_.path() / "BBS.CTL");
@@ -135,7 +167,8 @@ TEST_F(FolderOpenToOthersTest, LinksAndFilesThatOthersPutThereAreRefused) {
        },
        {"-aAREAS.BBS", "-bD:\\BBS.CTL"},
        {{"TAGMIX_DRIVE_D", "board"}},
-       "C:\\BBS.CTL"},
+       "C:\\BBS.CTL",
+       "D:\\BBS.CTL ({private}/BBS.CTL): opening for reading: LINK"},
       {"the run's own link as the output",
        [](FolderOpenToOthersTest& t) {
          WriteWholeFile(t.private_.path() / "output", "last night's");
@@ -143,7 +176,8 @@ TEST_F(FolderOpenToOthersTest, LinksAndFilesThatOthersPutThereAreRefused) {
        },
        {},
        {},
-       nullptr},
+       nullptr,
+       ""},
       {"the control file owner's old output",
        [](FolderOpenToOthersTest& t) {
          WriteWholeFile(t.InDirectory("$BBS$.CTL"), "last night's");
@@ -152,7 +186,8 @@ TEST_F(FolderOpenToOthersTest, LinksAndFilesThatOthersPutThereAreRefused) {
        },
        {},
        {},
-       nullptr},
+       nullptr,
+       ""},
   };
   InMemoryRun good = RunInMemory(TypicalRun());
   for (unsigned mode : {02775u, 0777u}) {
@@ -170,6 +205,7 @@ TEST_F(FolderOpenToOthersTest, LinksAndFilesThatOthersPutThereAreRefused) {
         if (c.refused == nullptr) {
           EXPECT_EQ(0, run.exitStatus);
           EXPECT_EQ(good.console, run.standardOutput);
+          EXPECT_EQ("", run.standardError);
           fs::path written = fs::exists(private_.path() / "output") ? private_.path() / "output"
                                                                     : InDirectory("$BBS$.CTL");
           EXPECT_EQ(*good.output, ReadWholeFile(written));
@@ -177,6 +213,7 @@ TEST_F(FolderOpenToOthersTest, LinksAndFilesThatOthersPutThereAreRefused) {
         } else {
           EXPECT_EQ(75, run.exitStatus);
           EXPECT_EQ(RefusedConsole(c.refused), run.standardOutput);
+          EXPECT_EQ(FailureLine(c.failure), run.standardError);
           std::optional<std::string> output = Output();
           if (std::string(c.refused) != kOutputPath) {
             EXPECT_EQ(std::nullopt, output);
@@ -217,6 +254,9 @@ TEST_F(FolderOpenToOthersTest, AFolderSwappedForALinkBeforeTheOpenIsMetAsTheLink
     EXPECT_TRUE(fs::is_symlink(board)) << "the library never swapped the folders";
     EXPECT_EQ(75, run.exitStatus);
     EXPECT_EQ(RefusedConsole(kOutputPath), run.standardOutput);
+    EXPECT_EQ(FailureLine("{dos}\\board\\$BBS$.CTL ({host}/board/$BBS$.CTL): opening for "
+                          "writing: LINK"),
+              run.standardError);
     EXPECT_FALSE(fs::exists(InDirectory("flip") / "$BBS$.CTL"));
     ExpectRootsFilesUntouched();
   }
