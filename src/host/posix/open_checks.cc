@@ -112,8 +112,9 @@ OpenedPath OpenPath(const DriveTable& drives, const std::string& fullPath,
 
 std::string HostPathOf(const DriveTable& drives, const std::string& fullPath) {
   HostLocation location = Locate(drives, fullPath);
-  if (location.fault == Fault::kNone)
+  if (location.fault == Fault::kNone) {
     return WalkAndOpen(location.steps, FinalOpen{O_PATH}).hostPath;
+  }
   std::string path = location.steps.empty() ? "" : "/";
   for (const WalkStep& step : location.steps) path = JoinHostPath(path, step.name);
   return path;
