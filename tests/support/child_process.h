@@ -55,6 +55,10 @@ struct ChildOptions {
   /// mounted over /dev in a mount namespace of its own), as in a bare
   /// container. Needs the superuser.
   bool withoutNullDevice = false;
+  /// The system call openat2 fails with ENOSYS for the program, as on a
+  /// kernel before it or under an emulator that lacks it (qemu-user): a
+  /// seccomp filter installed just before exec. POSIX (Linux) only.
+  bool withoutOpenat2 = false;
   /// Standard output an 80-column terminal (a pseudo-terminal that passes
   /// the bytes unchanged) rather than a pipe; standardOutput is what it got.
   bool standardOutputTerminal = false;

@@ -39,14 +39,6 @@ class SharedSystemTest : public ScratchRunTest {
   static bool GiveToNobody(const fs::path& path) {
     return ::lchown(path.c_str(), kNobody, kNobody) == 0;
   }
-
-  // The console of the typical run refused at the open of one file.
-  static std::string RefusedConsole(const char* fullPath) {
-    InMemoryRun twin = RunInMemory(
-        TypicalRun(), [&](MemoryHost& host) { host.HoldFile(fullPath, Fault::kAccessDenied); });
-    EXPECT_EQ(75, twin.status);
-    return twin.console;
-  }
 };
 
 // In a directory of mode 1777 (as /tmp, or a board folder shared that way),
@@ -160,11 +152,8 @@ TEST_F(SharedSystemTest, TheOutputGrantsNoMoreThanTheControlFile) {
     }
     ChildOptions options = Options(TypicalRun());
     options.fileCreationMask = 022;
-    if (c.controlOnStandardInput) {
-      options.arguments = {"-aAREAS.BBS", "-bKYBD:"};
-      options.standardInputFile = InDirectory("BBS.CTL").string();
-    }
-    ChildResult run = Start(options);
+    ChildResult run =
+        Start(c.controlOnStandardInput ? WithControlFileOnStandardInput(options) : options);
     EXPECT_EQ(0, run.exitStatus);
     EXPECT_EQ(good.output, Output());
     EXPECT_EQ(c.wantMode, ModeOf(InDirectory("$BBS$.CTL")));
