@@ -45,21 +45,29 @@ Descriptor OpenAt(int folder, const char* name, int flags, mode_t mode = 0) {
       [&] { return ::openat(folder, name, flags | O_CLOEXEC | O_NOCTTY, mode); }));
 }
 
-// Cleared at the first ENOSYS: the kernel (or the emulator the program runs
-// under) does not know openat2, and asking again would only fail again.
-bool kernelHasOpenat2 = true;
+// Whether the kernel (or the emulator the program runs under) knows openat2.
+// Asked once, before the first walk builds anything for it, with a size the
+// call refuses before it reads anything (EINVAL, or ENOSYS where there is no
+// such call): so every walk of a process, the first as well, takes the same
+// steps and the same memory.
+bool KernelHasOpenat2() {
+#ifdef SYS_openat2
+  static const bool has = ::syscall(SYS_openat2, AT_FDCWD, "", nullptr, 0) == 0 || errno != ENOSYS;
+  return has;
+#else
+  return false;
+#endif
+}
 
 // The folders that `names` ("a/b/c") spell below `folder`, opened in one
 // call that refuses any link on the way; invalid when the call refuses.
 Descriptor OpenFoldersBelow(int folder, const std::string& names) {
 #ifdef SYS_openat2
-  if (!kernelHasOpenat2) return Descriptor();
   open_how how{};
   how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
   how.resolve = RESOLVE_NO_SYMLINKS;
   long fd = RetryingInterrupted(
       [&] { return ::syscall(SYS_openat2, folder, names.c_str(), &how, sizeof how); });
-  if (fd < 0 && errno == ENOSYS) kernelHasOpenat2 = false;
   return Descriptor(static_cast<int>(fd));
 #else
   (void)folder;
@@ -164,7 +172,7 @@ class Walk {
   // call has refused, the folders are walked one at a time, until a link's
   // text puts new ones ahead.
   void OpenFoldersAhead() {
-    if (!kernelHasOpenat2 || !foldersAheadUntried_) return;
+    if (!KernelHasOpenat2() || !foldersAheadUntried_) return;
     foldersAheadUntried_ = false;
     std::size_t count = 0;
     while (count + 1 < pending_.size()) {

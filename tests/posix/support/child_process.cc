@@ -38,6 +38,10 @@ namespace {
 // built for the machine they run on.
 bool RefuseOpenat2() {
 #ifdef SYS_openat2
+  // Where the call is missing already (an older kernel, or qemu-user, which
+  // lacks it and cannot install a filter for its guest either), there is
+  // nothing to refuse. A size of 0 is refused before the call reads anything.
+  if (syscall(SYS_openat2, AT_FDCWD, nullptr, nullptr, 0) == -1 && errno == ENOSYS) return true;
   sock_filter filter[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
