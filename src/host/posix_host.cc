@@ -40,14 +40,26 @@ using posix::SetModesRetrying;
 
 namespace {
 
+// A file system or file that cannot be synced keeps nothing that a sync
+// would save. Linux says so with EINVAL; FUSE and network file systems say
+// it with ENOSYS or EOPNOTSUPP.
+bool CannotSync(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
 // fsync, as the file's data and the entries that find it reach the disk.
-// EINVAL: a file system or file that cannot be synced (it keeps nothing
-// that a sync would save).
 Fault Synced(int fd) {
-  if (RetryingInterrupted([&] { return ::fsync(fd); }) == 0 || errno == EINVAL) {
+  if (RetryingInterrupted([&] { return ::fsync(fd); }) == 0 || CannotSync(errno)) {
     return Fault::kNone;
   }
   return FaultForErrno(errno);
+}
+
+// The directory's own fsync, so that the entries in it are on the disk.
+Fault SyncedDirectory(const std::string& directoryPath) {
+  int directory = OpenRetrying(directoryPath.c_str(), O_RDONLY | O_DIRECTORY);
+  if (directory < 0) return FaultForErrno(errno);
+  Fault fault = Synced(directory);
+  ::close(directory);
+  return fault;
 }
 
 FileIdentity IdentityOf(const struct stat& status) {
@@ -55,11 +67,12 @@ FileIdentity IdentityOf(const struct stat& status) {
                       static_cast<std::uint64_t>(status.st_ino)};
 }
 
-// Keeps a terminal's settings before they are changed, the ending signals
-// caught from the first terminal on, so that they give the settings back.
-bool SaveTerminal(const void* owner, int fd, const termios& modes) {
+// Keeps a terminal's settings before they are changed to `raw`, the ending
+// signals caught from the first terminal on, so that they give the settings
+// back.
+bool SaveTerminal(const void* owner, int fd, const termios& modes, const termios& raw) {
   posix::CatchEndingSignals();
-  return posix::SaveTerminal(owner, fd, modes);
+  return posix::SaveTerminal(owner, fd, modes, raw);
 }
 
 }  // namespace
@@ -137,14 +150,16 @@ void PosixHost::DiscardTypedKeys() {
 }
 
 void PosixHost::WaitForKey() {
-  termios old;
-  bool terminal = ::tcgetattr(STDIN_FILENO, &old) == 0 && SaveTerminal(&old, STDIN_FILENO, old);
+  termios old{};
+  termios raw{};
+  bool terminal = ::tcgetattr(STDIN_FILENO, &old) == 0;
   if (terminal) {
-    termios raw = old;
+    raw = old;
     // Any key ends the wait, Ctrl-C included, so the settings always come back.
     posix::MakeRawInput(raw, /*keepSignalKeys=*/false);
-    SetModesRetrying(STDIN_FILENO, raw);
+    terminal = SaveTerminal(&old, STDIN_FILENO, old, raw);
   }
+  if (terminal) SetModesRetrying(STDIN_FILENO, raw);
   char key;
   RetryingInterrupted([&] { return ::read(STDIN_FILENO, &key, 1); });
   if (terminal) RestoreTerminals(&old, STDIN_FILENO);
@@ -179,7 +194,10 @@ OpenResult PosixHost::OpenForReading(const std::string& fullPath) {
     openInputs_.reserve(openInputs_.size() + 1);
     OpenResult opened = posix::OpenPath(Drives(), fullPath, OpenRequest{});
     struct stat status;
-    if (opened.ok() && ::fstat(opened.handle, &status) == 0 && S_ISREG(status.st_mode)) {
+    // A FIFO named by the sysop is a file of the board whose mode says who
+    // may read it; standard input is no file of the board's.
+    if (opened.ok() && ::fstat(opened.handle, &status) == 0 &&
+        (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode))) {
       openInputs_.push_back({opened.handle, status.st_mode & kGroupAndOther});
     }
     return opened;
@@ -234,6 +252,9 @@ OpenResult PosixHost::CreateNewFile(const std::string& fullPath) {
       ::close(existing.handle);
       return Refused(fault);
     }
+    // Its entry is as new as one this run made, and the run that made it
+    // may lose its lock to this one before it syncs the directory.
+    created_.emplace_back(existing.handle, std::move(directory));
     return existing;
   }
   if (fd < 0) {
@@ -244,9 +265,12 @@ OpenResult PosixHost::CreateNewFile(const std::string& fullPath) {
     return Refused(fault == Fault::kDiskFull ? Fault::kDirectoryFull : fault);
   }
   // The new file is this run's own, whatever the umask made of its mode; only
-  // a run that opened it in the meantime can stand in the way.
+  // a run that opened it in the meantime can stand in the way. That run
+  // found the file there and never syncs the directory: the new entry is
+  // put on the disk here before the refusal.
   if (Fault fault = LockForWriting(fd); fault != Fault::kNone) {
     ::close(fd);
+    SyncedDirectory(directory);
     return Refused(fault);
   }
   created_.emplace_back(fd, std::move(directory));
@@ -295,10 +319,7 @@ Fault PosixHost::Flush(Handle handle) {
   if (created == created_.end()) return Fault::kNone;
   // The new file's name is in its directory only once the directory is on
   // the disk too.
-  int directory = OpenRetrying(created->second.c_str(), O_RDONLY | O_DIRECTORY);
-  if (directory < 0) return FaultForErrno(errno);
-  Fault fault = Synced(directory);
-  ::close(directory);
+  Fault fault = SyncedDirectory(created->second);
   if (fault == Fault::kNone) created_.erase(created);
   return fault;
 }
@@ -325,9 +346,10 @@ Fault PosixHost::SetRawMode(Handle handle) {
   }
   // The old settings are kept before any is changed: without room for
   // them the device stays as it was.
-  if (!SaveTerminal(this, handle, modes)) return Fault::kNone;
-  posix::MakeRawInput(modes, /*keepSignalKeys=*/true);
-  if (SetModesRetrying(handle, modes) != 0) return FaultForErrno(errno);
+  termios raw = modes;
+  posix::MakeRawInput(raw, /*keepSignalKeys=*/true);
+  if (!SaveTerminal(this, handle, modes, raw)) return Fault::kNone;
+  if (SetModesRetrying(handle, raw) != 0) return FaultForErrno(errno);
   return Fault::kNone;
 }
 

@@ -114,12 +114,14 @@ class PosixHost final : public Host {
   ///
   /// Never waits: a FIFO without a writer is an input that ends at once, one
   /// with a writer is read as it comes. Never locks. Refused with
-  /// kAccessDenied: a directory, and a character device that is no terminal
-  /// (/dev/zero, /dev/null: an input that never ends or means nothing). A
+  /// kAccessDenied: a directory, a character device that is no terminal
+  /// (/dev/zero, /dev/null: an input that never ends or means nothing), and
+  /// a file of the kernel's procfs or sysfs, judged by the opened handle
+  /// (/proc/kmsg shows as an empty regular file and waits forever). A
   /// regular file that another program holds under a write lock (a classic
   /// or an open-file-description fcntl lock) is refused with kLockViolation.
-  /// The permissions of each regular file open for reading bound those of
-  /// the files opened for writing while it is open (below).
+  /// The permissions of each regular file or FIFO open for reading bound
+  /// those of the files opened for writing while it is open (below).
   OpenResult OpenForReading(const std::string& fullPath) override;
   /// A duplicate of standard input's descriptor.
   OpenResult OpenStandardInput() override;
@@ -139,16 +141,19 @@ class PosixHost final : public Host {
   /// lock, which classic fcntl locks meet); held by another program, it is
   /// refused with kLockViolation and left as it was. On a file system without
   /// locks it is written unlocked. Last, a regular file loses the group and
-  /// other permission bits that a regular file open for reading lacks (the
+  /// other permission bits that an input file open lacks (the
   /// board's control file may hold passwords); where this user may not
   /// change them, kAccessDenied and the file is left as it was.
   OpenResult OpenForWriting(const std::string& fullPath) override;
   /// Creates the file with mode 0666 less the umask, less the group and other
-  /// bits that a regular file open for reading lacks, locked as above. When a
+  /// bits that an input file open lacks, locked as above. When a
   /// file of that name has been created since it was found missing (another
   /// run racing this one), it is opened as OpenForWriting opens it and cut
   /// off. Anything else already there (a directory, a dangling link) is never
-  /// touched: kAccessDenied. No room for the entry: kDirectoryFull.
+  /// touched: kAccessDenied. No room for the entry: kDirectoryFull. A file it
+  /// made but could not lock, another run having opened it first, has its
+  /// directory synced before the refusal: that run found the file there and
+  /// would sync no directory.
   OpenResult CreateNewFile(const std::string& fullPath) override;
   /// Cuts a regular file to length 0 and puts the next write at its start.
   /// A handle that is no regular file (a device, a pipe) has nothing to cut.
@@ -159,9 +164,10 @@ class PosixHost final : public Host {
   /// is kDiskFull for lack of room (no space, quota, file-size limit, or a
   /// write that took nothing), else the refusal's meaning.
   TransferResult Write(Handle handle, const char* data, std::size_t size) override;
-  /// fsync of a regular file and, the first time for a file CreateNewFile
-  /// made, of its directory; nothing for anything else (the dry run's
-  /// /dev/null). A file system that cannot sync counts as done.
+  /// fsync of a regular file and, the first time for a file whose entry may
+  /// be new (one CreateNewFile made or met), of its directory; nothing for
+  /// anything else (the dry run's /dev/null). A file system that cannot sync
+  /// (EINVAL, ENOSYS, EOPNOTSUPP) counts as done.
   Fault Flush(Handle handle) override;
   /// Gives a terminal in raw mode its old settings back before closing.
   Fault Close(Handle handle) override;
@@ -169,26 +175,29 @@ class PosixHost final : public Host {
   /// On a terminal: no line editing, no echo, no translation of input bytes,
   /// one byte per read; signal keys (Ctrl-C) and output processing stay. The
   /// old settings come back when the handle is closed or the host goes, and
-  /// when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the process: the first
+  /// when a signal from outside ends the process (SIGINT, SIGTERM, SIGHUP,
+  /// SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF): the first
   /// terminal switched installs a handler for each of them (one the process
   /// was started ignoring stays ignored) that puts back the settings of every
   /// terminal switched and then raises the signal again, so that the process
-  /// still ends by it. A handle that is no terminal has nothing to switch
+  /// still ends by it. SIGTSTP puts them back before the process stops, and
+  /// the raw settings come again when it goes on. SIGSEGV, SIGBUS and SIGABRT
+  /// are not caught. A handle that is no terminal has nothing to switch
   /// and succeeds; so has one when eight terminals are switched already.
   Fault SetRawMode(Handle handle) override;
   std::optional<FileIdentity> IdentifyHandle(Handle handle) override;
   std::optional<FileIdentity> IdentifyPath(const std::string& fullPath) override;
 
  private:
-  /// A regular file open for reading and the group and other permission
-  /// bits it grants.
+  /// A regular file or FIFO open for reading and the group and other
+  /// permission bits it grants.
   struct OpenInput {
     Handle handle;
     unsigned groupAndOther;
   };
 
-  /// The group and other permission bits that every regular file open for
-  /// reading grants; all of them when none is open.
+  /// The group and other permission bits that every regular file or FIFO
+  /// open for reading grants; all of them when none is open.
   unsigned OutputPermissions() const;
 
   /// The drive table, the facts gathered first if they are not yet.

@@ -6,6 +6,7 @@
 
 #include "host/posix/file_locks.h"
 #include "host/posix/interrupted_calls.h"
+#include "host/posix/kernel_files.h"
 #include "host/posix/path_location.h"
 #include "host/posix/refusals.h"
 
@@ -59,12 +60,17 @@ int OpenWithoutWaiting(const std::string& hostPath, int flags) {
 
 // The checks of an opened handle, after which it is kept or closed: its type
 // again (the name may have been replaced since it was judged), what device
-// it is, whose it is, then the locks; last, an output's permissions.
+// or kernel file it is, whose it is, then the locks; last, an output's
+// permissions.
 OpenResult Opened(int fd, const OpenRequest& request, const std::string& directoryPath) {
   struct stat status;
   Fault fault =
       ::fstat(fd, &status) == 0 ? FaultOfType(status, request.forWriting) : FaultForErrno(errno);
   if (fault == Fault::kNone) fault = FaultOfDevice(fd, status, request.forWriting);
+  // A kernel file read as an input could wait forever (/proc/kmsg).
+  if (fault == Fault::kNone && !request.forWriting && IsKernelFile(fd)) {
+    fault = Fault::kAccessDenied;
+  }
   if (fault == Fault::kNone && request.forWriting) fault = FaultOfOwner(status, directoryPath);
   if (fault == Fault::kNone) {
     fault = request.forWriting ? LockForWriting(fd) : FaultOfInputLocks(fd);
