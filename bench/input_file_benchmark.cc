@@ -36,7 +36,10 @@ void BM_PlainRead(benchmark::State& state) {
       total += read.count;
       benchmark::DoNotOptimize(block.data());
     }
-    host.Close(opened.handle);
+    if (host.Close(opened.handle) != tagmix::Fault::kNone) {
+      state.SkipWithError("the memory host refused a close");
+      break;
+    }
     benchmark::DoNotOptimize(total);
   }
   SetThroughput(state);
@@ -61,7 +64,10 @@ void BM_PlainSplitAtCr(benchmark::State& state) {
         ++lines;
       }
     }
-    host.Close(opened.handle);
+    if (host.Close(opened.handle) != tagmix::Fault::kNone) {
+      state.SkipWithError("the memory host refused a close");
+      break;
+    }
     benchmark::DoNotOptimize(lines);
   }
   SetThroughput(state);

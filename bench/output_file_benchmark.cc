@@ -46,11 +46,16 @@ void BM_PlainWrite(benchmark::State& state) {
   std::size_t block = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
     tagmix::OpenResult opened = host.OpenForWriting(kPath);
-    host.Truncate(opened.handle);
-    for (std::size_t at = 0; at < text.size(); at += block) {
-      host.Write(opened.handle, text.data() + at, std::min(block, text.size() - at));
+    bool refused = !opened.ok() || host.Truncate(opened.handle) != tagmix::Fault::kNone;
+    for (std::size_t at = 0; at < text.size() && !refused; at += block) {
+      std::size_t size = std::min(block, text.size() - at);
+      refused = host.Write(opened.handle, text.data() + at, size).fault != tagmix::Fault::kNone;
     }
-    host.Close(opened.handle);
+    refused = host.Close(opened.handle) != tagmix::Fault::kNone || refused;
+    if (refused) {
+      state.SkipWithError("the memory host refused a call");
+      break;
+    }
   }
   SetThroughput(state);
 }

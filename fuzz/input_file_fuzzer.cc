@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (want.tooLong ? tagmix::code::kIllegalFunctionCall : tagmix::code::kInputPastEndOfFile)) {
     Fail("the read after the last line did not fail as it must");
   }
-  io.files.CloseAll();
+  if (io.files.CloseAll()) Fail("a close was refused");
   if (host.openHandleCount() != 0) Fail("a handle was left open");
   return 0;
 }

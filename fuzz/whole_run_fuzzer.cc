@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/line_end.h"
 #include "host/fault_injecting_host.h"
 #include "host/memory_host.h"
 #include "run/run.h"
@@ -44,17 +45,6 @@ const Naming kNamings[] = {
     {"-x", "C:\\AREAS.BBS", "C:\\BBS.CTL"},
 };
 
-const tagmix::Fault kFaults[] = {
-    tagmix::Fault::kFileNotFound,     tagmix::Fault::kPathNotFound,
-    tagmix::Fault::kTooManyOpenFiles, tagmix::Fault::kAccessDenied,
-    tagmix::Fault::kSharingViolation, tagmix::Fault::kLockViolation,
-    tagmix::Fault::kDirectoryFull,    tagmix::Fault::kDiskFull,
-    tagmix::Fault::kOtherRefusal,     tagmix::Fault::kWriteProtected,
-    tagmix::Fault::kUnknownUnit,      tagmix::Fault::kNotReady,
-    tagmix::Fault::kUnknownMedia,     tagmix::Fault::kOutOfPaper,
-    tagmix::Fault::kWriteFault,       tagmix::Fault::kHardwareError,
-};
-
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "whole run: %s\n", what);
   std::abort();
@@ -70,9 +60,8 @@ class ReportingHost : public tagmix::MemoryHost {
   std::vector<std::string> writes;
 };
 
-bool IsAdditionReport(const std::string& write) {
-  constexpr std::string_view kEnd = " - Adding area\r\n";
-  return write.starts_with("Echo ") && write.ends_with(kEnd);
+bool IsAdditionReport(const std::string& write, std::string_view lineEnd) {
+  return write.starts_with("Echo ") && write.ends_with(" - Adding area" + std::string(lineEnd));
 }
 
 // Run again with "$BBS$.CTL" moved into the control file's place and the
@@ -90,7 +79,9 @@ void CheckRerun(const Naming& naming, const std::string& areaList, const std::st
   if (host.FileContents(kOutput) != output) Fail("a rerun on the output changed it");
   std::vector<std::string> want;
   for (const std::string& write : firstWrites) {
-    if (!IsAdditionReport(write)) want.push_back(write);
+    if (!IsAdditionReport(write, tagmix::LineEndBytes(host.ConsoleLineEnd()))) {
+      want.push_back(write);
+    }
   }
   if (host.writes != want) Fail("a rerun reported otherwise than the run, less its additions");
 }
@@ -107,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.SetCommandTail(naming.tail);
   if (setting & 0x10) {
     int call = input.ConsumeIntegralInRange<int>(1, 64);
-    faults.FailAtCall(
-        call, kFaults[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kFaults) - 1)]);
+    auto kind = input.ConsumeIntegralInRange<std::size_t>(0, tagmix::kEveryFault.size() - 1);
+    faults.FailAtCall(call, tagmix::kEveryFault[kind]);
   }
   std::size_t room = (setting & 0x20) ? input.ConsumeIntegralInRange<std::size_t>(0, 512) : 0;
   host.SetDisplay((setting & 0x40) != 0);
@@ -135,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (host.openHandleCount() != 0) Fail("a handle was left open");
   const std::string& console = host.console();
-  if (console.size() < 2 || console.compare(console.size() - 2, 2, "\r\n") != 0) {
+  if (!console.ends_with(tagmix::LineEndBytes(host.ConsoleLineEnd()))) {
     Fail("the console does not end with a line end");
   }
   if (status < 0 || status > 255) Fail("an exit status outside 0 to 255");

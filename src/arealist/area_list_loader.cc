@@ -8,6 +8,7 @@
 #include "base/run_error.h"
 #include "base/single_number.h"
 #include "base/words.h"
+#include "textio/failure_note.h"
 
 namespace tagmix {
 namespace {
@@ -26,22 +27,34 @@ bool IsAreaLine(std::string_view line) {
 }
 
 // One pass over the area list: `onArea` sees each area line in turn, the
-// line held in `line`, whose storage both passes share.
+// line held in `line`, whose storage both passes share, and its number.
 template <typename OnArea>
 void ForEachAreaLine(const std::string& path, TextIo& io, std::string& line, OnArea onArea) {
   InputFile& areaList = io.files.OpenInput(kAreaListFile, path);
   areaList.ReadLine(line, io.textSpace);
   while (!areaList.AtEnd()) {
     areaList.ReadLine(line, io.textSpace);
-    if (IsAreaLine(line)) onArea(line);
+    if (IsAreaLine(line)) onArea(line, areaList.lineNumber());
   }
   io.files.Close(kAreaListFile);
 }
 
 float CountAreas(const std::string& path, TextIo& io, std::string& line) {
   float count = 0;
-  ForEachAreaLine(path, io, line, [&](std::string_view) { count = StoreSingle(Wide{count} + 1); });
+  ForEachAreaLine(path, io, line,
+                  [&](std::string_view, long) { count = StoreSingle(Wide{count} + 1); });
   return count;
+}
+
+// The table for the count, made once the file is closed again: a count that
+// does not fit names the file by the name it was given.
+AreaTable TableFor(float count, const std::string& path, FailureNote& failure) {
+  failure.SetWhat(code::kOverflow, "holds more than 32767 areas");
+  failure.SetWhat(code::kSubscriptOutOfRange, "holds more than 16382 areas");
+  NotedOnFailure noted(failure, [&path](FailureNote& note) { note.SetFile(path, ""); });
+  // The 16-bit conversion raises 6 above 32,767; the table refuses more than
+  // its limit with 9.
+  return AreaTable(ToInteger16(count));
 }
 
 // A pass-through area is marked by a "#" in front of its path, or by a path
@@ -66,10 +79,14 @@ AreaEntry ParseAreaLine(std::string_view line) {
 
 void LoadEntries(const std::string& path, TextIo& io, std::string& line, AreaTable& table) {
   int number = 1;
-  ForEachAreaLine(path, io, line, [&](std::string_view areaLine) {
+  io.files.failure().SetWhat(code::kSubscriptOutOfRange,
+                             "changed between its counting and its loading");
+  NotedOnFailure noted(io.files.failure(), [&path](FailureNote& note) { note.SetFile(path, ""); });
+  ForEachAreaLine(path, io, line, [&](std::string_view areaLine, long lineNumber) {
     // The file may have grown since it was counted; the table has no room.
     if (number > table.count()) RaiseAreasDoNotFit();
     AreaEntry area = WithMemory(code::kOutOfStringSpace, [&] { return ParseAreaLine(areaLine); });
+    area.line = lineNumber;
     io.textSpace.Reserve(area.path.size() + area.tag.size() + area.nodes.size());
     table.Set(number, std::move(area));
     ++number;
@@ -83,11 +100,13 @@ void LoadEntries(const std::string& path, TextIo& io, std::string& line, AreaTab
 
 AreaTable LoadAreaList(RunReport& report, TextIo& io) {
   const std::string& areaListPath = report.names().areaListPath;
+  // The area list's first read is the only one not preceded by a test for
+  // its end: it fails only on a file without a first line.
+  report.failure().SetWhat(code::kInputPastEndOfFile, "is empty");
   std::string line;
   float count = CountAreas(areaListPath, io, line);
-  // The 16-bit conversion raises 6 above 32,767; the table refuses more than
-  // its limit with 9. Both come before the count line.
-  AreaTable table(ToInteger16(count));
+  // Both failures of the count come before the count line.
+  AreaTable table = TableFor(count, areaListPath, report.failure());
   const std::string countText =
       WithMemory(code::kOutOfStringSpace, [&] { return ConsoleNumberText(count); });
   report.AreaCount(countText);

@@ -14,6 +14,7 @@ struct AreaEntry {
   std::string nodes;         ///< The rest of the line after the tag; trailing blanks kept.
   bool passThrough = false;  ///< The path carried the pass-through mark.
   bool seen = false;         ///< The control file has an echomail area of this tag.
+  long line = 0;             ///< Its line in the area list, for a failure to name.
 };
 
 /// The areas of the area list, numbered 1 to count() in file order, with an

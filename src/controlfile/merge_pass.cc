@@ -52,7 +52,7 @@ struct MergeState {
   void WriteLine(std::string_view text) { newControl.WriteLine(text); }
   template <typename IsOrdinary>
   void CopyOrdinaryLines(IsOrdinary isOrdinary) {
-    newControl.Write(control.TakeOrdinaryLines(io.textSpace, isOrdinary));
+    newControl.Write(control.TakeOrdinaryLines(io.textSpace, newControl.lineEnd(), isOrdinary));
   }
 };
 
@@ -85,6 +85,9 @@ void CopyPrologue(MergeState& state) {
 // value beyond the single range overflows only then. Most number words are
 // plain digits, whose value needs none of the rules that can fail.
 void NoteAreaNumber(std::string_view header, MergeState& state) {
+  NotedOnFailure noted(state.report.failure(), [&state](FailureNote&) {
+    state.control.NoteFailure(FileStep::kNone, Fault::kNone, state.control.lineNumber());
+  });
   TakeWord(header);
   header = TrimmedLeading(header);
   std::string_view word = TakeWord(header);
@@ -112,6 +115,9 @@ void CopyMatchedBody(int number, MergeState& state) {
     state.WriteLine(state.line);
   }
   if (IsScanLine(state.trimmed)) {
+    NotedOnFailure noted(state.report.failure(), [&state, number](FailureNote&) {
+      NoteNewLinesOf(state.table.entry(number), state.newControl, state.report);
+    });
     state.newControl.Write(state.scanLists.LinesOf(number));
     do {
       state.ReadLine();
@@ -162,19 +168,6 @@ void CopySection(MergeState& state) {
   }
 }
 
-// New areas start at the highest number rounded down to a multiple of ten,
-// plus twenty: a gap of at least ten numbers above those in use.
-//
-// The checks here, and the storing of each next number in AppendNewAreas,
-// follow the DOS arithmetic but cannot fire: the highest number is a stored
-// single of 0 or more, so every step stays finite, and the largest single
-// plus 20 (or plus 1) rounds back to the largest single.
-float FirstNewAreaNumber(float highestArea) {
-  Wide highest = highestArea;
-  Wide units = CheckedWide(highest - Floor(CheckedWide(highest / 10)) * 10);
-  return StoreSingle(CheckedWide(20 - units + highest));
-}
-
 void CopyTail(MergeState& state) {
   while (!state.control.AtEnd()) {
     state.CopyOrdinaryLines([](std::string_view) { return true; });
@@ -187,13 +180,17 @@ void CopyTail(MergeState& state) {
 }  // namespace
 
 void MergeControlFile(RunReport& report, AreaTable& table, TextIo& io) {
-  ScanListStore scanLists(table);
+  ScanListStore scanLists(table, io.files.outputLineEnd());
   InputFile& control = io.files.OpenInput(kControlFile, report.names().controlFilePath);
   OutputFile& newControl = io.files.OpenOutput(kNewControlFile, kNewControlFileName);
   MergeState state{report, table, scanLists, io, control, newControl, {}, {}, 0};
+  // What a failure of these codes means while the control file is read.
+  report.failure().SetWhat(code::kInputPastEndOfFile, "ends before its END MESSAGE SECTION line");
+  report.failure().SetWhat(code::kOverflow, "the area number is too large");
+  report.failure().SetWhat(code::kTypeMismatch, "the area number does not fit its type mark");
   CopyPrologue(state);
   CopySection(state);
-  AppendNewAreas(table, FirstNewAreaNumber(state.highestArea), report, newControl);
+  AppendNewAreas(table, state.highestArea, report, newControl);
   state.WriteLine(kSectionEnd);
   CopyTail(state);
   io.files.Close(kControlFile);

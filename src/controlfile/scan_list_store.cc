@@ -8,12 +8,13 @@ namespace tagmix {
 
 // Where the entries' lines stand is the state of the table's entries: its
 // memory is 7, as theirs is; the lines are text, 14, as ScanLines's own are.
-ScanListStore::ScanListStore(const AreaTable& table) : table_(table) {
+ScanListStore::ScanListStore(const AreaTable& table, LineEnd lineEnd)
+    : table_(table), lineEnd_(lineEnd) {
   WithMemory(code::kOutOfMemory, [&] { spans_.resize(static_cast<std::size_t>(table.count())); });
 }
 
 std::string_view ScanListStore::PutTogether(int number) {
-  const std::string lines = ScanLines(table_.entry(number));
+  const std::string lines = ScanLines(table_.entry(number), lineEnd_);
   // Lines are at most 32,766 bytes and an entry has at most that many
   // nodes, so a store of 16,382 entries stays far below 4 GiB.
   Span added{static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(lines.size())};

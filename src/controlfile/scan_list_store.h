@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "arealist/area_table.h"
+#include "base/line_end.h"
 
 namespace tagmix {
 
@@ -15,9 +16,10 @@ namespace tagmix {
 /// a copy of what the entry says; it charges no text space.
 class ScanListStore {
  public:
-  /// A store for the entries of `table`, which must outlive it. Raises 7
-  /// when there is no memory for the table of where the lines stand.
-  explicit ScanListStore(const AreaTable& table);
+  /// A store for the entries of `table`, which must outlive it, whose lines
+  /// end in `lineEnd`. Raises 7 when there is no memory for the table of
+  /// where the lines stand.
+  ScanListStore(const AreaTable& table, LineEnd lineEnd);
 
   /// Asks the processor to fetch entry `number`'s lines, if they are put
   /// together already, while the caller does other work; changes nothing.
@@ -27,7 +29,7 @@ class ScanListStore {
     for (std::uint32_t at = 0; at < span.size; at += kCacheLine) __builtin_prefetch(lines + at);
   }
 
-  /// ScanLines(table.entry(number)), put together on the first call for
+  /// ScanLines(table.entry(number), lineEnd), put together on the first call for
   /// `number` (1 to count()). Valid until the next call. Raises as ScanLines
   /// does, and 14 when there is no memory for the text.
   std::string_view LinesOf(int number) {
@@ -50,6 +52,7 @@ class ScanListStore {
   std::string_view PutTogether(int number);
 
   const AreaTable& table_;
+  LineEnd lineEnd_;
   std::vector<Span> spans_;
   std::string text_;
 };

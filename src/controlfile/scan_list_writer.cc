@@ -7,7 +7,6 @@
 #include "base/run_error.h"
 #include "base/words.h"
 #include "textio/input_file.h"
-#include "textio/output_file.h"
 
 namespace tagmix {
 namespace {
@@ -16,19 +15,19 @@ constexpr int kNodesPerLine = 4;
 constexpr std::string_view kScanOpening = "\tSCAN";
 
 // Four nodes that each fit a line of the area list may not fit one scan line.
-void EndLine(std::string& lines, std::size_t lineStart) {
+void EndLine(std::string& lines, std::size_t lineStart, std::string_view lineEnd) {
   if (lines.size() - lineStart > InputFile::kMaxLineLength) RaiseLineTooLong();
-  lines += kLineEnd;
+  lines += lineEnd;
 }
 
-std::string BuildScanLines(const AreaEntry& entry) {
+std::string BuildScanLines(const AreaEntry& entry, std::string_view lineEnd) {
   std::string_view rest = TrimmedLeading(entry.nodes);
   std::string lines(kScanOpening);
   // An area without scan lines is copied unchanged by later runs, so one
   // whose nodes are empty tonight keeps a bare scan line, to be filled again
   // when its nodes are back in the list.
   if (rest.empty()) {
-    lines += kLineEnd;
+    lines += lineEnd;
     return lines;
   }
   lines.reserve(2 * rest.size() + 16);
@@ -41,20 +40,21 @@ std::string BuildScanLines(const AreaEntry& entry) {
     lines += node;
     if (++onLine == kNodesPerLine) {
       onLine = 0;
-      EndLine(lines, lineStart);
+      EndLine(lines, lineStart, lineEnd);
       lineStart = lines.size();
       if (!rest.empty()) lines += kScanOpening;
     }
   }
-  if (onLine != 0) EndLine(lines, lineStart);
+  if (onLine != 0) EndLine(lines, lineStart, lineEnd);
   return lines;
 }
 
 }  // namespace
 
 // The lines are text the run holds: without memory for them, 14.
-std::string ScanLines(const AreaEntry& entry) {
-  return WithMemory(code::kOutOfStringSpace, [&] { return BuildScanLines(entry); });
+std::string ScanLines(const AreaEntry& entry, LineEnd lineEnd) {
+  return WithMemory(code::kOutOfStringSpace,
+                    [&] { return BuildScanLines(entry, LineEndBytes(lineEnd)); });
 }
 
 }  // namespace tagmix

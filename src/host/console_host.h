@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "base/line_end.h"
+
 namespace tagmix {
 
 /// The console of the host: standard output, the keyboard behind standard
@@ -13,6 +15,13 @@ class ConsoleHost {
 
   /// Writes the bytes to standard output as they are.
   virtual void WriteToConsole(std::string_view bytes) = 0;
+  /// Writes the bytes to standard error: as they are when it is redirected,
+  /// as the display shows the console's text when it is the display.
+  virtual void WriteToStandardError(std::string_view bytes) = 0;
+  /// The line end of console text, one choice of the host for the whole
+  /// run: LF on POSIX, CR LF on Windows, as each system's own tools end the
+  /// lines they print.
+  virtual LineEnd ConsoleLineEnd() = 0;
   /// Whether standard output is the display (true) or redirected (false).
   virtual bool StandardOutputIsDisplay() = 0;
   /// Whether the display shows text in UTF-8 (true) or only in ASCII

@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "base/path_components.h"
+
 namespace tagmix {
 
 namespace {
@@ -25,6 +27,11 @@ std::string DirectoryBelow(const HostDirectory& directory, std::size_t depth) {
 }
 
 }  // namespace
+
+HostDirectory HostDirectoryOf(std::string_view path, std::string_view separators) {
+  std::vector<std::string_view> components = SplitPath(path, separators);
+  return HostDirectory(components.begin(), components.end());
+}
 
 std::size_t DriveTable::IndexOf(char letter) {
   assert(letter >= 'A' && letter <= 'Z' && "drive letters of the map are capitals A to Z");

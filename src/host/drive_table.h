@@ -15,6 +15,10 @@ namespace tagmix {
 /// ({"C:", "DOS"} for C:\DOS). The table never looks inside a component.
 using HostDirectory = std::vector<std::string>;
 
+/// The components of a host's path between any of `separators`, empty ones
+/// passed over: "/home/sysop/" with "/" is {"home", "sysop"}.
+HostDirectory HostDirectoryOf(std::string_view path, std::string_view separators);
+
 /// Whether two components of host directories name the same entry. The
 /// table compares them byte for byte unless the host gives its own rule.
 using SameComponent = std::function<bool(std::string_view, std::string_view)>;

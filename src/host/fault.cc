@@ -3,7 +3,7 @@
 namespace tagmix {
 
 std::string_view FaultName(Fault fault) {
-  switch (fault) {
+  switch (fault.kind()) {
     case Fault::kNone:
       return "none";
     case Fault::kFileNotFound:

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "host/fault.h"
 
@@ -14,7 +16,7 @@ using Handle = int;
 inline constexpr Handle kNoHandle = -1;
 
 /// What an open or create call gave: a handle, or the fault that refused it.
-struct OpenResult {
+struct [[nodiscard]] OpenResult {
   Handle handle = kNoHandle;
   Fault fault = Fault::kNone;
   bool ok() const { return fault == Fault::kNone; }
@@ -23,7 +25,7 @@ struct OpenResult {
 /// What a read or write call moved. A read of 0 bytes without a fault is the
 /// end of the input; a write that moved fewer bytes than asked without a
 /// fault is a short write, which means the disk is full.
-struct TransferResult {
+struct [[nodiscard]] TransferResult {
   std::size_t count = 0;
   Fault fault = Fault::kNone;
 };
@@ -91,6 +93,17 @@ class FileHost {
   virtual std::optional<FileIdentity> IdentifyHandle(Handle handle) = 0;
   /// The file a path leads to, if it exists; follows links.
   virtual std::optional<FileIdentity> IdentifyPath(const std::string& fullPath) = 0;
+
+  // What a failure names.
+
+  /// The host's own path that a full DOS path leads to, as the system would
+  /// show it ("/srv/bbs/BBS.CTL"); empty when it leads to none. Takes memory
+  /// as a path does, so it is asked when a file is opened, not when it fails.
+  virtual std::string HostPathName(const std::string& fullPath) = 0;
+  /// The system's own words for one of its error numbers (a Fault's
+  /// systemError), put in `buffer` and cut to fit; empty for 0 or a number
+  /// the system has no words for. Takes no memory.
+  virtual std::string_view SystemErrorText(int systemError, std::span<char> buffer) = 0;
 };
 
 }  // namespace tagmix

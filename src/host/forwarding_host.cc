@@ -26,6 +26,16 @@ void ForwardingHost::WriteToConsole(std::string_view bytes) {
   console_.WriteToConsole(bytes);
 }
 
+void ForwardingHost::WriteToStandardError(std::string_view bytes) {
+  PassedCall call(*this, Below::kConsole);
+  console_.WriteToStandardError(bytes);
+}
+
+LineEnd ForwardingHost::ConsoleLineEnd() {
+  PassedCall call(*this, Below::kConsole);
+  return console_.ConsoleLineEnd();
+}
+
 bool ForwardingHost::StandardOutputIsDisplay() {
   PassedCall call(*this, Below::kConsole);
   return console_.StandardOutputIsDisplay();
@@ -139,6 +149,16 @@ std::optional<FileIdentity> ForwardingHost::IdentifyHandle(Handle handle) {
 std::optional<FileIdentity> ForwardingHost::IdentifyPath(const std::string& fullPath) {
   PassedCall call(*this, Below::kFiles);
   return files_.IdentifyPath(fullPath);
+}
+
+std::string ForwardingHost::HostPathName(const std::string& fullPath) {
+  PassedCall call(*this, Below::kFiles);
+  return files_.HostPathName(fullPath);
+}
+
+std::string_view ForwardingHost::SystemErrorText(int systemError, std::span<char> buffer) {
+  PassedCall call(*this, Below::kFiles);
+  return files_.SystemErrorText(systemError, buffer);
 }
 
 }  // namespace tagmix

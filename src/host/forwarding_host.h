@@ -33,6 +33,8 @@ class ForwardingHost : public Host {
 
   // ConsoleHost.
   void WriteToConsole(std::string_view bytes) override;
+  void WriteToStandardError(std::string_view bytes) override;
+  LineEnd ConsoleLineEnd() override;
   bool StandardOutputIsDisplay() override;
   bool DisplayTakesUtf8() override;
   int DisplayWidth() override;
@@ -58,6 +60,8 @@ class ForwardingHost : public Host {
   Fault SetRawMode(Handle handle) override;
   std::optional<FileIdentity> IdentifyHandle(Handle handle) override;
   std::optional<FileIdentity> IdentifyPath(const std::string& fullPath) override;
+  std::string HostPathName(const std::string& fullPath) override;
+  std::string_view SystemErrorText(int systemError, std::span<char> buffer) override;
 
  protected:
   /// Which host below a call is passed on to.

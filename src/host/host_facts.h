@@ -11,6 +11,10 @@ struct DosVersion {
   int minor = 0;
 };
 
+/// The memory every host offers for text: 1 GiB. The systems give memory on
+/// demand, so this only bounds what a run may keep.
+inline constexpr std::size_t kTextMemoryLimit = std::size_t{1} << 30;
+
 /// What the host tells about the process once, at the start: none of it
 /// changes while the program runs.
 struct HostFacts {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "base/ascii_case.h"
+#include "base/path_components.h"
 #include "base/run_error.h"
 
 namespace tagmix {
@@ -25,7 +27,7 @@ std::string MemoryHost::Normalise(const std::string& fullPath) {
   std::string out;
   out.reserve(fullPath.size());
   for (char c : fullPath) {
-    if (c == '/') c = '\\';
+    if (IsPathSeparator(c)) c = '\\';
     out += AsciiCapital(c);
   }
   while (out.size() > 2 && out.back() == '\\') out.pop_back();
@@ -122,32 +124,18 @@ void MemoryHost::MapDrive(char letter, const std::string& directory) {
   mapped_[letter] = Normalise(directory);
 }
 
-namespace {
-
-HostDirectory ComponentsOf(const std::string& normalised) {
-  HostDirectory components;
-  std::size_t start = 0;
-  while (start < normalised.size()) {
-    std::size_t end = std::min(normalised.find('\\', start), normalised.size());
-    if (end > start) components.push_back(normalised.substr(start, end - start));
-    start = end + 1;
-  }
-  return components;
-}
-
-}  // namespace
-
 // The own drives stand for the host's directories: "E:\EMU" is {"E:", "EMU"}.
 DriveTable MemoryHost::Drives() const {
   std::vector<MappedDrive> drives;
   for (const auto& [letter, directory] : mapped_) {
     std::optional<HostDirectory> root;
-    if (directories_.count(directory) != 0) root = ComponentsOf(directory);
+    if (directories_.count(directory) != 0) root = HostDirectoryOf(directory, kPathSeparators);
     drives.push_back(MappedDrive{letter, root});
   }
   std::optional<HostDirectory> working;
   if (auto own = drives_.find(currentDrive_); own != drives_.end()) {
-    working = ComponentsOf(Normalise(std::string(1, currentDrive_) + ":" + own->second));
+    working = HostDirectoryOf(Normalise(std::string(1, currentDrive_) + ":" + own->second),
+                              kPathSeparators);
   }
   return DriveTable(drives, working, currentDrive_);
 }
@@ -229,7 +217,7 @@ OpenResult MemoryHost::OpenExisting(const std::string& fullPath, bool forWriting
 }
 
 OpenResult MemoryHost::OpenForReading(const std::string& fullPath) {
-  return OpenExisting(fullPath, /*forWriting=*/false);
+  return Numbered(OpenExisting(fullPath, /*forWriting=*/false));
 }
 
 // Each open of standard input delivers the scripted bytes from their start.
@@ -244,10 +232,14 @@ OpenResult MemoryHost::OpenEmptyInput() {
 }
 
 OpenResult MemoryHost::OpenForWriting(const std::string& fullPath) {
-  return OpenExisting(fullPath, /*forWriting=*/true);
+  return Numbered(OpenExisting(fullPath, /*forWriting=*/true));
 }
 
 OpenResult MemoryHost::CreateNewFile(const std::string& fullPath) {
+  return Numbered(CreateMissingFile(fullPath));
+}
+
+OpenResult MemoryHost::CreateMissingFile(const std::string& fullPath) {
   std::string ownPath;
   if (Fault fault = Unmapped(fullPath, ownPath); fault != Fault::kNone) return {kNoHandle, fault};
   std::string path = Normalise(ownPath);
@@ -257,7 +249,12 @@ OpenResult MemoryHost::CreateNewFile(const std::string& fullPath) {
     // Another program made the file since it was found missing: it is opened
     // as the existing file it now is, and cut off.
     OpenResult existing = OpenExisting(fullPath, /*forWriting=*/true);
-    if (existing.ok()) Truncate(existing.handle);
+    if (!existing.ok()) return existing;
+    if (Fault fault = Truncate(existing.handle); fault != Fault::kNone) {
+      // The refused cut is what the caller is told; the handle goes with it.
+      static_cast<void>(Close(existing.handle));
+      return {kNoHandle, fault};
+    }
     return existing;
   }
   std::uint64_t inode = NewNode("", /*isDevice=*/false);
@@ -268,13 +265,17 @@ OpenResult MemoryHost::CreateNewFile(const std::string& fullPath) {
 
 Fault MemoryHost::Truncate(Handle handle) {
   auto found = handles_.find(handle);
-  if (found == handles_.end() || !found->second.forWriting) return Fault::kAccessDenied;
+  if (found == handles_.end() || !found->second.forWriting) return Numbered(Fault::kAccessDenied);
   NodeOf(found->second.inode)->bytes.clear();
   found->second.position = 0;
   return Fault::kNone;
 }
 
 TransferResult MemoryHost::Read(Handle handle, char* buffer, std::size_t capacity) {
+  return Numbered(ReadBytes(handle, buffer, capacity));
+}
+
+TransferResult MemoryHost::ReadBytes(Handle handle, char* buffer, std::size_t capacity) {
   auto found = handles_.find(handle);
   if (found == handles_.end() || found->second.forWriting) return {0, Fault::kAccessDenied};
   if (Fault fault = DriveFault(found->second.drive); fault != Fault::kNone) return {0, fault};
@@ -299,6 +300,10 @@ std::size_t MemoryHost::DriveUsage(char drive) const {
 }
 
 TransferResult MemoryHost::Write(Handle handle, const char* data, std::size_t size) {
+  return Numbered(WriteBytes(handle, data, size));
+}
+
+TransferResult MemoryHost::WriteBytes(Handle handle, const char* data, std::size_t size) {
   auto found = handles_.find(handle);
   if (found == handles_.end() || !found->second.forWriting) return {0, Fault::kAccessDenied};
   OpenHandle& open = found->second;
@@ -322,8 +327,8 @@ TransferResult MemoryHost::Write(Handle handle, const char* data, std::size_t si
 // Memory has no cache to get past; the drive's fault applies as to a write.
 Fault MemoryHost::Flush(Handle handle) {
   auto found = handles_.find(handle);
-  if (found == handles_.end()) return Fault::kAccessDenied;
-  return DriveFault(found->second.drive);
+  if (found == handles_.end()) return Numbered(Fault::kAccessDenied);
+  return Numbered(DriveFault(found->second.drive));
 }
 
 Fault MemoryHost::Close(Handle handle) {
@@ -351,6 +356,69 @@ std::optional<FileIdentity> MemoryHost::IdentifyPath(const std::string& fullPath
   auto found = names_.find(Normalise(ownPath));
   if (found == names_.end()) return std::nullopt;
   return FileIdentity{1, found->second};
+}
+
+std::string MemoryHost::HostPathName(const std::string& fullPath) {
+  std::string ownPath;
+  if (Unmapped(fullPath, ownPath) != Fault::kNone || ownPath.size() < 2 || ownPath[1] != ':') {
+    return "";
+  }
+  std::string hostPath = "/" + ownPath.substr(0, 1) + ownPath.substr(2);
+  std::replace(hostPath.begin(), hostPath.end(), '\\', '/');
+  return hostPath;
+}
+
+namespace {
+
+// The memory host's error numbers: one for each kind of fault, from here up.
+constexpr int kFirstErrorNumber = 1000;
+
+// The words a POSIX system has for the refusal each kind stands for.
+constexpr std::string_view kFaultWords[] = {
+    "",                                  // kNone
+    "No such file or directory",         // kFileNotFound
+    "No such file or directory",         // kPathNotFound
+    "Too many open files",               // kTooManyOpenFiles
+    "Permission denied",                 // kAccessDenied
+    "Device or resource busy",           // kSharingViolation
+    "Resource temporarily unavailable",  // kLockViolation
+    "No space left on device",           // kDirectoryFull
+    "No space left on device",           // kDiskFull
+    "Operation not supported",           // kOtherRefusal
+    "Read-only file system",             // kWriteProtected
+    "No such device",                    // kUnknownUnit
+    "No medium found",                   // kNotReady
+    "Wrong medium type",                 // kUnknownMedia
+    "Out of paper",                      // kOutOfPaper
+    "Write fault",                       // kWriteFault
+    "Input/output error",                // kHardwareError
+};
+static_assert(std::size(kFaultWords) == Fault::kHardwareError + 1, "words for every kind");
+
+}  // namespace
+
+Fault MemoryHost::Numbered(Fault fault) {
+  if (fault == Fault::kNone) return fault;
+  return Fault(fault.kind(), kFirstErrorNumber + fault.kind(), fault.step());
+}
+
+OpenResult MemoryHost::Numbered(OpenResult result) {
+  result.fault = Numbered(result.fault);
+  return result;
+}
+
+TransferResult MemoryHost::Numbered(TransferResult result) {
+  result.fault = Numbered(result.fault);
+  return result;
+}
+
+std::string_view MemoryHost::SystemErrorText(int systemError, std::span<char> buffer) {
+  const int kind = systemError - kFirstErrorNumber;
+  if (kind <= Fault::kNone || kind > Fault::kHardwareError) return {};
+  std::string_view words = kFaultWords[kind];
+  const std::size_t size = std::min(words.size(), buffer.size());
+  std::copy_n(words.data(), size, buffer.data());
+  return {buffer.data(), size};
 }
 
 }  // namespace tagmix

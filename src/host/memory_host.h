@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,15 @@ class MemoryHost : public Host {
   /// while gathering them does.
   void SetDataMemoryAvailable(bool available) { dataMemoryAvailable_ = available; }
   void SetTextMemoryLimit(std::size_t bytes) { facts_.textMemoryLimit = bytes; }
+  /// The line end of console text on the system the tests are built for, as
+  /// the real host of that system has it.
+#ifdef _WIN32
+  static constexpr LineEnd kSystemConsoleLineEnd = LineEnd::kCrLf;
+#else
+  static constexpr LineEnd kSystemConsoleLineEnd = LineEnd::kLf;
+#endif
+  /// The console's line end; kSystemConsoleLineEnd until set.
+  void SetConsoleLineEnd(LineEnd lineEnd) { consoleLineEnd_ = lineEnd; }
   void SetDisplay(bool isDisplay) { isDisplay_ = isDisplay; }
   void SetDisplayWidth(int width) { width_ = width; }
   void SetDisplayTakesUtf8(bool takesUtf8) { displayTakesUtf8_ = takesUtf8; }
@@ -77,6 +87,8 @@ class MemoryHost : public Host {
   void SetStandardInput(std::string bytes) { standardInput_ = std::move(bytes); }
 
   const std::string& console() const { return console_; }
+  /// What was written to standard error.
+  const std::string& standardError() const { return standardError_; }
   int keyWaits() const { return keyWaits_; }
   int keyDiscards() const { return keyDiscards_; }
   int pauses() const { return pauses_; }
@@ -86,6 +98,8 @@ class MemoryHost : public Host {
   // Host.
   const HostFacts& Facts() const override;
   void WriteToConsole(std::string_view bytes) override;
+  void WriteToStandardError(std::string_view bytes) override { standardError_ += bytes; }
+  LineEnd ConsoleLineEnd() override { return consoleLineEnd_; }
   bool StandardOutputIsDisplay() override { return isDisplay_; }
   bool DisplayTakesUtf8() override { return displayTakesUtf8_; }
   int DisplayWidth() override { return width_; }
@@ -109,6 +123,12 @@ class MemoryHost : public Host {
   Fault SetRawMode(Handle handle) override;
   std::optional<FileIdentity> IdentifyHandle(Handle handle) override;
   std::optional<FileIdentity> IdentifyPath(const std::string& fullPath) override;
+  /// "C:\BBS\BBS.CTL" leads to "/C/BBS/BBS.CTL": the drive as the first
+  /// directory, "/" between the components.
+  std::string HostPathName(const std::string& fullPath) override;
+  /// The memory host numbers its faults itself: each kind has one number,
+  /// and the words a POSIX system has for the like refusal.
+  std::string_view SystemErrorText(int systemError, std::span<char> buffer) override;
 
  private:
   struct Node {
@@ -138,6 +158,14 @@ class MemoryHost : public Host {
   std::size_t DriveUsage(char drive) const;
   Handle NewHandle(const OpenHandle& open);
   OpenResult OpenExisting(const std::string& fullPath, bool forWriting);
+  OpenResult CreateMissingFile(const std::string& fullPath);
+  TransferResult ReadBytes(Handle handle, char* buffer, std::size_t capacity);
+  TransferResult WriteBytes(Handle handle, const char* data, std::size_t size);
+  /// The fault, or the result's, with the memory host's error number for
+  /// its kind.
+  static Fault Numbered(Fault fault);
+  static OpenResult Numbered(OpenResult result);
+  static TransferResult Numbered(TransferResult result);
 
   std::map<char, std::string> drives_;  // drive -> current directory
   std::map<char, std::string> mapped_;  // drive -> own directory, normalised
@@ -154,14 +182,16 @@ class MemoryHost : public Host {
   std::vector<std::string> created_;
 
   // Whether there is a current drive follows from the drive map when asked.
-  mutable HostFacts facts_{"", DosVersion{5, 0}, /*textMemoryLimit=*/std::size_t{1} << 30};
+  mutable HostFacts facts_{"", DosVersion{5, 0}, kTextMemoryLimit};
   bool dataMemoryAvailable_ = true;
+  LineEnd consoleLineEnd_ = kSystemConsoleLineEnd;
   bool isDisplay_ = false;
   int width_ = 80;
   bool displayTakesUtf8_ = false;
   bool stdinIsConsole_ = false;
   std::string standardInput_;
   std::string console_;
+  std::string standardError_;
   std::string consoleEvents_;
   int keyWaits_ = 0;
   int keyDiscards_ = 0;

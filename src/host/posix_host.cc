@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "base/ascii_case.h"
 #include "base/out_of_memory.h"
@@ -131,6 +132,18 @@ void PosixHost::WriteToConsole(std::string_view bytes) {
   }
 }
 
+void PosixHost::WriteToStandardError(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(STDERR_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // Nor does standard error.
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+// Unix tools (pipes, cron's mail, the manual's generator) read lines that end
+// in LF alone.
+LineEnd PosixHost::ConsoleLineEnd() { return LineEnd::kLf; }
+
 bool PosixHost::StandardOutputIsDisplay() { return ::isatty(STDOUT_FILENO) == 1; }
 
 bool PosixHost::DisplayTakesUtf8() {
@@ -246,7 +259,7 @@ OpenResult PosixHost::CreateNewFile(const std::string& fullPath) {
     // is cut off as an existing file is. What stays in the way (a directory,
     // a dangling link) is refused.
     OpenResult existing = OpenForWriting(fullPath);
-    if (existing.fault == Fault::kFileNotFound) return Refused(Fault::kAccessDenied);
+    if (existing.fault == Fault::kFileNotFound) return Refused(Fault(Fault::kAccessDenied, EEXIST));
     if (!existing.ok()) return existing;
     if (Fault fault = Truncate(existing.handle); fault != Fault::kNone) {
       ::close(existing.handle);
@@ -262,7 +275,7 @@ OpenResult PosixHost::CreateNewFile(const std::string& fullPath) {
     int error = errno;
     Fault fault =
         WithMemory(code::kOutOfMemory, [&] { return FaultForPath(location.hostPath, error); });
-    return Refused(fault == Fault::kDiskFull ? Fault::kDirectoryFull : fault);
+    return Refused(fault == Fault::kDiskFull ? Fault(Fault::kDirectoryFull, error) : fault);
   }
   // The new file is this run's own, whatever the umask made of its mode; only
   // a run that opened it in the meantime can stand in the way. That run
@@ -270,8 +283,8 @@ OpenResult PosixHost::CreateNewFile(const std::string& fullPath) {
   // put on the disk here before the refusal.
   if (Fault fault = LockForWriting(fd); fault != Fault::kNone) {
     ::close(fd);
-    SyncedDirectory(directory);
-    return Refused(fault);
+    (void)SyncedDirectory(directory);  // The refusal is what the run reports.
+    return Refused(fault.During(Fault::Step::kLocking));
   }
   created_.emplace_back(fd, std::move(directory));
   return OpenResult{fd, Fault::kNone};
@@ -367,6 +380,21 @@ std::optional<FileIdentity> PosixHost::IdentifyPath(const std::string& fullPath)
     return std::nullopt;
   }
   return IdentityOf(status);
+}
+
+std::string PosixHost::HostPathName(const std::string& fullPath) {
+  return posix::Locate(Drives(), fullPath).hostPath;
+}
+
+// The C library's own words, untranslated, as a log line wants them; its
+// message for a number it does not know would take memory, so such a number
+// has none here.
+std::string_view PosixHost::SystemErrorText(int systemError, std::span<char> buffer) {
+  const char* words = systemError == 0 ? nullptr : ::strerrordesc_np(systemError);
+  if (words == nullptr) return {};
+  std::size_t size = std::min(std::strlen(words), buffer.size());
+  std::copy_n(words, size, buffer.data());
+  return {buffer.data(), size};
 }
 
 }  // namespace tagmix

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,10 +53,6 @@ namespace tagmix {
 /// allocate and never raise.
 class PosixHost final : public Host {
  public:
-  /// The memory the host offers for text. The system gives memory on demand,
-  /// so this only bounds what a run may keep: 1 GiB.
-  static constexpr std::size_t kTextMemoryLimit = std::size_t{1} << 30;
-
   /// Takes the process's arguments, argv[0] the program's name, which must
   /// outlive the host; the drive map is read from the environment.
   PosixHost(int argc, char** argv) noexcept;
@@ -75,6 +72,9 @@ class PosixHost final : public Host {
 
   /// Writes all bytes to standard output; a refused write is dropped.
   void WriteToConsole(std::string_view bytes) override;
+  void WriteToStandardError(std::string_view bytes) override;
+  /// LF, as Unix tools end the lines they read.
+  LineEnd ConsoleLineEnd() override;
   /// Whether standard output is a terminal.
   bool StandardOutputIsDisplay() override;
   /// Whether the character set of the locale the environment names
@@ -187,6 +187,8 @@ class PosixHost final : public Host {
   Fault SetRawMode(Handle handle) override;
   std::optional<FileIdentity> IdentifyHandle(Handle handle) override;
   std::optional<FileIdentity> IdentifyPath(const std::string& fullPath) override;
+  std::string HostPathName(const std::string& fullPath) override;
+  std::string_view SystemErrorText(int systemError, std::span<char> buffer) override;
 
  private:
   /// A regular file or FIFO open for reading and the group and other

@@ -3,10 +3,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "base/ascii_case.h"
 #include "base/out_of_memory.h"
+#include "base/path_components.h"
 #include "host/windows/command_line.h"
 #include "host/windows/drive_map.h"
 #include "host/windows/file_identity.h"
@@ -20,11 +22,12 @@ using windows::DirectoryOf;
 using windows::FaultForError;
 using windows::IdentityOf;
 using windows::kLongPathPrefix;
+using windows::kLongUncPrefix;
 using windows::kShareAll;
 using windows::LastFault;
 using windows::LongPathOf;
+using windows::Narrow;
 using windows::Refused;
-using windows::SplitComponents;
 using windows::SystemText;
 using windows::Widen;
 
@@ -111,8 +114,10 @@ const DriveTable& WindowsHost::Drives() const {
 }
 
 WindowsHost::~WindowsHost() {
+  // What is still open when the host goes was left by a run that has ended;
+  // a refused close has nobody left to tell.
   for (std::size_t i = 0; i < files_.size(); ++i) {
-    if (files_[i].inUse) Close(static_cast<Handle>(i));
+    if (files_[i].inUse) static_cast<void>(Close(static_cast<Handle>(i)));
   }
 }
 
@@ -133,7 +138,7 @@ std::optional<std::string> WindowsHost::GivenDirectory(char drive) {
   std::vector<std::string>& given = givenDirectories_[static_cast<std::size_t>(drive - 'A')];
   if (Drives().Find(drive) != nullptr) {
     std::optional<std::string> directory = drives_.CurrentDirectory(drive);
-    given = SplitComponents(std::string_view(*directory));
+    given = HostDirectoryOf(*directory, kPathSeparators);
     return directory;
   }
   if (drive != ownDrive_) {
@@ -173,7 +178,7 @@ WindowsHost::HostPath WindowsHost::HostPathOf(const std::string& fullPath) const
   // The components that the current directory handed out spell themselves
   // as the system gave them; the name's own are bytes of the OEM code page.
   const std::vector<std::string>& given = givenDirectories_[static_cast<std::size_t>(drive - 'A')];
-  std::vector<std::string> parts = SplitComponents(std::string_view(fullPath).substr(2));
+  std::vector<std::string_view> parts = SplitPath(std::string_view(fullPath).substr(2));
   bool fromDirectory = true;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     fromDirectory = fromDirectory && i < given.size() && parts[i] == given[i];
@@ -265,17 +270,21 @@ OpenResult WindowsHost::CreateNewFile(const std::string& fullPath) {
     // mode, and is cut off as an existing file is. A directory in the way is
     // refused by OpenForWriting.
     OpenResult existing = OpenForWriting(fullPath);
-    if (existing.fault == Fault::kFileNotFound) return Refused(Fault::kAccessDenied);
+    if (existing.fault == Fault::kFileNotFound) {
+      return Refused(Fault(Fault::kAccessDenied, static_cast<int>(error)));
+    }
     if (!existing.ok()) return existing;
     if (Fault fault = Truncate(existing.handle); fault != Fault::kNone) {
-      Close(existing.handle);
+      // The refused cut is what the caller is told; the handle goes with it.
+      static_cast<void>(Close(existing.handle));
       return Refused(fault);
     }
     return existing;
   }
   // Lack of room while creating is lack of room for the directory entry.
   Fault fault = FaultForError(error);
-  return Refused(fault == Fault::kDiskFull ? Fault::kDirectoryFull : fault);
+  return Refused(fault == Fault::kDiskFull ? Fault(Fault::kDirectoryFull, fault.systemError())
+                                           : fault);
 }
 
 Fault WindowsHost::Truncate(Handle handle) {
@@ -377,6 +386,41 @@ std::optional<FileIdentity> WindowsHost::IdentifyPath(const std::string& fullPat
   ::CloseHandle(handle);
   if (!known) return std::nullopt;
   return IdentityOf(information);
+}
+
+// The path as the system shows it, without the long-path prefix that turns
+// its name rules off.
+std::string WindowsHost::HostPathName(const std::string& fullPath) {
+  HostPath host = HostPathOf(fullPath);
+  if (host.fault != Fault::kNone) return "";
+  std::wstring_view path = host.path;
+  if (path.substr(0, kLongUncPrefix.size()) == kLongUncPrefix) {
+    return "\\\\" + Narrow(path.substr(kLongUncPrefix.size()), CP_UTF8);
+  }
+  if (path.substr(0, kLongPathPrefix.size()) == kLongPathPrefix) {
+    path.remove_prefix(kLongPathPrefix.size());
+  }
+  return Narrow(path, CP_UTF8);
+}
+
+// The system's message for the number, in UTF-8, without the full stop and
+// line end it ends with; made in fixed buffers, as the report that shows it
+// takes no memory.
+std::string_view WindowsHost::SystemErrorText(int systemError, std::span<char> buffer) {
+  if (systemError == 0 || buffer.empty()) return {};
+  std::array<wchar_t, 512> words;
+  DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, static_cast<DWORD>(systemError), 0, words.data(),
+                                  static_cast<DWORD>(words.size()), nullptr);
+  while (length > 0 && (words[length - 1] == L'\r' || words[length - 1] == L'\n' ||
+                        words[length - 1] == L' ' || words[length - 1] == L'.')) {
+    --length;
+  }
+  if (length == 0) return {};
+  int size =
+      ::WideCharToMultiByte(CP_UTF8, 0, words.data(), static_cast<int>(length), buffer.data(),
+                            static_cast<int>(buffer.size()), nullptr, nullptr);
+  return {buffer.data(), static_cast<std::size_t>(size > 0 ? size : 0)};
 }
 
 }  // namespace tagmix

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,9 +51,6 @@ namespace tagmix {
 /// and never raise.
 class WindowsHost final : public Host {
  public:
-  /// The memory the host offers for text, as on POSIX: 1 GiB.
-  static constexpr std::size_t kTextMemoryLimit = std::size_t{1} << 30;
-
   /// Takes the command line and the drive map from the process.
   WindowsHost() noexcept;
   /// The same with the drive map given. Its directories are resolved, and
@@ -79,6 +77,9 @@ class WindowsHost final : public Host {
   /// unchanged, with WriteFile (never through the C runtime's text mode). A
   /// refused write is dropped.
   void WriteToConsole(std::string_view bytes) override;
+  void WriteToStandardError(std::string_view bytes) override;
+  /// CR LF, as Windows programs end the lines they print.
+  LineEnd ConsoleLineEnd() override;
   /// Whether standard output is a console (GetConsoleMode succeeds on it),
   /// as it was when the host was built: asked once.
   bool StandardOutputIsDisplay() override;
@@ -133,6 +134,8 @@ class WindowsHost final : public Host {
   Fault SetRawMode(Handle handle) override;
   std::optional<FileIdentity> IdentifyHandle(Handle handle) override;
   std::optional<FileIdentity> IdentifyPath(const std::string& fullPath) override;
+  std::string HostPathName(const std::string& fullPath) override;
+  std::string_view SystemErrorText(int systemError, std::span<char> buffer) override;
 
   /// What the console shows for the display text, which is UTF-8 and spells
   /// each byte of a name that is not shown as itself by its code page 437
@@ -161,6 +164,9 @@ class WindowsHost final : public Host {
   HostPath HostPathOf(const std::string& fullPath) const;
   /// HostPathOf, and when it leads somewhere a slot for the handle in `slot`.
   HostPath PathAndSlot(const std::string& fullPath, Handle& slot);
+  /// Writes console text to a standard handle: as the display shows it, or
+  /// the bytes as they are.
+  void WriteText(void* handle, bool isDisplay, std::string_view bytes) const;
   std::optional<std::string> GivenDirectory(char drive);
   OpenHandle* Find(Handle handle);
   /// The first character of the display text as the console shows it, and

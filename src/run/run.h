@@ -2,7 +2,9 @@
 
 #include <cstddef>
 
+#include "base/line_end.h"
 #include "host/host.h"
+#include "textio/output_file.h"
 
 namespace tagmix {
 
@@ -21,7 +23,10 @@ inline constexpr int kUsage = 2;
 int RunTagmix(Host& host);
 
 /// The same run with the block sizes of the line reader and of the output
-/// files given, so that tests can make every block a host call of its own.
-int RunTagmix(Host& host, std::size_t readBlockSize, std::size_t writeBlockSize);
+/// files given, so that tests can make every block a host call of its own,
+/// and the line end of the output files, so that they can see every line
+/// written follow it.
+int RunTagmix(Host& host, std::size_t readBlockSize, std::size_t writeBlockSize,
+              LineEnd fileLineEnd = OutputFile::kDefaultLineEnd);
 
 }  // namespace tagmix

@@ -36,6 +36,7 @@ std::size_t CopiedRunLength(std::string_view text) {
 
 Console::Console(ConsoleHost& host)
     : host_(host),
+      lineEnd_(LineEndBytes(host.ConsoleLineEnd())),
       isDisplay_(host.StandardOutputIsDisplay()),
       displayTakesUtf8_(isDisplay_ && host.DisplayTakesUtf8()),
       width_(UsableWidth(host.DisplayWidth())) {}
@@ -85,7 +86,7 @@ void Console::AppendItem(std::string_view text) {
 }
 
 void Console::AppendLineEnd() {
-  Put("\r\n");
+  Put(lineEnd_);
   column_ = 0;
 }
 

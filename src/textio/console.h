@@ -10,9 +10,10 @@
 namespace tagmix {
 
 /// The console side of the line model: items written one after another with
-/// nothing between them, a line end of CR LF, the console column and the one
-/// width rule. Whether standard output is the display, its width and its
-/// character set are read from the host once, when the console is made.
+/// nothing between them, the host's console line end, the console column and
+/// the one width rule. Whether standard output is the display, its width, its
+/// character set and the line end are read from the host once, when the
+/// console is made.
 /// Output is not held back, and never fails: the host ignores a write that
 /// does not go through. It takes no memory from the heap either, so that the
 /// report of a failure for lack of memory is written like any other line.
@@ -69,6 +70,7 @@ class Console {
   void Flush();
 
   ConsoleHost& host_;
+  std::string_view lineEnd_;
   bool isDisplay_;
   bool displayTakesUtf8_;
   int width_;

@@ -13,6 +13,17 @@ namespace tagmix {
 
 namespace {
 
+// A failure of an open that nothing nearer notes (the name rules, a file
+// refused as one already open, a lack of memory) is told as the opening of
+// the name: by its full path once it has one, else as it was given.
+auto NotingOpening(const std::string& name, const std::string& fullPath,
+                   const std::string& hostPath, FileStep step) {
+  return [&name, &fullPath, &hostPath, step](FailureNote& note) {
+    note.SetFile(fullPath.empty() ? name : fullPath, hostPath);
+    note.SetStep(step, 0);
+  };
+}
+
 template <typename Predicate>
 bool AnyOpen(const FileTable& files, Predicate matches) {
   for (int number = 1; number <= FileTable::kHighestNumber; ++number) {
@@ -23,20 +34,23 @@ bool AnyOpen(const FileTable& files, Predicate matches) {
 
 }  // namespace
 
-FileTable::FileTable(FileHost& host, std::size_t readBlockSize, std::size_t writeBlockSize)
-    : host_(host), readBlockSize_(readBlockSize), writeBlockSize_(writeBlockSize) {}
+FileTable::FileTable(FileHost& host, std::size_t readBlockSize, std::size_t writeBlockSize,
+                     LineEnd lineEnd)
+    : host_(host),
+      readBlockSize_(readBlockSize),
+      writeBlockSize_(writeBlockSize),
+      lineEnd_(lineEnd) {}
 
 bool FileTable::IsOpen(int number) const { return Get(number) != nullptr; }
 
-std::string FileTable::InputPath(int number, const std::string& name,
-                                 const std::optional<Device>& device) const {
-  std::string fullPath = device ? std::string() : HostFullPath(name, host_);
+void FileTable::InputPath(int number, const std::string& name, const std::optional<Device>& device,
+                          std::string& fullPath) const {
+  fullPath = device ? std::string() : HostFullPath(name, host_);
   if (!IsValidNumber(number)) RaiseRunError(code::kBadFileNameOrNumber);
   if (IsOpen(number)) RaiseRunError(code::kFileAlreadyOpen);
   if (device && device->input == DeviceInput::kUnavailable) {
     RaiseRunError(code::kDeviceUnavailable);
   }
-  return fullPath;
 }
 
 OpenResult FileTable::OpenReadable(const std::optional<Device>& device,
@@ -50,17 +64,28 @@ OpenResult FileTable::OpenReadable(const std::optional<Device>& device,
 // A lack of memory for the names of a file being opened, or for its
 // reader or writer, is a lack of memory for the file's state: 7.
 InputFile& FileTable::OpenInput(int number, const std::string& name) {
+  std::string fullPath;
+  std::string hostPath;
+  NotedOnFailure noted(failure_,
+                       NotingOpening(name, fullPath, hostPath, FileStep::kOpeningForReading));
   if (name.empty()) RaiseRunError(code::kBadFileNameOrNumber);
   std::optional<Device> device = DeviceOfName(name);
-  std::string fullPath =
-      WithMemory(code::kOutOfMemory, [&] { return InputPath(number, name, device); });
+  WithMemory(code::kOutOfMemory, [&] {
+    InputPath(number, name, device, fullPath);
+    if (!device) hostPath = host_.HostPathName(fullPath);
+  });
 
   // The reader and its block are had before the host is asked to open
   // anything, so that a lack of memory leaves no handle open.
-  std::unique_ptr<InputFile> file = InputFile::Make(host_, std::move(fullPath), readBlockSize_);
+  std::unique_ptr<InputFile> file = WithMemory(code::kOutOfMemory, [&] {
+    std::unique_ptr<InputFile> made = InputFile::Make(host_, fullPath, readBlockSize_);
+    made->SetNote(failure_, hostPath);
+    return made;
+  });
   OpenResult opened = OpenReadable(device, file->fullPath());
   if (!opened.ok()) {
-    RaiseRunError(CodeForFault(FileOperation::kOpenForReading, opened.fault, device.has_value()));
+    RaiseRunError(file->Refusal(FileStep::kOpeningForReading, FileOperation::kOpenForReading,
+                                opened.fault, device.has_value()));
   }
   // From here a failure closes the handle with the file.
   file->Attach(opened.handle);
@@ -75,9 +100,12 @@ InputFile& FileTable::OpenInput(int number, const std::string& name) {
   return input;
 }
 
-std::string FileTable::OutputPath(int number, const std::string& name) const {
+void FileTable::OutputPath(int number, const std::string& name, std::string& fullPath,
+                           std::string& hostPath) const {
   if (name.empty()) RaiseRunError(code::kBadFileNameOrNumber);
-  std::string fullPath = HostFullPath(name, host_);
+  fullPath = HostFullPath(name, host_);
+  // Had first: a file refused as one already open is named by it too.
+  hostPath = host_.HostPathName(fullPath);
   if (!IsValidNumber(number)) RaiseRunError(code::kBadFileNameOrNumber);
   if (IsOpen(number) || IsPathOpen(fullPath)) RaiseRunError(code::kFileAlreadyOpen);
   // The same file by another spelling or through a link: caught before the
@@ -87,20 +115,28 @@ std::string FileTable::OutputPath(int number, const std::string& name) const {
       identity && (IsIdentityOpen(*identity) || IsProtected(*identity))) {
     RaiseRunError(code::kFileAlreadyOpen);
   }
-  return fullPath;
 }
 
 OutputFile& FileTable::OpenOutput(int number, const std::string& name) {
-  std::string fullPath = WithMemory(code::kOutOfMemory, [&] { return OutputPath(number, name); });
+  std::string fullPath;
+  std::string hostPath;
+  NotedOnFailure noted(failure_,
+                       NotingOpening(name, fullPath, hostPath, FileStep::kOpeningForWriting));
+  WithMemory(code::kOutOfMemory, [&] { OutputPath(number, name, fullPath, hostPath); });
   // The file's block is had before the file system is touched, so that a
   // lack of memory leaves an existing file as it was and creates none.
-  std::unique_ptr<OutputFile> file = OutputFile::Make(host_, std::move(fullPath), writeBlockSize_);
+  std::unique_ptr<OutputFile> file = WithMemory(code::kOutOfMemory, [&] {
+    std::unique_ptr<OutputFile> made = OutputFile::Make(host_, fullPath, writeBlockSize_, lineEnd_);
+    made->SetNote(failure_, hostPath);
+    return made;
+  });
 
   OpenResult opened = host_.OpenForWriting(file->fullPath());
   bool existed = opened.fault != Fault::kFileNotFound;
   if (!existed) opened = host_.CreateNewFile(file->fullPath());
   if (!opened.ok()) {
-    RaiseRunError(CodeForFault(FileOperation::kOpenForWriting, opened.fault, false));
+    RaiseRunError(file->Refusal(existed ? FileStep::kOpeningForWriting : FileStep::kCreating,
+                                FileOperation::kOpenForWriting, opened.fault, false));
   }
   // From here a failure closes the handle with the file.
   file->Attach(opened.handle);
@@ -108,7 +144,8 @@ OutputFile& FileTable::OpenOutput(int number, const std::string& name) {
   // file then holds only bytes written since this open.
   if (existed) {
     if (Fault fault = host_.Truncate(opened.handle); fault != Fault::kNone) {
-      RaiseRunError(CodeForFault(FileOperation::kOpenForWriting, fault, false));
+      RaiseRunError(
+          file->Refusal(FileStep::kCuttingOff, FileOperation::kOpenForWriting, fault, false));
     }
   }
   OutputFile& output = *file;

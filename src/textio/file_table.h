@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "base/line_end.h"
 #include "base/run_error.h"
 #include "host/file_host.h"
 #include "textio/device_names.h"
+#include "textio/failure_note.h"
 #include "textio/input_file.h"
 #include "textio/open_file.h"
 #include "textio/output_file.h"
@@ -33,9 +35,10 @@ class FileTable {
   static constexpr int kHighestNumber = 255;
 
   /// The table of a run on the host, whose readers and writers get blocks
-  /// of the given sizes.
+  /// of the given sizes, and whose writers end their lines with `lineEnd`.
   explicit FileTable(FileHost& host, std::size_t readBlockSize = InputFile::kDefaultBlockSize,
-                     std::size_t writeBlockSize = OutputFile::kDefaultBlockSize);
+                     std::size_t writeBlockSize = OutputFile::kDefaultBlockSize,
+                     LineEnd lineEnd = OutputFile::kDefaultLineEnd);
 
   static bool IsValidNumber(int number) { return number >= 1 && number <= kHighestNumber; }
   /// Whether the number names an open file; false for one out of range.
@@ -93,6 +96,9 @@ class FileTable {
   void Protect(const FileIdentity& identity);
   bool IsProtected(const FileIdentity& identity) const;
 
+  /// The line end of every file this table opens for writing.
+  LineEnd outputLineEnd() const { return lineEnd_; }
+
   /// Closes the file under the number, reader or writer, and frees it; a
   /// free number is ignored. Raises the code of a failed close; the number
   /// is free afterwards all the same.
@@ -100,20 +106,27 @@ class FileTable {
   /// Closes every open file in number order, up to the first that fails:
   /// that one's number is freed, the files after it stay open, and its
   /// number and code are returned. Never raises.
-  std::optional<CloseFailure> CloseAll();
+  [[nodiscard]] std::optional<CloseFailure> CloseAll();
+
+  /// What is known of the failure of the run beyond its code: noted by the
+  /// files and the opens as they fail, and by the phases (NotedOnFailure).
+  FailureNote& failure() { return failure_; }
+  const FailureNote& failure() const { return failure_; }
 
  private:
-  /// The full path of a name to be opened for reading under the number
-  /// (empty for a device), after the checks that come before the host is
-  /// asked to open it.
-  std::string InputPath(int number, const std::string& name,
-                        const std::optional<Device>& device) const;
+  /// Puts in `fullPath` the full path of a name to be opened for reading
+  /// under the number (empty for a device), then makes the checks that come
+  /// before the host is asked to open it.
+  void InputPath(int number, const std::string& name, const std::optional<Device>& device,
+                 std::string& fullPath) const;
   /// Opens what the name leads to: the file of the full path, or what the
   /// device stands for (textio/device_names.h).
   OpenResult OpenReadable(const std::optional<Device>& device, const std::string& fullPath);
-  /// The full path of a name to be opened for writing under the number,
-  /// after the checks that come before the file system is asked.
-  std::string OutputPath(int number, const std::string& name) const;
+  /// Puts in `fullPath` and `hostPath` the full path of a name to be opened
+  /// for writing under the number and the host path it leads to, then makes
+  /// the checks that come before the file system is asked.
+  void OutputPath(int number, const std::string& name, std::string& fullPath,
+                  std::string& hostPath) const;
   /// Closes and frees the file under the number, if one is open there; the
   /// code of a failed close.
   std::optional<ErrorCode> CloseNumber(int number);
@@ -121,7 +134,9 @@ class FileTable {
   FileHost& host_;
   std::size_t readBlockSize_;
   std::size_t writeBlockSize_;
+  LineEnd lineEnd_;
   std::array<std::unique_ptr<OpenFile>, kHighestNumber + 1> files_;
+  FailureNote failure_;
   std::vector<FileIdentity> protected_;
 };
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/ascii_case.h"
+#include "base/path_components.h"
 #include "base/run_error.h"
 
 namespace tagmix {
@@ -16,8 +17,6 @@ constexpr std::size_t kMaxBaseLength = 8;
 
 // "C:\" is counted in every full path.
 constexpr std::size_t kDriveAndRootLength = 3;
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -47,20 +46,6 @@ struct Component {
   std::string text;
   bool fromName;  // false for the current directory's components
 };
-
-std::vector<std::string_view> Split(std::string_view text) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || IsSeparator(text[i])) {
-      // A doubled or trailing separator gives an empty component, which names
-      // nothing and is passed over.
-      if (i > start) parts.push_back(text.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return parts;
-}
 
 // One component of the name in its 8.3 form, capitalised; the failure is 64.
 std::optional<ErrorCode> ShapeComponent(std::string_view part, std::string& out) {
@@ -104,7 +89,7 @@ std::size_t CountedLength(const std::vector<Component>& components) {
 std::optional<ErrorCode> AddNameComponents(std::string_view rest,
                                            std::vector<Component>& components) {
   std::string shaped;
-  for (std::string_view part : Split(rest)) {
+  for (std::string_view part : SplitPath(rest)) {
     if (part == ".") continue;
     if (part == "..") {
       if (components.empty()) return code::kBadFileName;
@@ -130,10 +115,10 @@ FullPathResult BuildFullPath(std::string_view name, char currentDrive,
   }
 
   std::vector<Component> components;
-  if (rest.empty() || !IsSeparator(rest[0])) {
+  if (rest.empty() || !IsPathSeparator(rest[0])) {
     std::optional<std::string> directory = currentDirectory(drive);
     if (!directory) return {"", code::kDeviceUnavailable};
-    for (std::string_view part : Split(*directory)) {
+    for (std::string_view part : SplitPath(*directory)) {
       components.push_back(Component{std::string(part), false});
     }
   }

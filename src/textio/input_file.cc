@@ -49,8 +49,9 @@ void InputFile::Attach(Handle handle) {
 
 InputFile::~InputFile() {
   // Only reached without Close when the open itself failed or the table goes
-  // away; a reader holds nothing that must be written.
-  if (handle_ != kNoHandle) host_.Close(handle_);
+  // away; a reader holds nothing that must be written, so a refused close
+  // loses nothing.
+  if (handle_ != kNoHandle) static_cast<void>(host_.Close(handle_));
 }
 
 void InputFile::DetectDevice() {
@@ -58,7 +59,7 @@ void InputFile::DetectDevice() {
   isDevice_ = true;
   search_ = &kDeviceSearch;
   if (Fault fault = host_.SetRawMode(handle_); fault != Fault::kNone) {
-    RaiseRunError(CodeForFault(FileOperation::kSetRawMode, fault, true));
+    RaiseRunError(Refusal(FileStep::kSwitchingToRawMode, FileOperation::kSetRawMode, fault, true));
   }
 }
 
@@ -68,7 +69,7 @@ std::optional<ErrorCode> InputFile::Close() {
   SetOpen(false);
   Fault fault = host_.Close(handle);
   if (fault == Fault::kNone) return std::nullopt;
-  return CodeForFault(FileOperation::kRead, fault, isDevice_);
+  return Refusal(FileStep::kClosing, FileOperation::kRead, fault, isDevice_);
 }
 
 void InputFile::MarkEnded() {
@@ -84,7 +85,7 @@ bool InputFile::Refill() {
   std::size_t request = isDevice_ ? 1 : blockSize_;
   TransferResult got = host_.Read(handle_, block_, request);
   if (got.fault != Fault::kNone) {
-    RaiseRunError(CodeForFault(FileOperation::kRead, got.fault, isDevice_));
+    RaiseRunError(Refusal(FileStep::kReading, FileOperation::kRead, got.fault, isDevice_));
   }
   if (got.count == 0) {
     MarkEnded();
@@ -127,10 +128,12 @@ void InputFile::Append(std::string& line, const char* bytes, std::size_t count,
   std::size_t size = line.size() + count;
   if (size > kMaxLineLength) {
     // Byte by byte the text memory would give out first if it is smaller.
-    textSpace.Check(kMaxLineLength + 1);
+    CheckRoom(textSpace, kMaxLineLength + 1, lines_);
+    NoteFailure(FileStep::kReading, Fault::kNone, lines_);
+    NoteWhat(code::kIllegalFunctionCall, "longer than 32766 bytes");
     RaiseLineTooLong();
   }
-  textSpace.Check(size);
+  CheckRoom(textSpace, size, lines_);
   WithMemory(code::kOutOfStringSpace, [&] { line.append(bytes, count); });
 }
 
@@ -152,8 +155,20 @@ const char* InputFile::FindStopByte(const char* from, const char* end) const {
   return from;
 }
 
+void InputFile::RaiseNoRoom(const TextSpace& textSpace, std::size_t size, long line) const {
+  NoteFailure(FileStep::kReading, Fault::kNone, line);
+  textSpace.Check(size);
+  // Check raises: there is no room.
+  RaiseRunError(code::kOutOfStringSpace);
+}
+
+void InputFile::RaisePastEnd() const {
+  NoteFailure(FileStep::kReading, Fault::kNone, lines_);
+  RaiseRunError(code::kInputPastEndOfFile);
+}
+
 std::string_view InputFile::ReadLineViewSlowly(const TextSpace& textSpace) {
-  if (!Peek()) RaiseRunError(code::kInputPastEndOfFile);
+  if (!Peek()) RaisePastEnd();
   // The common line lies whole in the block and ends in an LF, or in a CR
   // with its look-ahead byte in the block too: it is handed out where it
   // stands.
@@ -163,7 +178,8 @@ std::string_view InputFile::ReadLineViewSlowly(const TextSpace& textSpace) {
   std::size_t length = static_cast<std::size_t>(stop - start);
   bool endsHere = stop != end && (*stop == kLineFeed || (*stop == kReturn && end - stop >= 2));
   if (endsHere && length <= kMaxLineLength) {
-    textSpace.Check(length);
+    CheckRoom(textSpace, length, lines_ + 1);
+    ++lines_;
     position_ += length + 1;
     if (*stop == kReturn && block_[position_] == kLineFeed) ++position_;
     return {start, length};
@@ -174,7 +190,8 @@ std::string_view InputFile::ReadLineViewSlowly(const TextSpace& textSpace) {
 
 void InputFile::ReadLine(std::string& line, const TextSpace& textSpace) {
   line.clear();
-  if (!Peek()) RaiseRunError(code::kInputPastEndOfFile);
+  if (!Peek()) RaisePastEnd();
+  ++lines_;
   while (Peek()) {
     const char* start = block_ + position_;
     const char* end = block_ + filled_;

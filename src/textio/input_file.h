@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/line_end.h"
 #include "host/file_host.h"
 #include "textio/line_stops.h"
 #include "textio/open_file.h"
@@ -61,28 +62,33 @@ class InputFile : public OpenFile {
   std::string_view ReadLineView(const TextSpace& textSpace) {
     if (std::optional<std::string_view> line = PlainLine();
         line && line->size() <= kMaxLineLength) {
-      textSpace.Check(line->size());
+      CheckRoom(textSpace, line->size(), lines_ + 1);
       position_ += line->size() + 2;
+      ++lines_;
       return *line;
     }
     return ReadLineViewSlowly(textSpace);
   }
   /// Takes the lines at the front of the block for as long as `isOrdinary`
-  /// holds for them and each stands there as it would be written back: its
-  /// bytes, then CR LF, with no byte the line rules change, and no longer
-  /// than a line may be nor than the text memory would take. Returns them as
-  /// one view, each line with its CR LF, valid until the next read, AtEnd or
-  /// Close of this file; the first line that is not taken is read next. Reads
-  /// nothing from the host and raises nothing, so taking lines here and
-  /// writing the view at once is the same as reading each with ReadLineView
-  /// and writing it with its line end.
+  /// holds for them and each stands there as it would be written back to a
+  /// file whose lines end in `written`: its bytes, then that line end, with
+  /// no byte the line rules change, and no longer than a line may be nor than
+  /// the text memory would take. Returns them as one view, each line with its
+  /// line end, valid until the next read, AtEnd or Close of this file; the
+  /// first line that is not taken is read next. Reads nothing from the host
+  /// and raises nothing, so taking lines here and writing the view at once
+  /// is the same as reading each with ReadLineView and writing it with the
+  /// line end `written`.
   template <typename IsOrdinary>
-  std::string_view TakeOrdinaryLines(const TextSpace& textSpace, IsOrdinary isOrdinary);
+  std::string_view TakeOrdinaryLines(const TextSpace& textSpace, LineEnd written,
+                                     IsOrdinary isOrdinary);
   /// True exactly when the next ReadLine would raise 62; consumes nothing but
   /// may read a block, and raises as ReadLine does for a refused read.
   bool AtEnd() { return !Peek(); }
 
   bool isDevice() const { return isDevice_; }
+  /// The number of the line read last, or being read: 0 before the first.
+  long lineNumber() const { return lines_; }
   const std::string& fullPath() const override { return fullPath_; }
   std::optional<FileIdentity> identity() const override { return identity_; }
   /// Closes the handle; the mapped code when the host refuses.
@@ -96,6 +102,14 @@ class InputFile : public OpenFile {
   static constexpr std::size_t kBlockFront = 16;
 
   std::string_view ReadLineViewSlowly(const TextSpace& textSpace);
+  /// Notes where the file ended and raises 62.
+  [[noreturn]] void RaisePastEnd() const;
+  /// Raises 14, noting the line, when the text memory has no room for `size`
+  /// bytes of it.
+  void CheckRoom(const TextSpace& textSpace, std::size_t size, long line) const {
+    if (size > textSpace.room()) RaiseNoRoom(textSpace, size, line);
+  }
+  [[noreturn]] void RaiseNoRoom(const TextSpace& textSpace, std::size_t size, long line) const;
   /// Whether a byte can be delivered; it is then block_[position_].
   bool Peek();
   /// Marks in `stops_` each byte of the block that ends an ordinary run (see
@@ -117,6 +131,18 @@ class InputFile : public OpenFile {
       return std::nullopt;
     }
     return std::string_view(block_ + position_, stop - position_);
+  }
+  /// Where the line that ends at the stop `stop` is followed by the next,
+  /// when the stop and the byte after it are the line end `written` whole
+  /// within the block; 0 when they are not.
+  static std::size_t AfterLineEnd(const char* block, std::size_t stop, std::size_t filled,
+                                  LineEnd written) {
+    if (written == LineEnd::kLf) {
+      // A marked LF follows no CR: it is a line end of its own.
+      return stop < filled && block[stop] == kLineFeed ? stop + 1 : 0;
+    }
+    const bool crLf = stop + 1 < filled && block[stop] == kReturn && block[stop + 1] == kLineFeed;
+    return crLf ? stop + 2 : 0;
   }
   /// The first stop byte of this file (a disk file's or a device's) in
   /// [from, end), or end.
@@ -142,6 +168,7 @@ class InputFile : public OpenFile {
   std::size_t filled_ = 0;
   bool isDevice_ = false;
   bool ended_ = false;
+  long lines_ = 0;
   /// The search for this file's stop bytes, a disk file's or a device's.
   const StopSearch* search_;
   std::string lineBuffer_;
@@ -153,10 +180,12 @@ class InputFile : public OpenFile {
 [[noreturn]] void RaiseLineTooLong();
 
 // The stops are walked with the word of bits in hand: a line that ends in CR
-// LF leaves no stop between its CR and the next line, so clearing the CR's
-// bit gives the next line's end.
+// LF leaves no stop between its CR and the next line, nor does one that ends
+// in an LF alone, so clearing the bit of the line's stop gives the next
+// line's end.
 template <typename IsOrdinary>
-std::string_view InputFile::TakeOrdinaryLines(const TextSpace& textSpace, IsOrdinary isOrdinary) {
+std::string_view InputFile::TakeOrdinaryLines(const TextSpace& textSpace, LineEnd written,
+                                              IsOrdinary isOrdinary) {
   const std::size_t start = position_;
   // Empty, but at the position, as a run that stops at once would be.
   // NOLINTNEXTLINE(bugprone-string-constructor)
@@ -165,18 +194,22 @@ std::string_view InputFile::TakeOrdinaryLines(const TextSpace& textSpace, IsOrdi
   const char* const block = block_;
   const std::size_t filled = filled_;
   std::size_t position = start;
+  long lines = lines_;
   std::size_t word = position / 64;
   std::uint64_t bits = stops_[word] & (~std::uint64_t{0} << (position % 64));
   for (;;) {
     while (bits == 0) bits = stops_[++word];
     const std::size_t stop = 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
-    if (stop + 1 >= filled || block[stop] != kReturn || block[stop + 1] != kLineFeed) break;
+    const std::size_t next = AfterLineEnd(block, stop, filled, written);
+    if (next == 0) break;
     const std::string_view line(block + position, stop - position);
     if (line.size() > longest || !isOrdinary(line)) break;
-    position = stop + 2;
+    position = next;
+    ++lines;
     bits &= bits - 1;
   }
   position_ = position;
+  lines_ = lines;
   return {block + start, position - start};
 }
 

@@ -3,9 +3,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "base/run_error.h"
 #include "host/host.h"
+#include "textio/failure_note.h"
+#include "textio/fault_codes.h"
 
 namespace tagmix {
 
@@ -23,6 +27,27 @@ class OpenFile {
   virtual ~OpenFile() = default;
   /// The full path it was opened by (empty for a device name).
   virtual const std::string& fullPath() const = 0;
+  /// The host's own path that the full path leads to, as a failure names
+  /// it (empty for a device or none).
+  const std::string& hostPath() const { return hostPath_; }
+  /// Where the file notes its failures, and its host path: given by the file
+  /// table before the file is opened.
+  void SetNote(FailureNote& note, std::string hostPath) {
+    note_ = &note;
+    hostPath_ = std::move(hostPath);
+  }
+  /// Notes the file and the step in its note, with the fault's error number
+  /// and the line at fault (0 for none).
+  void NoteFailure(FileStep step, Fault fault = Fault::kNone, long line = 0) const;
+  /// Notes what a failure of the code means for this file (a constant text).
+  void NoteWhat(ErrorCode code, std::string_view what) const {
+    if (note_ != nullptr) note_->SetWhat(code, what);
+  }
+  /// Notes a refusal of the host at the step and gives its code.
+  ErrorCode Refusal(FileStep step, FileOperation operation, Fault fault, bool onDevice) const {
+    NoteFailure(step, fault);
+    return CodeForFault(operation, fault, onDevice);
+  }
   /// The file it is, if the host can tell.
   virtual std::optional<FileIdentity> identity() const = 0;
   /// Writes out what a writer still holds and closes the handle; the code of
@@ -42,6 +67,8 @@ class OpenFile {
  private:
   Kind kind_;
   bool open_ = false;
+  FailureNote* note_ = nullptr;
+  std::string hostPath_;
 };
 
 }  // namespace tagmix

@@ -12,18 +12,21 @@ namespace tagmix {
 
 // The file's state and block are the memory of a file being opened: 7.
 std::unique_ptr<OutputFile> OutputFile::Make(FileHost& host, std::string fullPath,
-                                             std::size_t blockSize) {
+                                             std::size_t blockSize, LineEnd lineEnd) {
   return WithMemory(code::kOutOfMemory, [&] {
-    return std::unique_ptr<OutputFile>(new OutputFile(host, std::move(fullPath), blockSize));
+    return std::unique_ptr<OutputFile>(
+        new OutputFile(host, std::move(fullPath), blockSize, lineEnd));
   });
 }
 
-OutputFile::OutputFile(FileHost& host, std::string fullPath, std::size_t blockSize)
+OutputFile::OutputFile(FileHost& host, std::string fullPath, std::size_t blockSize, LineEnd lineEnd)
     : OpenFile(Kind::kWriter),
       host_(host),
       fullPath_(std::move(fullPath)),
       block_(std::make_unique_for_overwrite<char[]>(blockSize)),
-      blockSize_(blockSize) {}
+      blockSize_(blockSize),
+      lineEnd_(lineEnd),
+      lineEndBytes_(LineEndBytes(lineEnd)) {}
 
 void OutputFile::Attach(Handle handle) {
   handle_ = handle;
@@ -32,7 +35,9 @@ void OutputFile::Attach(Handle handle) {
 }
 
 OutputFile::~OutputFile() {
-  if (handle_ != kNoHandle) host_.Close(handle_);
+  // Still open only when a failure has already ended the run, whose report
+  // is the one the sysop sees; a refused close here has nothing to add.
+  if (handle_ != kNoHandle) static_cast<void>(host_.Close(handle_));
 }
 
 void OutputFile::WriteSlowly(const char* data, std::size_t size) {
@@ -57,12 +62,14 @@ std::optional<ErrorCode> OutputFile::HandOver() {
   Fault fault = wrote.fault;
   if (fault == Fault::kNone && wrote.count < size) fault = Fault::kDiskFull;
   if (fault == Fault::kNone) return std::nullopt;
-  ErrorCode code = CodeForFault(FileOperation::kWrite, fault, false);
+  ErrorCode code = Refusal(FileStep::kWriting, FileOperation::kWrite, fault, false);
   // A full disk ends the file where it stands: what fit stays, and the end
   // of the run must not try to write it again. The block counts as full from
   // then on, so that any later write leaves the common path and is refused.
   if (code == code::kDiskFull) {
-    CloseHandle();
+    // The full disk is what is reported; a refused close after it adds
+    // nothing.
+    (void)CloseHandle();
     held_ = blockSize_;
   }
   return code;
@@ -71,16 +78,14 @@ std::optional<ErrorCode> OutputFile::HandOver() {
 std::optional<ErrorCode> OutputFile::FlushToDisk() {
   Fault fault = host_.Flush(handle_);
   if (fault == Fault::kNone) return std::nullopt;
-  return CodeForFault(FileOperation::kWrite, fault, false);
+  return Refusal(FileStep::kFinalFlush, FileOperation::kWrite, fault, false);
 }
 
-std::optional<ErrorCode> OutputFile::CloseHandle() {
+Fault OutputFile::CloseHandle() {
   Handle handle = handle_;
   handle_ = kNoHandle;
   SetOpen(false);
-  Fault fault = host_.Close(handle);
-  if (fault == Fault::kNone) return std::nullopt;
-  return CodeForFault(FileOperation::kWrite, fault, false);
+  return host_.Close(handle);
 }
 
 std::optional<ErrorCode> OutputFile::Close() {
@@ -89,9 +94,11 @@ std::optional<ErrorCode> OutputFile::Close() {
   // The sysop's next step puts this file in the control file's place: it is
   // written only once it is on the disk itself, where a power cut keeps it.
   if (!written && isOpen()) written = FlushToDisk();
-  std::optional<ErrorCode> closed = isOpen() ? CloseHandle() : std::nullopt;
+  if (!isOpen()) return written;
+  Fault closed = CloseHandle();
   // The write's failure comes first; it happened first.
-  return written ? written : closed;
+  if (written || closed == Fault::kNone) return written;
+  return Refusal(FileStep::kClosing, FileOperation::kWrite, closed, false);
 }
 
 }  // namespace tagmix

@@ -7,16 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "base/line_end.h"
 #include "base/run_error.h"
 #include "host/file_host.h"
 #include "textio/open_file.h"
 
 namespace tagmix {
 
-/// The line end WriteLine writes; the console's is the same.
-inline constexpr std::string_view kLineEnd = "\r\n";
-
-/// One file open for writing: its handle and one block of held-back bytes.
+/// One file open for writing: its handle, one block of held-back bytes and
+/// the line end that every line written to it ends with.
 /// Bytes are copied into the block as they come; the block is handed to the
 /// host when the next byte finds it full, and what is left at Close. So a
 /// write failure surfaces on a later write, or at Close.
@@ -26,11 +25,13 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 class OutputFile : public OpenFile {
  public:
   static constexpr std::size_t kDefaultBlockSize = std::size_t{64} * 1024;
+  /// The board reads its control file in DOS text, on every system.
+  static constexpr LineEnd kDefaultLineEnd = LineEnd::kCrLf;
 
   /// A file with its block and no handle yet, made before the file system
   /// is asked to open anything. Raises 7 when there is no memory for it.
   static std::unique_ptr<OutputFile> Make(FileHost& host, std::string fullPath,
-                                          std::size_t blockSize);
+                                          std::size_t blockSize, LineEnd lineEnd);
   /// Takes over an open handle; it is closed when the file is closed or
   /// destroyed.
   void Attach(Handle handle);
@@ -55,19 +56,22 @@ class OutputFile : public OpenFile {
     }
     WriteSlowly(bytes.data(), bytes.size());
   }
-  /// Write of the bytes and then CR LF, with the same failures.
+  /// Write of the bytes and then the line end, with the same failures.
   void WriteLine(std::string_view bytes) {
     // The common line and its end fit the block at once: one check, one copy.
-    if (bytes.size() + 2 <= blockSize_ - held_) {
+    if (bytes.size() + lineEndBytes_.size() <= blockSize_ - held_) {
       std::memcpy(block_.get() + held_, bytes.data(), bytes.size());
       held_ += bytes.size();
-      block_[held_++] = '\r';
-      block_[held_++] = '\n';
+      std::memcpy(block_.get() + held_, lineEndBytes_.data(), lineEndBytes_.size());
+      held_ += lineEndBytes_.size();
       return;
     }
     Write(bytes);
-    Write(kLineEnd);
+    Write(lineEndBytes_);
   }
+  /// The line end of this file; lines put together elsewhere and written
+  /// whole end with it too.
+  LineEnd lineEnd() const { return lineEnd_; }
   /// Hands over what is held, has the host put it on the disk (Flush), then
   /// closes the handle. On any failure the handle is closed too, and the
   /// code is returned as Write would raise it (61 for lack of room, a
@@ -79,7 +83,7 @@ class OutputFile : public OpenFile {
   std::optional<FileIdentity> identity() const override { return identity_; }
 
  private:
-  OutputFile(FileHost& host, std::string fullPath, std::size_t blockSize);
+  OutputFile(FileHost& host, std::string fullPath, std::size_t blockSize, LineEnd lineEnd);
 
   void WriteSlowly(const char* data, std::size_t size);
   /// Gives the held bytes to the host and empties the block; the code of
@@ -87,8 +91,8 @@ class OutputFile : public OpenFile {
   std::optional<ErrorCode> HandOver();
   /// Has the host put what it took on the disk; the code of a failure, if any.
   std::optional<ErrorCode> FlushToDisk();
-  /// Closes the handle; the code of a refused close, if any.
-  std::optional<ErrorCode> CloseHandle();
+  /// Closes the handle; the host's fault, if it refused.
+  Fault CloseHandle();
 
   FileHost& host_;
   Handle handle_ = kNoHandle;
@@ -97,6 +101,8 @@ class OutputFile : public OpenFile {
   std::unique_ptr<char[]> block_;
   std::size_t blockSize_;
   std::size_t held_ = 0;
+  LineEnd lineEnd_;
+  std::string_view lineEndBytes_;
 };
 
 inline OutputFile* OpenFile::AsOutput() {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "textio/console.h"
+#include "textio/failure_note.h"
 
 namespace tagmix {
 
@@ -15,22 +16,27 @@ struct RunNames {
   const std::string& controlFilePath;
 };
 
-/// The one way the phases of a run report on the console: it knows the
-/// run's names and the console, and each kind of report is one call here, so
-/// that what is said about the areas, and whether it is said at all, is
-/// decided in this one place. A report is made of items, so that the
-/// console's width rule may move a part that does not fit to the next line,
-/// but never breaks one.
+/// The one way the phases of a run report: it knows the run's names, the
+/// console and the note of a failure. Each kind of report on the console is
+/// one call here, so that what is said about the areas, and whether it is
+/// said at all, is decided in this one place; a report is made of items, so
+/// that the console's width rule may move a part that does not fit to the
+/// next line, but never breaks one. What a phase knows of a failure goes to
+/// the note, from which the run's end writes its line on standard error
+/// (run/failure_line.h).
 class RunReport {
  public:
   /// The names must outlive the report: it keeps them by reference.
-  RunReport(Console& console, const std::string& areaListPath, const std::string& controlFilePath)
-      : console_(console), names_{areaListPath, controlFilePath} {}
-  RunReport(Console&, std::string&&, const std::string&) = delete;
-  RunReport(Console&, const std::string&, std::string&&) = delete;
-  RunReport(Console&, std::string&&, std::string&&) = delete;
+  RunReport(Console& console, FailureNote& failure, const std::string& areaListPath,
+            const std::string& controlFilePath)
+      : console_(console), failure_(failure), names_{areaListPath, controlFilePath} {}
+  RunReport(Console&, FailureNote&, std::string&&, const std::string&) = delete;
+  RunReport(Console&, FailureNote&, const std::string&, std::string&&) = delete;
+  RunReport(Console&, FailureNote&, std::string&&, std::string&&) = delete;
 
   const RunNames& names() const { return names_; }
+  /// The note of a failure, for what a phase knows of one.
+  FailureNote& failure() { return failure_; }
 
   /// "TOTAL ECHOS = " and the count's console text, once the area list is
   /// counted.
@@ -50,6 +56,7 @@ class RunReport {
   void Report(std::initializer_list<std::string_view> items);
 
   Console& console_;
+  FailureNote& failure_;
   RunNames names_;
 };
 

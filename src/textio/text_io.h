@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "base/line_end.h"
 #include "host/host.h"
 #include "textio/console.h"
 #include "textio/file_table.h"
@@ -17,11 +18,12 @@ namespace tagmix {
 /// holds the files it opened for its per-line calls.
 struct TextIo {
   explicit TextIo(Host& runHost, std::size_t readBlockSize = InputFile::kDefaultBlockSize,
-                  std::size_t writeBlockSize = OutputFile::kDefaultBlockSize)
+                  std::size_t writeBlockSize = OutputFile::kDefaultBlockSize,
+                  LineEnd fileLineEnd = OutputFile::kDefaultLineEnd)
       : host(runHost),
         console(runHost),
         textSpace(runHost.Facts().textMemoryLimit),
-        files(runHost, readBlockSize, writeBlockSize) {}
+        files(runHost, readBlockSize, writeBlockSize, fileLineEnd) {}
 
   /// The host's console verbs besides writing: the key prompt's wait.
   ConsoleHost& host;

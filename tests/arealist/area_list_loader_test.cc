@@ -7,6 +7,7 @@
 
 #include "base/run_error.h"
 #include "host/memory_host.h"
+#include "support/console_text.h"
 #include "support/raised_code.h"
 #include "textio/run_report.h"
 #include "textio/text_io.h"
@@ -49,12 +50,15 @@ Loaded Load(MemoryHost& host) {
   TextIo io(host);
   Loaded loaded;
   try {
-    RunReport report(io.console, kAreaListName, kControlFileName);
+    RunReport report(io.console, io.files.failure(), kAreaListName, kControlFileName);
     loaded.table = LoadAreaList(report, io);
   } catch (const RunError& error) {
     loaded.code = error.code();
   }
-  io.files.CloseAll();
+  // As the end of the run: a failure while closing is reported too.
+  if (std::optional<CloseFailure> failure = io.files.CloseAll(); failure && !loaded.code) {
+    loaded.code = failure->code;
+  }
   loaded.console = host.console();
   loaded.openHandles = host.openHandleCount();
   return loaded;
@@ -152,11 +156,11 @@ TEST(AreaListLoaderTest, CountLineAndLimits) {
     const char* name;
     int areas;
     std::optional<ErrorCode> code;
-    const char* console;
+    std::string console;
   } const kCases[] = {
-      {"none", 0, std::nullopt, "TOTAL ECHOS =  0 \r\n"},
-      {"twelve", 12, std::nullopt, "TOTAL ECHOS =  12 \r\n"},
-      {"the most the table holds", 16382, std::nullopt, "TOTAL ECHOS =  16382 \r\n"},
+      {"none", 0, std::nullopt, OnConsole("TOTAL ECHOS =  0 \n")},
+      {"twelve", 12, std::nullopt, OnConsole("TOTAL ECHOS =  12 \n")},
+      {"the most the table holds", 16382, std::nullopt, OnConsole("TOTAL ECHOS =  16382 \n")},
       {"one more than the table holds", 16383, code::kSubscriptOutOfRange, ""},
       {"the largest 16-bit count", 32767, code::kSubscriptOutOfRange, ""},
       {"beyond 16 bits", 32768, code::kOverflow, ""},
@@ -208,7 +212,7 @@ TEST(AreaListLoaderTest, EntriesThatDoNotFitInTextMemoryFailAfterTheCount) {
   host.AddFile(kAreaListPath, "h\r\nPATH1 TAG1 N1\r\nPATH2 TAG2 N2\r\nPATH3 TAG3 N3\r\n");
   Loaded loaded = Load(host);
   EXPECT_EQ(code::kOutOfStringSpace, loaded.code);
-  EXPECT_EQ("TOTAL ECHOS =  3 \r\n", loaded.console);
+  EXPECT_EQ(OnConsole("TOTAL ECHOS =  3 \n"), loaded.console);
 }
 
 // A host whose area list is rewritten between the counting and the loading
@@ -248,7 +252,7 @@ TEST(AreaListLoaderTest, AListThatChangesBetweenThePassesStopsTheRun) {
     host.changed = c.changed;
     Loaded loaded = Load(host);
     EXPECT_EQ(c.code, loaded.code);
-    EXPECT_EQ("TOTAL ECHOS =  2 \r\n", loaded.console);
+    EXPECT_EQ(OnConsole("TOTAL ECHOS =  2 \n"), loaded.console);
     EXPECT_EQ(0u, loaded.openHandles);
   }
 }

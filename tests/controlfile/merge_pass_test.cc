@@ -11,6 +11,7 @@
 #include "arealist/area_list_loader.h"
 #include "base/run_error.h"
 #include "host/memory_host.h"
+#include "support/console_text.h"
 #include "support/new_area_block.h"
 #include "support/raised_code.h"
 #include "support/run_scenarios.h"
@@ -31,17 +32,17 @@ struct Names {
 const Names kOptions{"AREAS.BBS", "BBS.CTL"};
 
 void LoadAndMerge(const Names& names, TextIo& io) {
-  RunReport report(io.console, names.areaListPath, names.controlFilePath);
+  RunReport report(io.console, io.files.failure(), names.areaListPath, names.controlFilePath);
   AreaTable table = LoadAreaList(report, io);
   MergeControlFile(report, table, io);
 }
 
 std::string Added(std::string_view tag) {
-  return "Echo " + std::string(tag) + " not in BBS.CTL - Adding area\r\n";
+  return "Echo " + std::string(tag) + OnConsole(" not in BBS.CTL - Adding area\n");
 }
 
 std::string Missing(std::string_view tag) {
-  return "Echo " + std::string(tag) + " not in AREAS.BBS\r\n";
+  return "Echo " + std::string(tag) + OnConsole(" not in AREAS.BBS\n");
 }
 
 struct Merged {
@@ -171,7 +172,7 @@ TEST_P(MergePassAtBlockSizeTest, SectionCases) {
       {"the report of a long missing tag", kFooFive,
        Lines({"AREA 1", "\tECHOMAIL " + std::string(70, 'T'), "END AREA"}),
        Lines({"AREA 1", "\tECHOMAIL " + std::string(70, 'T'), "END AREA"}) + kFooBlock,
-       "Echo " + std::string(70, 'T') + "\r\n not in AREAS.BBS\r\n" + Added("FOO"), 1},
+       "Echo " + std::string(70, 'T') + OnConsole("\n not in AREAS.BBS\n") + Added("FOO"), 1},
       {"tags differing in case do not match", kFooFive,
        Lines({"AREA 1", "\tECHOMAIL foo", "\tSCAN OLD", "END AREA"}),
        Lines({"AREA 1", "\tECHOMAIL foo", "\tSCAN OLD", "END AREA"}) + kFooBlock,
@@ -186,7 +187,7 @@ TEST_P(MergePassAtBlockSizeTest, SectionCases) {
        Lines({"C:\\P1 FOO 1:1/1", "C:\\P2 FOO 1:1/2"}),
        Lines({"AREA 1", "ECHOMAIL FOO", "SCAN OLD", "END AREA"}),
        Lines({"AREA 1", "ECHOMAIL FOO", "\tSCAN\t1:1/1", "END AREA"}),
-       "Echo FOO again in AREAS.BBS - Not added\r\n", 2},
+       OnConsole("Echo FOO again in AREAS.BBS - Not added\n"), 2},
       {"indented keywords are recognised", kFooFive,
        Lines({"  AREA 31", " \tECHOMAIL \t FOO", "\t \tSCAN OLD", "  END AREA"}),
        Lines({"  AREA 31", " \tECHOMAIL \t FOO"}) + kFooScan + Lines({"  END AREA"}), "", 1},
@@ -213,7 +214,7 @@ TEST_P(MergePassAtBlockSizeTest, SectionCases) {
     EXPECT_EQ(std::nullopt, merged.code);
     EXPECT_EQ(Lines({"MESSAGE AREAS"}) + c.wantSection + Lines({"END MESSAGE SECTION"}),
               merged.output);
-    EXPECT_EQ("TOTAL ECHOS =  " + std::to_string(c.areaCount) + " \r\n" + c.wantReports,
+    EXPECT_EQ("TOTAL ECHOS =  " + std::to_string(c.areaCount) + OnConsole(" \n") + c.wantReports,
               merged.console);
     EXPECT_EQ(0u, merged.openHandles);
   }
@@ -239,8 +240,9 @@ TEST_P(MergePassAtBlockSizeTest, AreaHeaderNumbers) {
       {"AREA -5", std::nullopt, "0020"},     // below the highest so far
       {"AREA -1E39", std::nullopt, "0020"},  // beyond the single range, but never stored
       {"AREA -1.7976931348623157E308", std::nullopt, "0020"},  // below the largest double
-      {"AREA 9999985", std::nullopt, "1E+07"},
-      {"AREA 3.4E38", std::nullopt, "3.4E+38"},
+      {"AREA 9999985", std::nullopt, "10000000"},
+      // The next multiple of ten rounds back to the highest number itself.
+      {"AREA 3.4E38", code::kOverflow, ""},
       {"AREA 1E39", code::kOverflow, ""},  // beyond the single range when stored
       {"AREA 1E400", code::kOverflow, ""},
       {"AREA 12.5%", code::kTypeMismatch, ""},
@@ -256,13 +258,46 @@ TEST_P(MergePassAtBlockSizeTest, AreaHeaderNumbers) {
                     NewAreaBlock(c.firstNew, "NEW", "C:\\NEW", Lines({"\tSCAN"})) +
                     Lines({"END MESSAGE SECTION", "TAIL"}),
                 merged.output);
-      EXPECT_EQ("TOTAL ECHOS =  1 \r\n" + Added("NEW"), merged.console);
+      EXPECT_EQ(OnConsole("TOTAL ECHOS =  1 \n") + Added("NEW"), merged.console);
     } else {
       // The header line is written before its number is read.
       EXPECT_EQ(Lines({"MESSAGE AREAS", c.header}), merged.output);
-      EXPECT_EQ("TOTAL ECHOS =  1 \r\n", merged.console);
+      EXPECT_EQ(OnConsole("TOTAL ECHOS =  1 \n"), merged.console);
     }
     EXPECT_EQ(0u, merged.openHandles);
+  }
+}
+
+// New areas get numbers in full and never one that an area before has: where
+// single precision cannot step on, the area that would repeat a number ends
+// the run with 6 before it is reported, and what came before it stays.
+TEST(MergePassTest, NewAreaNumbersNeverRepeat) {
+  struct Case {
+    const char* header;
+    std::vector<std::string> numbers;  // of the blocks written
+    std::optional<ErrorCode> code;
+  } const kCases[] = {
+      {"AREA 9999990 x", {"10000010", "10000011", "10000012"}, std::nullopt},
+      // 16,777,221 rounds to 16,777,220, the number before.
+      {"AREA 16777200 x", {"16777220"}, code::kOverflow},
+      // The largest single: nothing above it is left for a first new area.
+      {"AREA 3.4028235E38 x", {}, code::kOverflow},
+  };
+  const std::vector<std::string> tags = {"ONE", "TWO", "THREE"};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.header);
+    Merged merged = Merge(Lines({"header", "C:\\ONE ONE", "C:\\TWO TWO", "C:\\THREE THREE"}),
+                          Lines({"MESSAGE AREAS", c.header, "END MESSAGE SECTION"}));
+    EXPECT_EQ(c.code, merged.code);
+    std::string output = Lines({"MESSAGE AREAS", c.header});
+    std::string console = OnConsole("TOTAL ECHOS =  3 \n");
+    for (std::size_t i = 0; i < c.numbers.size(); ++i) {
+      output += NewAreaBlock(c.numbers[i], tags[i], "C:\\" + tags[i], Lines({"\tSCAN"}));
+      console += Added(tags[i]);
+    }
+    if (!c.code) output += Lines({"END MESSAGE SECTION"});
+    EXPECT_EQ(output, merged.output);
+    EXPECT_EQ(console, merged.console);
   }
 }
 
@@ -328,7 +363,7 @@ TEST_P(MergePassAtBlockSizeTest, WholeFiles) {
     Merged merged = Merge(Lines({"header", "C:\\FOO FOO N1"}), c.control, BlockSize());
     EXPECT_EQ(c.code, merged.code);
     EXPECT_EQ(c.want, merged.output);
-    EXPECT_EQ("TOTAL ECHOS =  1 \r\n" + c.wantReports, merged.console);
+    EXPECT_EQ(OnConsole("TOTAL ECHOS =  1 \n") + c.wantReports, merged.console);
     EXPECT_EQ(0u, merged.openHandles);
   }
 }
@@ -348,12 +383,12 @@ TEST_P(MergePassAtBlockSizeTest, NewAreasAreReadableByTheNextRunOrRefused) {
   Merged rerun = Merge(Lines({"header", " " + longest + " N1"}), *first.output, BlockSize());
   EXPECT_EQ(std::nullopt, rerun.code);
   EXPECT_EQ(first.output, rerun.output);
-  EXPECT_EQ("TOTAL ECHOS =  1 \r\n", rerun.console);
+  EXPECT_EQ(OnConsole("TOTAL ECHOS =  1 \n"), rerun.console);
 
   Merged tooLong = Merge(Lines({"header", " " + longest + "T N1"}), kControl, BlockSize());
   EXPECT_EQ(code::kIllegalFunctionCall, tooLong.code);
   EXPECT_EQ(Lines({"MESSAGE AREAS"}), tooLong.output);
-  EXPECT_EQ("TOTAL ECHOS =  1 \r\n", tooLong.console);
+  EXPECT_EQ(OnConsole("TOTAL ECHOS =  1 \n"), tooLong.console);
 }
 
 // Copied lines are not kept: a control file far larger than the memory for
@@ -376,7 +411,7 @@ TEST_P(MergePassAtBlockSizeTest, TheControlFileIsNotBoundByTextMemory) {
   Merged merged = Merge(host, kOptions, BlockSize());
   EXPECT_EQ(std::nullopt, merged.code);
   EXPECT_EQ(want, merged.output);
-  EXPECT_EQ("TOTAL ECHOS =  1 \r\n", merged.console);
+  EXPECT_EQ(OnConsole("TOTAL ECHOS =  1 \n"), merged.console);
 }
 
 TEST(MergePassTest, AMissingControlFileCreatesNoOutput) {
@@ -396,7 +431,7 @@ TEST(MergePassTest, TheNewControlFileAsControlFileIsRefusedAndKept) {
   Merged merged = Merge(host, Names{"AREAS.BBS", "$BBS$.CTL"});
   EXPECT_EQ(code::kFileAlreadyOpen, merged.code);
   EXPECT_EQ(kControl, merged.output);
-  EXPECT_EQ("TOTAL ECHOS =  1 \r\n", merged.console);
+  EXPECT_EQ(OnConsole("TOTAL ECHOS =  1 \n"), merged.console);
   EXPECT_EQ(0u, merged.openHandles);
 }
 
@@ -408,7 +443,7 @@ TEST(MergePassTest, AnOldNewControlFileIsReplacedWhole) {
   Merged merged = Merge(host);
   EXPECT_EQ(std::nullopt, merged.code);
   EXPECT_EQ(Lines({"MESSAGE AREAS", "END MESSAGE SECTION"}), merged.output);
-  EXPECT_EQ("TOTAL ECHOS =  0 \r\n", merged.console);
+  EXPECT_EQ(OnConsole("TOTAL ECHOS =  0 \n"), merged.console);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/memory_host.h"
+#include "support/console_text.h"
 #include "support/new_area_block.h"
 #include "support/raised_code.h"
 #include "support/text_lines.h"
@@ -25,18 +26,19 @@ struct Appended {
 };
 
 // Appends the unseen entries of a table made of `entries` to a fresh output,
-// numbered from `firstNumber`, with the run's names as given.
-Appended Append(const std::vector<AreaEntry>& entries, float firstNumber = 20,
+// numbered above `highestInUse` as a control file with that highest number
+// would have them, with the run's names as given.
+Appended Append(const std::vector<AreaEntry>& entries, float highestInUse = 0,
                 const std::string& controlFilePath = "BBS.CTL",
                 const std::string& areaListPath = "AREAS.BBS") {
   MemoryHost host;
   TextIo io(host);
   AreaTable table(static_cast<int>(entries.size()));
   for (std::size_t i = 0; i < entries.size(); ++i) table.Set(static_cast<int>(i) + 1, entries[i]);
-  RunReport report(io.console, areaListPath, controlFilePath);
+  RunReport report(io.console, io.files.failure(), areaListPath, controlFilePath);
   OutputFile& output = io.files.OpenOutput(2, "OUT.CTL");
   Appended appended;
-  appended.code = RaisedCode([&] { AppendNewAreas(table, firstNumber, report, output); }).code();
+  appended.code = RaisedCode([&] { AppendNewAreas(table, highestInUse, report, output); }).code();
   EXPECT_FALSE(io.files.CloseAll().has_value());
   appended.output = host.FileContents("C:\\OUT.CTL").value_or("<no file>");
   appended.console = host.console();
@@ -48,9 +50,17 @@ TEST(NewAreaWriterTest, AreaNumberTextIsFilledToFourAndNeverShortened) {
     float number;
     const char* want;
   } const kCases[] = {
-      {0, "0000"},          {7, "0007"},         {20, "0020"},
-      {140, "0140"},        {1234, "1234"},      {12345, "12345"},
-      {9999999, "9999999"}, {10000000, "1E+07"}, {12345678, "1.234568E+07"},
+      {0, "0000"},
+      {7, "0007"},
+      {20, "0020"},
+      {140, "0140"},
+      {1234, "1234"},
+      {12345, "12345"},
+      {9999999, "9999999"},
+      {10000000, "10000000"},
+      {12345678, "12345678"},
+      {16777220, "16777220"},
+      {3.4028235E38F, "340282346638528859811704183484516925440"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.want);
@@ -63,7 +73,7 @@ TEST(NewAreaWriterTest, BlocksForUnseenEntriesInTableOrder) {
                               {"C:\\ECHO\\SEEN", "SEEN", "1:1/3", false, true},
                               {"C:\\ECHO\\FOO", "FOO", "N1 N2 N3 N4 N5", true},
                               {"C:\\ECHO\\BARE", "BARE", "  "}},
-                             40, "C:\\BBS\\BBS.CTL");
+                             23, "C:\\BBS\\BBS.CTL");
   EXPECT_EQ(std::nullopt, appended.code);
   EXPECT_EQ(
       "AREA\t0040\tONE\r\n"
@@ -108,11 +118,10 @@ TEST(NewAreaWriterTest, BlocksForUnseenEntriesInTableOrder) {
       "%\r\n"
       "%\r\n",
       appended.output);
-  EXPECT_EQ(
-      "Echo ONE not in C:\\BBS\\BBS.CTL - Adding area\r\n"
-      "Echo FOO not in C:\\BBS\\BBS.CTL - Adding area\r\n"
-      "Echo BARE not in C:\\BBS\\BBS.CTL - Adding area\r\n",
-      appended.console);
+  EXPECT_EQ(OnConsole("Echo ONE not in C:\\BBS\\BBS.CTL - Adding area\n"
+                      "Echo FOO not in C:\\BBS\\BBS.CTL - Adding area\n"
+                      "Echo BARE not in C:\\BBS\\BBS.CTL - Adding area\n"),
+            appended.console);
 }
 
 // Only the first entry of a tag can be matched, so a later one is reported
@@ -125,15 +134,16 @@ TEST(NewAreaWriterTest, RepeatedTagsAreReportedAndNotAdded) {
                               {"C:\\B2", "B", "1:1/4"},
                               {"C:\\LOWER", "a", "1:1/5"},
                               {"C:\\C", "C", ""}},
-                             20, "BBS.CTL", "C:\\FD\\AREAS.BBS");
+                             0, "BBS.CTL", "C:\\FD\\AREAS.BBS");
   EXPECT_EQ(NewAreaBlock("0020", "A", "C:\\A1", Lines({"\tSCAN\t1:1/1"})) +
                 NewAreaBlock("0021", "a", "C:\\LOWER", Lines({"\tSCAN\t1:1/5"})) +
                 NewAreaBlock("0022", "C", "C:\\C", Lines({"\tSCAN"})),
             appended.output);
   EXPECT_EQ(
-      Lines({"Echo A not in BBS.CTL - Adding area", "Echo A again in C:\\FD\\AREAS.BBS - Not added",
-             "Echo B again in C:\\FD\\AREAS.BBS - Not added", "Echo a not in BBS.CTL - Adding area",
-             "Echo C not in BBS.CTL - Adding area"}),
+      ConsoleLines({"Echo A not in BBS.CTL - Adding area",
+                    "Echo A again in C:\\FD\\AREAS.BBS - Not added",
+                    "Echo B again in C:\\FD\\AREAS.BBS - Not added",
+                    "Echo a not in BBS.CTL - Adding area", "Echo C not in BBS.CTL - Adding area"}),
       appended.console);
 }
 
@@ -184,10 +194,10 @@ TEST(NewAreaWriterTest, AllSeenAddsNothing) {
 // The report is made of items, so the console's width rule moves the last one,
 // which does not fit in the 5 columns left of 80, whole to the next line.
 TEST(NewAreaWriterTest, ReportPartsMoveWholeToTheNextConsoleLine) {
-  Appended appended = Append({{"D", std::string(40, 'T'), ""}}, 20, "C:\\BBS\\CONTROL\\BBS.CTL");
-  EXPECT_EQ(
-      "Echo " + std::string(40, 'T') + " not in C:\\BBS\\CONTROL\\BBS.CTL\r\n - Adding area\r\n",
-      appended.console);
+  Appended appended = Append({{"D", std::string(40, 'T'), ""}}, 0, "C:\\BBS\\CONTROL\\BBS.CTL");
+  EXPECT_EQ("Echo " + std::string(40, 'T') +
+                OnConsole(" not in C:\\BBS\\CONTROL\\BBS.CTL\n - Adding area\n"),
+            appended.console);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace tagmix::test {
 namespace {
 
 std::string ScanLinesFor(const std::string& nodes) {
-  return ScanLines(AreaEntry{"C:\\P", "TAG", nodes});
+  return ScanLines(AreaEntry{"C:\\P", "TAG", nodes}, LineEnd::kCrLf);
 }
 
 TEST(ScanListWriterTest, FourNodesALine) {

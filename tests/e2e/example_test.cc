@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/child_process.h"
+#include "support/console_text.h"
 #include "support/scoped_temp_dir.h"
 
 namespace tagmix::test {
@@ -33,16 +34,19 @@ ChildResult RunExample(const fs::path& work) {
 
 // The console lines that do not report an added area.
 std::string WithoutAdditions(const std::string& console) {
+  const std::string added = OnConsole(" - Adding area\n");
   std::istringstream lines(console);
   std::string kept;
   for (std::string line; std::getline(lines, line);) {
-    if (!line.ends_with(" - Adding area\r")) kept += line + "\n";
+    line += '\n';
+    if (!line.ends_with(added)) kept += line;
   }
   return kept;
 }
 
 // The bundled example, run by the built program on real files, must give the
-// committed console output and new control file byte for byte.
+// committed console output (kept with the LF line ends of POSIX) and new
+// control file byte for byte.
 TEST(ExampleEndToEndTest, BundledExampleGivesTheCommittedOutput) {
   ScopedTempDir temp;
   const fs::path work = CopyExample(temp);
@@ -51,7 +55,7 @@ TEST(ExampleEndToEndTest, BundledExampleGivesTheCommittedOutput) {
   ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
 
   EXPECT_EQ(0, run.exitStatus);
-  EXPECT_EQ(ReadWholeFile(kExamples / "expected" / "console.out"), run.standardOutput);
+  EXPECT_EQ(OnConsole(ReadWholeFile(kExamples / "expected" / "console.out")), run.standardOutput);
   EXPECT_EQ(ReadWholeFile(kExamples / "expected" / "NEW.CTL"), ReadWholeFile(work / "$BBS$.CTL"));
   EXPECT_EQ(ReadWholeFile(kExamples / "AREAS.BBS"), ReadWholeFile(work / "areas.bbs"));
   EXPECT_EQ(ReadWholeFile(kExamples / "BBS.CTL"), ReadWholeFile(work / "bbs.ctl"));

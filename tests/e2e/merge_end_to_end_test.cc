@@ -6,6 +6,7 @@
 
 #include "support/banner.h"
 #include "support/child_process.h"
+#include "support/console_text.h"
 #include "support/expected_texts.h"
 #include "support/scoped_temp_dir.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kUnknownError = std::string(kUnknownErrorMessage) + "\r\n";
+const std::string kUnknownError = std::string(kUnknownErrorMessage) + std::string(kConsoleLineEnd);
 
 constexpr const char* kAreaList =
     "origin line\r\n"
@@ -32,7 +33,7 @@ constexpr const char* kNewBlock =
     "AREA\t0040\tNEW\r\n%\r\n\tECHOMAIL\tNEW\r\n\tACCESS PRIV\tSysop\r\n\tEDIT PRIV\tSysop\r\n"
     "\tPEEK PRIV\tSysop\r\n\tPATH\tC:\\MSG\\NEW\r\n\tPASSTHROUGH\r\n%\r\n\tSCAN\t2:2/2\r\n%\r\n"
     "END AREA\r\n%\r\n%\r\n";
-constexpr const char* kAdded = "Echo NEW not in BBS.CTL - Adding area\r\n";
+const std::string kAdded = OnConsole("Echo NEW not in BBS.CTL - Adding area\n");
 
 // The built program, started in `work` with these arguments after its name.
 ChildResult RunIn(const fs::path& work, std::vector<std::string> arguments) {
@@ -85,7 +86,7 @@ TEST(MergeEndToEndTest, RealFiles) {
     ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
 
     EXPECT_EQ(c.status, run.exitStatus);
-    EXPECT_EQ(kBanner + "TOTAL ECHOS =  2 \r\n" + c.console, run.standardOutput);
+    EXPECT_EQ(kBanner + OnConsole("TOTAL ECHOS =  2 \n") + c.console, run.standardOutput);
     EXPECT_TRUE(fs::exists(work / "$BBS$.CTL"));
     EXPECT_EQ(c.output, ReadWholeFile(work / "$BBS$.CTL"));
     EXPECT_EQ(c.controlFile, ReadWholeFile(work / "BBS.CTL"));
@@ -105,7 +106,7 @@ TEST(MergeEndToEndTest, RefusedRunsChangeNothing) {
   };
   const Refusal kRefusals[] = {
       {"missing control file", "-bnone.ctl", Existing::kPlainFile, 53,
-       std::string(kFileOrPathNotFoundMessage) + "\r\n"},
+       std::string(kFileOrPathNotFoundMessage) + std::string(kConsoleLineEnd)},
       {"control file is the output", "-b$BBS$.CTL", Existing::kPlainFile, 55, kUnknownError},
       // The area list is closed when the output is opened, but it was read.
       {"area list is the output", "-a$BBS$.CTL", Existing::kPlainFile, 55, kUnknownError},
@@ -145,7 +146,7 @@ TEST(MergeEndToEndTest, RefusedRunsChangeNothing) {
     ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
 
     EXPECT_EQ(r.status, run.exitStatus);
-    EXPECT_EQ(kBanner + "TOTAL ECHOS =  2 \r\n" + r.message, run.standardOutput);
+    EXPECT_EQ(kBanner + OnConsole("TOTAL ECHOS =  2 \n") + r.message, run.standardOutput);
     EXPECT_EQ(before, ReadWholeFile(output));
     EXPECT_EQ(controlFile, ReadWholeFile(work / "BBS.CTL"));
     EXPECT_EQ(kAreaList, ReadWholeFile(work / "AREAS.BBS"));

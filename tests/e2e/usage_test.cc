@@ -6,6 +6,8 @@
 
 #include "support/banner.h"
 #include "support/child_process.h"
+#include "support/console_text.h"
+#include "support/expected_texts.h"
 #include "support/scoped_temp_dir.h"
 
 namespace tagmix::test {
@@ -17,7 +19,8 @@ namespace fs = std::filesystem;
 // exactly the files it made.
 TEST(UsageEndToEndTest, TheUsageHelpAndVersionCreateNothing) {
   const std::string kCommandLine =
-      "Command line is as follows...\r\n\r\nTAGMIX -aAREAS.BBS -bBBS.CTL\r\n";
+      OnConsole("Command line is as follows...\n\nTAGMIX -aAREAS.BBS -bBBS.CTL\n");
+  const std::string kHelp = OnConsole(kHelpText);
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
@@ -25,12 +28,15 @@ TEST(UsageEndToEndTest, TheUsageHelpAndVersionCreateNothing) {
     int wantStatus;
   };
   const Case kCases[] = {
-      {"a bad option", {"-c"}, kBanner + "Error on Command Line...\r\n\r\n" + kCommandLine, 2},
-      {"--help", {"--help"}, kBanner + kCommandLine, 0},
-      {"-? after a blank", {" ", "-?"}, kBanner + kCommandLine, 0},
+      {"a bad option",
+       {"-c"},
+       kBanner + OnConsole("Error on Command Line...\n\n") + kCommandLine,
+       2},
+      {"--help", {"--help"}, kBanner + kHelp, 0},
+      {"-? after a blank", {" ", "-?"}, kBanner + kHelp, 0},
       {"--version",
        {"--version"},
-       "tagmix " TAGMIX_VERSION "\r\nCopyright (c) 2026 the tagmix authors, MIT License\r\n",
+       OnConsole("tagmix " TAGMIX_VERSION "\nCopyright (c) 2026 the tagmix authors, MIT License\n"),
        0},
   };
   for (const Case& c : kCases) {

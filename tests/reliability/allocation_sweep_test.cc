@@ -86,7 +86,9 @@ RunScenario ManyAreas(int count, std::size_t nodes) {
 
 std::string FirstLines(const std::string& text, std::size_t lines) {
   std::size_t end = 0;
-  for (std::size_t i = 0; i < lines; ++i) end = text.find("\r\n", end) + 2;
+  for (std::size_t i = 0; i < lines; ++i) {
+    end = text.find(kConsoleLineEnd, end) + kConsoleLineEnd.size();
+  }
   return text.substr(0, end);
 }
 

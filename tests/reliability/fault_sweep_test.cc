@@ -14,6 +14,7 @@
 
 #include "base/ascii_case.h"
 #include "run/run.h"
+#include "support/console_text.h"
 #include "support/expected_texts.h"
 #include "support/failure_oracle.h"
 #include "support/run_scenarios.h"
@@ -211,7 +212,7 @@ TEST(FailureWhileEndingTest, PromptsForAKeyOnlyOnAnInteractiveConsole) {
       {"input redirected", true, false, false},
       {"both the console", true, true, true},
   };
-  const std::string kPrompt = "\r\n" + std::string(kKeyPrompt) + "\r\n";
+  const std::string kPrompt = OnConsole("\n") + std::string(kKeyPrompt) + OnConsole("\n");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     RunSetting setting;

@@ -9,6 +9,7 @@
 #include "host/memory_host.h"
 #include "run/run.h"
 #include "support/banner.h"
+#include "support/console_text.h"
 #include "support/expected_texts.h"
 #include "support/run_scenarios.h"
 #include "support/text_lines.h"
@@ -33,9 +34,9 @@ TEST(ReferenceRunTest, SweepScenariosGiveTheirWholeConsoleAndOutput) {
   const ReferenceCase kReferences[] = {
       {"typical run", TypicalRun(), 0, typicalConsole, typicalOutput},
       {"over an old output", TypicalRunOverOldOutput(), 0, typicalConsole, typicalOutput},
-      {"empty area list", EmptyAreaList(), 62, Lines({kCatchAll}), std::nullopt},
+      {"empty area list", EmptyAreaList(), 62, ConsoleLines({kCatchAll}), std::nullopt},
       {"control file ends early", ControlFileEndsEarly(), 62,
-       Lines({"TOTAL ECHOS =  4 ", kCatchAll}),
+       ConsoleLines({"TOTAL ECHOS =  4 ", kCatchAll}),
        Lines({"; board control file", "MESSAGE AREAS", "AREA 5 Foo", "\tECHOMAIL FOO",
               "\tSCAN\t1:2/3\t\t1:2/4\t\t1:2/5\t\t1:2/6", "\tSCAN\t1:2/7", "END AREA"})},
   };

@@ -11,6 +11,7 @@
 #include "host/memory_host.h"
 #include "run/run.h"
 #include "support/banner.h"
+#include "support/console_text.h"
 #include "support/expected_texts.h"
 
 namespace tagmix::test {
@@ -18,7 +19,7 @@ namespace {
 
 const std::string kAreaList = "origin line\r\nC:\\MSG\\FOO FOO 1:1/1\r\n";
 const std::string kControlFile = "; board\r\nMESSAGE AREAS\r\nEND MESSAGE SECTION\r\n";
-const std::string kNoDrive = "\r\nCurrent directory is on no drive\r\n";
+const std::string kNoDrive = OnConsole("\nCurrent directory is on no drive\n");
 
 // The sysop's setup under the emulator: C: is E:\EMU of the host, D: is
 // E:\NODES, N: a directory that is not there; the working directory is the
@@ -89,7 +90,8 @@ TEST(DriveMapRunTest, NamesThatLeadNowhereFailWithTheirCode) {
     MemoryHost host = EmulatorSetup();
     host.SetCommandTail(c.tail);
     EXPECT_EQ(CodeNumber(c.wantCode), RunTagmix(host));
-    EXPECT_EQ(kBanner + std::string(ExpectedTrapMessage(c.wantCode)) + "\r\n", host.console());
+    EXPECT_EQ(kBanner + std::string(ExpectedTrapMessage(c.wantCode)) + OnConsole("\n"),
+              host.console());
     EXPECT_TRUE(host.created().empty());
   }
 }
@@ -112,8 +114,8 @@ TEST(DriveMapRunTest, AWorkingDirectoryOnNoDriveStopsTheRunAfterTheOtherChecks) 
   };
   const Case kCases[] = {
       {"only the drive check fails", {5, 0}, true, kNoDrive},
-      {"old DOS first", {2, 0}, true, "\r\nRequires DOS 2.10 or later\r\n"},
-      {"no memory first", {5, 0}, false, "\r\nOut of memory\r\n"},
+      {"old DOS first", {2, 0}, true, OnConsole("\nRequires DOS 2.10 or later\n")},
+      {"no memory first", {5, 0}, false, OnConsole("\nOut of memory\n")},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -126,6 +128,28 @@ TEST(DriveMapRunTest, AWorkingDirectoryOnNoDriveStopsTheRunAfterTheOtherChecks) 
     FaultInjectingHost counted(host);
     EXPECT_EQ(exit_status::kStartupCheckFailed, RunTagmix(counted));
     EXPECT_EQ(c.wantConsole, host.console());
+    EXPECT_TRUE(counted.calls().empty());
+  }
+}
+
+// The help and the version need no drive: the map that leaves the working
+// directory on none does not stop them.
+TEST(DriveMapRunTest, HelpAndVersionAreAnsweredOnNoDrive) {
+  struct Case {
+    const char* tail;
+    std::string wantStart;  // of the console
+  } const kCases[] = {
+      {"--help", kBanner + OnConsole(kHelpText)},
+      {"--version", OnConsole("tagmix " TAGMIX_VERSION "\n")},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.tail);
+    MemoryHost host = EmulatorSetup();
+    host.SetCurrentDrive('C');
+    host.SetCommandTail(c.tail);
+    FaultInjectingHost counted(host);
+    EXPECT_EQ(exit_status::kSuccess, RunTagmix(counted));
+    EXPECT_EQ(c.wantStart, host.console().substr(0, c.wantStart.size()));
     EXPECT_TRUE(counted.calls().empty());
   }
 }

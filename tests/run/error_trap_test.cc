@@ -8,6 +8,7 @@
 #include "host/memory_host.h"
 #include "support/allocation_faults.h"
 #include "support/allocation_sweep_host.h"
+#include "support/console_text.h"
 #include "support/expected_texts.h"
 #include "textio/text_io.h"
 
@@ -53,7 +54,7 @@ TEST_F(ErrorTrapTest, PrintsOneMessageLineChosenByTheCode) {
     TextIo io(host);
     io.console.WriteLine("before");
     EXPECT_EQ(CodeNumber(c.code), ReportRunError(c.code, io));
-    EXPECT_EQ("before\r\n" + c.message + "\r\n", host.console());
+    EXPECT_EQ(OnConsole("before\n") + c.message + OnConsole("\n"), host.console());
     EXPECT_EQ(0, host.keyWaits());
   }
 }
@@ -61,7 +62,7 @@ TEST_F(ErrorTrapTest, PrintsOneMessageLineChosenByTheCode) {
 TEST_F(ErrorTrapTest, EndRunWritesOutAndClosesEveryOpenFile) {
   io_.files.OpenOutput(2, "$BBS$.CTL").Write("AREA\t");
   EXPECT_EQ(CodeNumber(code::kInputPastEndOfFile), ReportRunError(code::kInputPastEndOfFile, io_));
-  EXPECT_EQ(kUnknown + "\r\n", host_.console());
+  EXPECT_EQ(kUnknown + OnConsole("\n"), host_.console());
   EXPECT_EQ("AREA\t", host_.FileContents("C:\\$BBS$.CTL"));
   EXPECT_EQ(0u, host_.openHandleCount());
 }
@@ -98,9 +99,9 @@ TEST_F(ErrorTrapTest, AFailureWhileEndingGoesToTheGeneralReport) {
     io.console.WriteLine("TOTAL ECHOS =  1 ");
 
     EXPECT_EQ(CodeNumber(code::kDiskFull), ReportRunError(code::kInputPastEndOfFile, io));
-    std::string want = "TOTAL ECHOS =  1 \r\n" + kUnknown +
-                       "\r\n\r\nDisk full in module TAGMIX   at address 0007:0002\r\n";
-    if (c.prompts) want += "\r\n" + std::string(kKeyPrompt) + "\r\n";
+    std::string want = OnConsole("TOTAL ECHOS =  1 \n") + kUnknown +
+                       OnConsole("\n\nDisk full in module TAGMIX   at address 0007:0002\n");
+    if (c.prompts) want += OnConsole("\n") + std::string(kKeyPrompt) + OnConsole("\n");
     EXPECT_EQ(want, host.console());
     // The prompt is written, then a pause, the typed-ahead keys dropped and
     // the wait for a key, and the last line end after it.
@@ -133,8 +134,8 @@ TEST(ErrorTrapMemoryTest, TheTrapAndTheGeneralReportTakeNoMemory) {
   }
   EXPECT_EQ(CodeNumber(code::kDiskFull), status);
   EXPECT_EQ(0u, counted);
-  EXPECT_EQ(kUnknown + "\r\n\r\nDisk full in module TAGMIX   at address 0007:0002\r\n\r\n" +
-                std::string(kKeyPrompt) + "\r\n",
+  EXPECT_EQ(kUnknown + OnConsole("\n\nDisk full in module TAGMIX   at address 0007:0002\n\n") +
+                std::string(kKeyPrompt) + OnConsole("\n"),
             disk.console());
   EXPECT_EQ(0u, disk.openHandleCount());
 }
@@ -144,9 +145,11 @@ TEST_F(ErrorTrapTest, TheGeneralReportNamesTheFirstFailureAndClosesTheRest) {
   io_.files.OpenOutput(4, "TWO.OUT").Write("two");
   host_.SetCapacity('C', 0);  // both files fail to write out what they hold
   EXPECT_EQ(CodeNumber(code::kDiskFull), EndRun(io_, 0));
-  EXPECT_EQ("\r\nDisk full in module TAGMIX   at address 0007:0003\r\n", host_.console());
+  EXPECT_EQ(OnConsole("\nDisk full in module TAGMIX   at address 0007:0003\n"), host_.console());
   EXPECT_EQ(0u, host_.openHandleCount());
   EXPECT_EQ("", host_.FileContents("C:\\TWO.OUT"));
+  // The failure line names the file of the failure reported, not the last.
+  EXPECT_EQ("C:\\ONE.OUT", io_.files.failure().name());
 }
 
 TEST(LocationTextTest, NamesTheEndOfTheRunAndTheFileInHexadecimal) {

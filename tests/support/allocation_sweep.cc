@@ -9,6 +9,7 @@
 #include "run/run.h"
 #include "support/allocation_sweep_host.h"
 #include "support/banner.h"
+#include "support/console_text.h"
 #include "support/failure_oracle.h"
 #include "support/scoped_temp_dir.h"
 #include "support/scoped_working_directory.h"
@@ -18,7 +19,7 @@ namespace tagmix::test {
 namespace {
 
 constexpr int kMismatchesShown = 8;
-const std::string kOutOfMemoryAtStart = "\r\nOut of memory\r\n";
+const std::string kOutOfMemoryAtStart = OnConsole("\nOut of memory\n");
 
 bool IsPrefix(std::string_view prefix, std::string_view of) {
   return prefix.size() <= of.size() && of.substr(0, prefix.size()) == prefix;
@@ -102,7 +103,7 @@ std::string AllocationMismatch(const RunScenario& scenario, const AllocationRun&
     std::string before =
         got.console.substr(0, got.console.size() - std::min(got.console.size(), trap.size()));
     if (!got.console.ends_with(trap) || !IsPrefix(before, PrintedBeforeTrap(good)) ||
-        !before.starts_with(kBanner) || !before.ends_with("\r\n")) {
+        !before.starts_with(kBanner) || !before.ends_with(kConsoleLineEnd)) {
       why << "console " << ::testing::PrintToString(got.console)
           << " is not whole lines the good run printed and one trap line; ";
     }

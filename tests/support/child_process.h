@@ -45,7 +45,8 @@ struct ChildOptions {
   /// Calls the system refuses the program, as a file system of another kind
   /// would: the words of tests/posix/preload/refused_calls.cc ("locks",
   /// "modes", "sync-enosys", "sync-eopnotsupp") through that library,
-  /// preloaded. Only where WhyCallsCannotBeRefused() is empty.
+  /// preloaded. Only where WhyCallsCannotBeRefused()
+  /// (posix/support/refused_calls.h) is empty.
   std::string refusedCalls;
   /// The program in a process group of its own, which a stop signal stops
   /// (one in an orphaned group would not be).
@@ -136,112 +137,5 @@ class StartedChild {
 #endif
   std::string setupFailure_;
 };
-
-// The rest is POSIX only, for the tests of the POSIX host's locks, FIFOs,
-// devices and users.
-
-/// A classic fcntl lock over a whole file, held by a helper process (so that
-/// it belongs to another program) until the object goes.
-class HeldLock {
- public:
-  enum class Kind { kRead, kWrite };
-  HeldLock(const std::string& path, Kind kind);
-  ~HeldLock();
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-
- private:
-  int pid_ = -1;
-  int release_ = -1;
-};
-
-/// Whether some process other than this one holds a write lock on part of
-/// the file; waits up to `seconds` for one to appear.
-bool WaitForWriteLock(const std::string& path, unsigned seconds);
-
-/// Makes a FIFO of that name.
-void MakeFifo(const std::string& path);
-
-/// A FIFO's writer: opens it for reading and writing (so the open does not
-/// wait), puts the bytes in, and closes its end once a reader has taken them
-/// all, so that the reader then meets the end of its input.
-class FifoWriter {
- public:
-  FifoWriter(const std::string& path, const std::string& bytes);
-  /// Waits until the bytes have been read, at most `seconds`, then closes
-  /// the end. False when they were not all read in time.
-  bool CloseWhenRead(unsigned seconds);
-  ~FifoWriter();
-  FifoWriter(const FifoWriter&) = delete;
-  FifoWriter& operator=(const FifoWriter&) = delete;
-
- private:
-  int fd_ = -1;
-};
-
-/// A loop device over a scratch image, for the one test that needs a block
-/// device; attached with losetup where the system allows it.
-struct LoopDevice {
-  std::string device;  ///< "/dev/loopN"; empty when none could be attached.
-  std::string whyNot;  ///< Why not, when `device` is empty.
-};
-LoopDevice AttachLoopDevice(const std::string& image);
-void DetachLoopDevice(const LoopDevice& loop);
-
-/// An ext4 file system of its own for a test, made in a scratch image of
-/// 8 MiB and mounted at a directory through a loop device, where the system
-/// lets the test do so (the superuser, mkfs.ext4, losetup); unmounted when
-/// the object goes. What reaches the image is what the file system has
-/// written to its disk.
-class ScratchFileSystem {
- public:
-  ScratchFileSystem(const std::string& image, const std::string& mountPoint);
-  ~ScratchFileSystem();
-  ScratchFileSystem(const ScratchFileSystem&) = delete;
-  ScratchFileSystem& operator=(const ScratchFileSystem&) = delete;
-
-  /// Why there is none; empty when it is mounted.
-  const std::string& whyNot() const { return whyNot_; }
-
- private:
-  LoopDevice loop_;
-  std::string mountPoint_;
-  std::string whyNot_;
-};
-
-/// A pseudo-terminal that a test holds both sides of: the program is given
-/// its terminal side by name.
-class PseudoTerminal {
- public:
-  PseudoTerminal();
-  ~PseudoTerminal();
-  PseudoTerminal(const PseudoTerminal&) = delete;
-  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-
-  /// The terminal side ("/dev/pts/3").
-  const std::string& name() const { return name_; }
-  /// What was written to the terminal side and not yet taken; never waits.
-  std::string Written();
-  /// Whether the terminal edits lines and echoes them, as a terminal does
-  /// before a program puts it into raw mode.
-  bool EditsAndEchoes() const;
-  /// Waits up to `seconds` until it no longer does; false when it still does.
-  bool WaitForRawMode(unsigned seconds) const;
-
- private:
-  int controller_ = -1;
-  int terminal_ = -1;
-  std::string name_;
-};
-
-/// Why ChildOptions::refusedCalls cannot be had in this build (the
-/// sanitizers' and the cross builds); empty where it can.
-std::string WhyCallsCannotBeRefused();
-
-/// Whether the tests run as the superuser, who may take another user's id.
-bool IsSuperuser();
-
-/// A new directory under /tmp that every user may enter and read.
-std::string MakeScratchDirectory();
 
 }  // namespace tagmix::test

@@ -20,6 +20,27 @@ inline constexpr std::string_view kFileOrPathNotFoundMessage = "** ERROR - File 
 inline constexpr std::string_view kUnknownErrorMessage =
     "** ERROR - Unknown Error.  ('Beta' write some new code...)";
 
+/// What "--help" prints after the banner, each line ended by an LF (see
+/// OnConsole): the usage lines, the options, the drive map, the exit
+/// statuses and where the manual is, as the system's package has it.
+inline constexpr std::string_view kHelpText =
+    "Command line is as follows...\n"
+    "\n"
+    "TAGMIX -aAREAS.BBS -bBBS.CTL\n"
+    "\n"
+    "  -aFILE      the area list to read (AREAS.BBS when not given)\n"
+    "  -bFILE      the control file to read (BBS.CTL when not given)\n"
+    "  --help      print this text\n"
+    "  --version   print the version and the licence\n"
+    "TAGMIX_DRIVE_A to TAGMIX_DRIVE_Z: the directory that each DOS drive stands for\n"
+    "Exit status: 0 done, 1 a start-up check failed, 2 an error on the command line,\n"
+    "  any other: the number of the error that ended the run\n"
+#ifdef _WIN32
+    "Full documentation: tagmix.html, beside tagmix.exe in the zip\n";
+#else
+    "Full documentation: man tagmix\n";
+#endif
+
 /// The prompt after a general report on an interactive console.
 inline constexpr std::string_view kKeyPrompt = "Hit any key to return to system";
 

@@ -1,20 +1,16 @@
 #include "support/failure_oracle.h"
 
+#include "support/console_text.h"
 #include "support/expected_texts.h"
 
 namespace tagmix::test {
 
 namespace {
 
-const Fault kCriticalFaults[] = {
-    Fault::kWriteProtected, Fault::kUnknownUnit, Fault::kNotReady,      Fault::kUnknownMedia,
-    Fault::kOutOfPaper,     Fault::kWriteFault,  Fault::kHardwareError,
-};
-
 // The critical-error table for a disk file: a write-protected medium counts
 // as a refused access, a drive that is not ready has a message of its own.
 std::int16_t CriticalCodeOnDisk(Fault fault) {
-  switch (fault) {
+  switch (fault.kind()) {
     case Fault::kWriteProtected:
       return 70;
     case Fault::kUnknownUnit:
@@ -75,7 +71,7 @@ std::vector<Fault> RefusalsOf(HostOp op) {
 std::vector<Fault> FaultsOperationCanMeet(HostOp op) {
   std::vector<Fault> faults = RefusalsOf(op);
   if (!faults.empty()) {
-    faults.insert(faults.end(), std::begin(kCriticalFaults), std::end(kCriticalFaults));
+    faults.insert(faults.end(), kCriticalFaults.begin(), kCriticalFaults.end());
   }
   return faults;
 }
@@ -97,7 +93,9 @@ std::int16_t ExpectedCode(HostOp op, FileRole role, Fault fault) {
   return 75;
 }
 
-std::string TrapLine(std::int16_t code) { return std::string(ExpectedTrapMessage(code)) + "\r\n"; }
+std::string TrapLine(std::int16_t code) {
+  return std::string(ExpectedTrapMessage(code)) + std::string(kConsoleLineEnd);
+}
 
 bool IsGeneralReport(std::string_view console, std::string_view before, std::int16_t code,
                      std::string& why) {
@@ -105,17 +103,18 @@ bool IsGeneralReport(std::string_view console, std::string_view before, std::int
     why = "code " + std::to_string(code) + " has no standard text";
     return false;
   }
-  std::string head = std::string(before) + "\r\n" + std::string(ExpectedStandardText(code));
+  std::string head =
+      std::string(before) + std::string(kConsoleLineEnd) + std::string(ExpectedStandardText(code));
   if (console.substr(0, head.size()) != head) {
-    why = "the console does not begin with what came before, CR LF and the standard text";
+    why = "the console does not begin with what came before, a line end and the standard text";
     return false;
   }
   std::string_view rest = console.substr(head.size());
-  if (rest.size() < 2 || rest.substr(rest.size() - 2) != "\r\n") {
-    why = "the general report does not end with CR LF";
+  if (!rest.ends_with(kConsoleLineEnd)) {
+    why = "the general report does not end with a line end";
     return false;
   }
-  std::string_view location = rest.substr(0, rest.size() - 2);
+  std::string_view location = rest.substr(0, rest.size() - kConsoleLineEnd.size());
   if (location.find_first_of("\r\n") != std::string_view::npos) {
     why = "the general report takes more than one line";
     return false;

@@ -3,6 +3,8 @@
 #include <system_error>
 #include <utility>
 
+#include "base/path_components.h"
+
 namespace tagmix::test {
 
 namespace fs = std::filesystem;
@@ -23,13 +25,7 @@ RealFilesScratch::~RealFilesScratch() {
 
 fs::path RealFilesScratch::HostPath(std::string_view tail) const {
   fs::path path = directory_;
-  std::size_t start = 0;
-  while (start < tail.size()) {
-    std::size_t end = tail.find('\\', start);
-    if (end == std::string_view::npos) end = tail.size();
-    if (end > start) path /= std::string(tail.substr(start, end - start));
-    start = end + 1;
-  }
+  for (std::string_view component : SplitPath(tail)) path /= std::string(component);
   return path;
 }
 

@@ -1,5 +1,6 @@
 #include "support/run_scenarios.h"
 
+#include "support/console_text.h"
 #include "support/new_area_block.h"
 #include "support/scoped_temp_dir.h"
 #include "support/text_lines.h"
@@ -57,9 +58,9 @@ RunScenario TypicalRun() {
 }
 
 std::string TypicalRunConsole() {
-  return Lines({"TOTAL ECHOS =  4 ", "Echo GONE not in AREAS.BBS",
-                "Echo PASS.ECHO not in BBS.CTL - Adding area",
-                "Echo NEW not in BBS.CTL - Adding area"});
+  return ConsoleLines({"TOTAL ECHOS =  4 ", "Echo GONE not in AREAS.BBS",
+                       "Echo PASS.ECHO not in BBS.CTL - Adding area",
+                       "Echo NEW not in BBS.CTL - Adding area"});
 }
 
 std::string TypicalRunOutput() {

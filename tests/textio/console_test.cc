@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/memory_host.h"
+#include "support/console_text.h"
 
 namespace tagmix::test {
 namespace {
@@ -38,12 +39,12 @@ const std::string kUnshown = std::string(1, '\0') + "\x01\x07\x08\v\f\x1b\x7f\x8
 
 const std::vector<ConsoleCase>& Cases() {
   static const std::vector<ConsoleCase> cases = {
-      {"empty line on a fresh line", Output::kRedirected, 80, {Line("")}, "\r\n", 0},
+      {"empty line on a fresh line", Output::kRedirected, 80, {Line("")}, OnConsole("\n"), 0},
       {"empty line ends an open line",
        Output::kRedirected,
        80,
        {Item("ab"), Line("")},
-       "ab\r\n",
+       OnConsole("ab\n"),
        0},
       {"items join with nothing between",
        Output::kRedirected,
@@ -61,7 +62,7 @@ const std::vector<ConsoleCase>& Cases() {
        Output::kRedirected,
        80,
        {Item(Repeat('a', 70)), Item(Repeat('b', 11))},
-       Repeat('a', 70) + "\r\n" + Repeat('b', 11),
+       Repeat('a', 70) + OnConsole("\n") + Repeat('b', 11),
        11},
       {"at the width an empty item stays",
        Output::kRedirected,
@@ -73,7 +74,7 @@ const std::vector<ConsoleCase>& Cases() {
        Output::kRedirected,
        80,
        {Item(Repeat('a', 80)), Item("x")},
-       Repeat('a', 80) + "\r\nx",
+       Repeat('a', 80) + OnConsole("\nx"),
        1},
       {"long item at column 0 is written whole",
        Output::kRedirected,
@@ -85,7 +86,7 @@ const std::vector<ConsoleCase>& Cases() {
        Output::kRedirected,
        80,
        {Item(Repeat('a', 100)), Item("")},
-       Repeat('a', 100) + "\r\n",
+       Repeat('a', 100) + OnConsole("\n"),
        0},
       {"display: long item runs on to the next row",
        Output::kDisplay,
@@ -103,43 +104,43 @@ const std::vector<ConsoleCase>& Cases() {
        Output::kDisplay,
        80,
        {Item(Repeat('a', 100)), Item(Repeat('b', 61))},
-       Repeat('a', 100) + "\r\n" + Repeat('b', 61),
+       Repeat('a', 100) + OnConsole("\n") + Repeat('b', 61),
        61},
       {"display: ending at the last column keeps the width",
        Output::kDisplay,
        80,
        {Item(Repeat('a', 80)), Item("x")},
-       Repeat('a', 80) + "\r\nx",
+       Repeat('a', 80) + OnConsole("\nx"),
        1},
       {"narrow width",
        Output::kRedirected,
        10,
        {Item("12345"), Item("123456")},
-       "12345\r\n123456",
+       OnConsole("12345\n123456"),
        6},
       {"report too long for one line",
        Output::kRedirected,
        80,
        {Item("Echo "), Item(kTag40), Item(" not in "), Item(kName22), Line(" - Adding area")},
-       "Echo " + kTag40 + " not in " + kName22 + "\r\n - Adding area\r\n",
+       "Echo " + kTag40 + " not in " + kName22 + OnConsole("\n - Adding area\n"),
        0},
       {"CR and LF inside an item become line ends",
        Output::kRedirected,
        80,
        {Item("a\rb\nc")},
-       "a\r\nb\r\nc",
+       OnConsole("a\nb\nc"),
        1},
       {"CR LF inside an item gives two line ends",
        Output::kRedirected,
        80,
        {Item("a\r\nb")},
-       "a\r\n\r\nb",
+       OnConsole("a\n\nb"),
        1},
       {"display: CR and LF inside an item",
        Output::kDisplay,
        80,
        {Item("a\rb\nc")},
-       "a\r\nb\r\nc",
+       OnConsole("a\nb\nc"),
        1},
       {"tab at column 7", Output::kRedirected, 80, {Item("abcdefg\t")}, "abcdefg\t", 8},
       {"tab at column 0 and 8", Output::kRedirected, 80, {Item("\t\t")}, "\t\t", 16},
@@ -199,13 +200,13 @@ const std::vector<ConsoleCase>& Cases() {
        Output::kUtf8Display,
        20,
        {Item(Repeat('a', 15)), Item("\xdb\xdb\xdb\xdb\xdb"), Item("x")},
-       Repeat('a', 15) + "\u2588\u2588\u2588\u2588\u2588\r\nx",
+       Repeat('a', 15) + OnConsole("\u2588\u2588\u2588\u2588\u2588\nx"),
        1},
       {"utf-8 display: tab, CR and LF keep their rules",
        Output::kUtf8Display,
        80,
        {Item("a\tb\rc\nd")},
-       "a       b\r\nc\r\nd",
+       OnConsole("a       b\nc\nd"),
        1},
   };
   return cases;
@@ -276,7 +277,7 @@ TEST(ConsoleTest, HandsEachItemToTheHostInOneWrite) {
   console.WriteItem("\tbc\r\nde");  // moved: line end, tab and line end in the same write
   console.WriteItem("");            // nothing to hand over
   console.WriteLine("f");
-  EXPECT_EQ(Repeat('a', 75) + "\r\n\tbc\r\n\r\ndef\r\n", host.console());
+  EXPECT_EQ(Repeat('a', 75) + OnConsole("\n\tbc\n\ndef\n"), host.console());
   EXPECT_EQ("WWW", host.consoleEvents());
 }
 
@@ -295,7 +296,7 @@ TEST(ConsoleTest, AnItemLongerThanItsBufferReachesTheHostWhole) {
   std::string want;
   for (int i = 0; i < kGlyphs; ++i) want += "\xE2\x96\x88";
   // Column 44,040 of an 80-column display is 40 on its row; the tab fills to 48.
-  want += Repeat(' ', 8) + "x\xE2\x86\x90\r\n";
+  want += Repeat(' ', 8) + OnConsole("x\xE2\x86\x90\n");
   EXPECT_EQ(want, host.console());
   EXPECT_LT(Console::kPendingBytes, want.size());
   EXPECT_LT(1u, host.consoleEvents().size());
@@ -304,7 +305,7 @@ TEST(ConsoleTest, AnItemLongerThanItsBufferReachesTheHostWhole) {
   Console plain(redirected);
   const std::string bytes = Repeat('a', Console::kPendingBytes + 1500) + "\tb";
   plain.WriteLine(bytes);
-  EXPECT_EQ(bytes + "\r\n", redirected.console());
+  EXPECT_EQ(bytes + OnConsole("\n"), redirected.console());
 }
 
 // The longest line the program prints, a report of a tag as long as a line
@@ -330,7 +331,7 @@ TEST(ConsoleTest, ARunOfBytesFillsTheBufferBeforeItIsHandedOver) {
   const std::string run = Repeat('a', Console::kPendingBytes + 88);
   // The run does not fit the 80 columns after "abc", so a line end comes first.
   console.WriteLine({"abc", run});
-  EXPECT_EQ("abc\r\n" + run + "\r\n", host.console());
+  EXPECT_EQ(OnConsole("abc\n") + run + OnConsole("\n"), host.console());
   EXPECT_EQ("WW", host.consoleEvents());
 }
 
@@ -352,7 +353,7 @@ TEST(ConsoleTest, ReadsWidthAndDisplayOnceWithAFallbackWidth) {
     console.WriteItem(first);
     console.WriteItem(Repeat('b', 10));  // exactly fills the width
     console.WriteItem("c");
-    EXPECT_EQ(first + Repeat('b', 10) + "\r\nc", host.console());
+    EXPECT_EQ(first + Repeat('b', 10) + OnConsole("\nc"), host.console());
   }
 }
 

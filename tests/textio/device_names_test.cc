@@ -90,7 +90,7 @@ TEST(DeviceNamesTest, ADeviceOpensWhatItStandsFor) {
       if (call.op != HostOp::kRead) calls.push_back(call.op);
     }
     EXPECT_EQ(c.wantCalls, calls);
-    files.CloseAll();
+    EXPECT_EQ(std::nullopt, files.CloseAll());
     EXPECT_EQ(0u, disk.openHandleCount());
   }
 }

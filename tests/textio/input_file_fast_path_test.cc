@@ -1,7 +1,8 @@
 // The fast paths of InputFile (a line handed out where it stands in the
-// block, and runs of lines taken as they would be written back) against the
-// plain line reader, on random bytes at every small block size: whatever
-// mix of reads a reader makes, it gets the same lines and the same end.
+// block, and runs of lines taken as they would be written back, in CR LF or
+// in LF text) against the plain line reader, on random bytes at every small
+// block size: whatever mix of reads a reader makes, it gets the same lines
+// and the same end.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/line_end.h"
 #include "base/run_error.h"
 #include "host/memory_host.h"
 #include "textio/file_table.h"
@@ -104,8 +106,10 @@ std::string RandomBytes(std::mt19937& random, std::size_t pieces, bool longLines
 
 class Reader {
  public:
-  Reader(const std::string& bytes, std::size_t blockSize, std::size_t textRoom)
-      : files_(host_, blockSize), space_(textRoom) {
+  // Runs are taken as a file whose lines end in `written` would take them.
+  Reader(const std::string& bytes, std::size_t blockSize, std::size_t textRoom,
+         LineEnd written = LineEnd::kCrLf)
+      : files_(host_, blockSize), space_(textRoom), written_(written) {
     host_.AddFile("C:\\IN.TXT", bytes);
     input_ = &files_.OpenInput(1, "IN.TXT");
   }
@@ -174,12 +178,13 @@ class Reader {
   }
 
  private:
-  // A run must be whole lines, each the line's bytes and CR LF, none of them
-  // one that IsOrdinary refuses.
+  // A run must be whole lines, each the line's bytes and the line end it is
+  // written with, none of them one that IsOrdinary refuses.
   void TakeRun(Delivery& got) {
-    std::string_view run = input_->TakeOrdinaryLines(space_, IsOrdinary);
+    std::string_view run = input_->TakeOrdinaryLines(space_, written_, IsOrdinary);
+    const std::string_view lineEnd = LineEndBytes(written_);
     while (!run.empty()) {
-      const std::size_t end = run.find("\r\n");
+      const std::size_t end = run.find(lineEnd);
       if (end == std::string_view::npos) {
         ADD_FAILURE() << "a run ends inside a line";
         return;
@@ -187,13 +192,14 @@ class Reader {
       const std::string_view line = run.substr(0, end);
       EXPECT_TRUE(IsOrdinary(line)) << "a run holds a line the predicate refuses";
       got.lines.emplace_back(line);
-      run.remove_prefix(end + 2);
+      run.remove_prefix(end + lineEnd.size());
     }
   }
 
   MemoryHost host_;
   FileTable files_;
   TextSpace space_;
+  LineEnd written_;
   InputFile* input_ = nullptr;
 };
 
@@ -220,19 +226,23 @@ class InputFileFastPathTest : public ::testing::TestWithParam<MarkCompares> {
   void TearDown() override { UseNarrowMarkCompares(false); }
 
   // Every block size on the bytes: the plain reader, the merge's pattern and
-  // a mixed one, each mix drawn anew.
+  // a mixed one, each mix drawn anew, with runs taken for either line end.
   static void CheckAtEveryBlockSize(const std::string& bytes, std::size_t textRoom,
                                     std::mt19937& random) {
     for (std::size_t blockSize : BlockSizes()) {
-      const auto seed = static_cast<std::uint32_t>(random());
-      SCOPED_TRACE("block " + std::to_string(blockSize) + ", text room " +
-                   std::to_string(textRoom) + ", mix " + std::to_string(seed));
       const Delivery want = Reader(bytes, blockSize, textRoom).ReadPlainly();
-      EXPECT_EQ("",
-                FirstDifference(want, Reader(bytes, blockSize, textRoom).ReadAsTheMergeCopies()));
-      EXPECT_EQ("", FirstDifference(want, Reader(bytes, blockSize, textRoom).ReadMixed(seed)));
-      // One block size that fails tells enough.
-      if (HasFailure()) return;
+      for (LineEnd written : {LineEnd::kCrLf, LineEnd::kLf}) {
+        const auto seed = static_cast<std::uint32_t>(random());
+        SCOPED_TRACE("block " + std::to_string(blockSize) + ", text room " +
+                     std::to_string(textRoom) + ", mix " + std::to_string(seed) +
+                     (written == LineEnd::kLf ? ", LF runs" : ", CR LF runs"));
+        Reader merge(bytes, blockSize, textRoom, written);
+        EXPECT_EQ("", FirstDifference(want, merge.ReadAsTheMergeCopies()));
+        Reader mixed(bytes, blockSize, textRoom, written);
+        EXPECT_EQ("", FirstDifference(want, mixed.ReadMixed(seed)));
+        // One block size that fails tells enough.
+        if (HasFailure()) return;
+      }
     }
   }
 };

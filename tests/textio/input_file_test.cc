@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/line_end.h"
 #include "host/fault_injecting_host.h"
 #include "host/memory_host.h"
 #include "support/raised_code.h"
@@ -150,9 +151,9 @@ TEST_F(InputFileTest, SplitsLinesByTheLineRulesAtEveryBlockSize) {
 }
 
 // Lines taken in runs and the rest read one by one, as the merge copies: the
-// same lines as ReadLineView gives, with CR LF after each; only lines that
-// stand in the block as written back are taken, never one the predicate
-// refuses; taking asks the host for nothing.
+// same lines as ReadLineView gives, with the written line end after each,
+// CR LF or LF; only lines that stand in the block as written back are taken,
+// never one the predicate refuses; taking asks the host for nothing.
 TEST_F(InputFileTest, TakesRunsOfOrdinaryLinesAsTheyWouldBeWritten) {
   using namespace std::string_literals;
   auto ordinary = [](std::string_view line) { return !line.starts_with("X"); };
@@ -164,30 +165,34 @@ TEST_F(InputFileTest, TakesRunsOfOrdinaryLinesAsTheyWouldBeWritten) {
   };
   for (const std::string& bytes : cases) {
     for (std::size_t blockSize : kBlockSizes) {
-      SCOPED_TRACE(std::to_string(bytes.size()) + " bytes, block " + std::to_string(blockSize));
-      Fresh();
-      Lines want = ReadAll(bytes, blockSize, Form::kView);
-      Fresh();
-      host_.AddFile("C:\\IN.TXT", bytes);
-      FileTable& files = Files(blockSize);
-      InputFile& input = files.OpenInput(1, "IN.TXT");
-      std::string taken;
-      std::string all;
-      while (!input.AtEnd()) {
-        std::size_t reads = ReadCalls();
-        std::string_view run = input.TakeOrdinaryLines(space_, ordinary);
-        EXPECT_EQ(reads, ReadCalls());
-        taken += run;
-        all += run;
-        if (input.AtEnd()) break;
-        all += std::string(input.ReadLineView(space_)) + "\r\n";
+      for (LineEnd written : {LineEnd::kCrLf, LineEnd::kLf}) {
+        const std::string_view lineEnd = LineEndBytes(written);
+        SCOPED_TRACE(std::to_string(bytes.size()) + " bytes, block " + std::to_string(blockSize) +
+                     (written == LineEnd::kLf ? ", LF" : ", CR LF"));
+        Fresh();
+        Lines want = ReadAll(bytes, blockSize, Form::kView);
+        Fresh();
+        host_.AddFile("C:\\IN.TXT", bytes);
+        FileTable& files = Files(blockSize);
+        InputFile& input = files.OpenInput(1, "IN.TXT");
+        std::string taken;
+        std::string all;
+        while (!input.AtEnd()) {
+          std::size_t reads = ReadCalls();
+          std::string_view run = input.TakeOrdinaryLines(space_, written, ordinary);
+          EXPECT_EQ(reads, ReadCalls());
+          taken += run;
+          all += run;
+          if (input.AtEnd()) break;
+          all += std::string(input.ReadLineView(space_)) + std::string(lineEnd);
+        }
+        files.Close(1);
+        std::string wantAll;
+        for (const std::string& line : want) wantAll += line + std::string(lineEnd);
+        EXPECT_EQ(wantAll, all);
+        EXPECT_EQ(std::string::npos, taken.find('X'));
+        EXPECT_EQ(std::string::npos, taken.find_first_of("\0\x1a"s));
       }
-      files.Close(1);
-      std::string wantAll;
-      for (const std::string& line : want) wantAll += line + "\r\n";
-      EXPECT_EQ(wantAll, all);
-      EXPECT_EQ(std::string::npos, taken.find('X'));
-      EXPECT_EQ(std::string::npos, taken.find_first_of("\0\x1a"s));
     }
   }
 }
@@ -199,7 +204,8 @@ TEST_F(InputFileTest, LeavesALineTheTextMemoryWouldRefuse) {
   InputFile& input = Files().OpenInput(1, "IN.TXT");
   const TextSpace small(10);
   ASSERT_FALSE(input.AtEnd());  // the first block is read
-  EXPECT_EQ("abc\r\n", input.TakeOrdinaryLines(small, [](std::string_view) { return true; }));
+  EXPECT_EQ("abc\r\n",
+            input.TakeOrdinaryLines(small, LineEnd::kCrLf, [](std::string_view) { return true; }));
   EXPECT_EQ(14, RaisedCode([&] { input.ReadLineView(small); }));
   files_->Close(1);
 }
@@ -303,7 +309,7 @@ TEST_F(InputFileTest, ReadsADiskFileInBlocksAndFromTheStartAfterReopening) {
   files.Close(1);
   files.OpenInput(1, "..\\BBS\\AREAS.BBS");
   EXPECT_EQ("first", ReadLine(files.Input(1)));
-  files.CloseAll();
+  EXPECT_EQ(std::nullopt, files.CloseAll());
   EXPECT_FALSE(files_->IsOpen(1));
   EXPECT_EQ(0u, host_.openHandleCount());
 }
@@ -327,7 +333,7 @@ TEST_F(InputFileTest, ReadsADeviceOneBytePerRequestWithCtrlZOrdinary) {
   EXPECT_EQ("\x1a", ReadLine(files.Input(2)));
   EXPECT_TRUE(files.Input(2).AtEnd());
   EXPECT_EQ(2, faults_->callsOf(HostOp::kSetRawMode));
-  files.CloseAll();
+  EXPECT_EQ(std::nullopt, files.CloseAll());
 }
 
 TEST_F(InputFileTest, OpenRaisesTheCodeOfEachFailureAndLeavesNothingOpen) {

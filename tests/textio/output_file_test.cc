@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/line_end.h"
 #include "host/fault_injecting_host.h"
 #include "host/memory_host.h"
 #include "support/raised_code.h"
@@ -19,9 +20,10 @@ constexpr const char* kOut = "C:\\$BBS$.CTL";
 
 class OutputFileTest : public ::testing::Test {
  protected:
-  // A new file table whose writers get blocks of the size.
-  FileTable& Files(std::size_t blockSize = OutputFile::kDefaultBlockSize) {
-    files_.emplace(*faults_, InputFile::kDefaultBlockSize, blockSize);
+  // A new file table whose writers get blocks of the size and the line end.
+  FileTable& Files(std::size_t blockSize = OutputFile::kDefaultBlockSize,
+                   LineEnd lineEnd = OutputFile::kDefaultLineEnd) {
+    files_.emplace(*faults_, InputFile::kDefaultBlockSize, blockSize, lineEnd);
     return *files_;
   }
 
@@ -82,6 +84,26 @@ TEST_F(OutputFileTest, WritesItemsAndLinesByteForByteAtEveryBlockSize) {
   }
 }
 
+// Given LF, a file ends every line with it, the empty line included, and still
+// leaves the bytes of an item as they are.
+TEST_F(OutputFileTest, EndsEveryLineWithTheLineEndItIsGiven) {
+  for (std::size_t blockSize : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                                OutputFile::kDefaultBlockSize}) {
+    SCOPED_TRACE("block " + std::to_string(blockSize));
+    FileTable& files = Files(blockSize, LineEnd::kLf);
+    OutputFile& output = files.OpenOutput(2, "$BBS$.CTL");
+    EXPECT_EQ(LineEnd::kLf, output.lineEnd());
+    output.WriteLine("one");
+    output.Write("AREA\t");
+    output.WriteLine("0020");
+    output.WriteLine("");
+    output.Write("a\r\n");
+    output.WriteLine("b");
+    files.Close(2);
+    EXPECT_EQ("one\nAREA\t0020\n\na\r\nb\n", host_.FileContents(kOut));
+  }
+}
+
 TEST_F(OutputFileTest, HoldsBytesBackUntilABlockIsFullAndTheNextByteComes) {
   FileTable& files = Files(4);
   files.OpenOutput(2, "$BBS$.CTL");
@@ -92,7 +114,7 @@ TEST_F(OutputFileTest, HoldsBytesBackUntilABlockIsFullAndTheNextByteComes) {
   files.Output(2).Write("fghijklm");
   EXPECT_EQ("abcdefghijkl", host_.FileContents(kOut));
   EXPECT_EQ(3u, Count(HostOp::kWrite));
-  files.CloseAll();
+  EXPECT_EQ(std::nullopt, files.CloseAll());
   EXPECT_EQ("abcdefghijklm", host_.FileContents(kOut));
   EXPECT_EQ(0u, host_.openHandleCount());
 }
@@ -298,7 +320,7 @@ TEST_F(OutputFileTest, RefusesAFileThatIsOpenOrWasReadWithoutTouchingIt) {
     EXPECT_EQ(55, RaisedCode([&] { files.OpenOutput(2, c.writeName); }));
     EXPECT_EQ(operations, faults_->calls().size());
     EXPECT_EQ("control file\r\n", host_.FileContents(kOut));
-    files.CloseAll();
+    EXPECT_EQ(std::nullopt, files.CloseAll());
   }
 }
 
@@ -334,7 +356,7 @@ TEST_F(OutputFileTest, OpenChecksInTurnAndTheFirstFailureDecides) {
     EXPECT_FALSE(files_->IsOpen(3));
     EXPECT_EQ(before, host_.AllFiles());
   }
-  files.CloseAll();
+  EXPECT_EQ(std::nullopt, files.CloseAll());
 }
 
 TEST_F(OutputFileTest, RefusesANumberInUseAndAFileOpenForWriting) {
@@ -349,7 +371,7 @@ TEST_F(OutputFileTest, RefusesANumberInUseAndAFileOpenForWriting) {
   EXPECT_EQ(52, RaisedCode([&] { files.OpenOutput(0, "OTHER"); }));
   EXPECT_EQ(52, RaisedCode([&] { files.OpenOutput(256, "OTHER"); }));
   EXPECT_EQ(std::vector<std::string>{"C:\\$BBS$.CTL"}, host_.created());
-  files.CloseAll();
+  EXPECT_EQ(std::nullopt, files.CloseAll());
 }
 
 TEST_F(OutputFileTest, WritesNeedATargetOpenForWriting) {
@@ -362,7 +384,7 @@ TEST_F(OutputFileTest, WritesNeedATargetOpenForWriting) {
   EXPECT_EQ(54, RaisedCode([&] { files.Output(1).WriteLine("x"); }));
   files.OpenOutput(2, "$BBS$.CTL");
   EXPECT_EQ(54, RaisedCode([&] { files.Input(2); }));
-  files.CloseAll();
+  EXPECT_EQ(std::nullopt, files.CloseAll());
 }
 
 }  // namespace

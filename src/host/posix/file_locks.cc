@@ -40,7 +40,7 @@ Fault LockForWriting(int fd) {
   switch (errno) {
     case EAGAIN:
     case EACCES:
-      return Fault::kLockViolation;
+      return Fault(Fault::kLockViolation, errno);
     case ENOLCK:
     case EOPNOTSUPP:
     case EINVAL:

@@ -21,12 +21,12 @@ namespace {
 // or a socket would hang or refuse the run, and a block device is a disk.
 // The character devices stay, so that a link to /dev/null gives a dry run.
 Fault FaultOfType(const struct stat& status, bool forWriting) {
-  if (S_ISDIR(status.st_mode)) return Fault::kAccessDenied;
+  if (S_ISDIR(status.st_mode)) return Fault(Fault::kAccessDenied, EISDIR);
   if (!forWriting) return Fault::kNone;
   if (S_ISREG(status.st_mode)) {
-    return (status.st_mode & 0222) == 0 ? Fault::kAccessDenied : Fault::kNone;
+    return (status.st_mode & 0222) == 0 ? Fault(Fault::kAccessDenied, EACCES) : Fault::kNone;
   }
-  return S_ISCHR(status.st_mode) ? Fault::kNone : Fault::kAccessDenied;
+  return S_ISCHR(status.st_mode) ? Fault::kNone : Fault(Fault::kAccessDenied, EACCES);
 }
 
 // A character device where a file is wanted: a terminal as the output would
@@ -37,8 +37,7 @@ Fault FaultOfType(const struct stat& status, bool forWriting) {
 Fault FaultOfDevice(int fd, const struct stat& status, bool forWriting) {
   if (!S_ISCHR(status.st_mode)) return Fault::kNone;
   bool terminal = ::isatty(fd) == 1;
-  if (forWriting && terminal) return Fault::kAccessDenied;
-  if (!forWriting && !terminal) return Fault::kAccessDenied;
+  if (forWriting == terminal) return Fault(Fault::kAccessDenied, EACCES);
   return Fault::kNone;
 }
 
@@ -69,14 +68,16 @@ OpenResult Opened(int fd, const OpenRequest& request, const std::string& directo
   if (fault == Fault::kNone) fault = FaultOfDevice(fd, status, request.forWriting);
   // A kernel file read as an input could wait forever (/proc/kmsg).
   if (fault == Fault::kNone && !request.forWriting && IsKernelFile(fd)) {
-    fault = Fault::kAccessDenied;
+    fault = Fault(Fault::kAccessDenied, 0, Fault::Step::kJudgingKernelFile);
   }
   if (fault == Fault::kNone && request.forWriting) fault = FaultOfOwner(status, directoryPath);
   if (fault == Fault::kNone) {
     fault = request.forWriting ? LockForWriting(fd) : FaultOfInputLocks(fd);
+    fault = fault.During(Fault::Step::kLocking);
   }
   if (fault == Fault::kNone && request.forWriting) {
-    fault = NarrowPermissions(fd, status, request.allowed);
+    fault =
+        NarrowPermissions(fd, status, request.allowed).During(Fault::Step::kNarrowingPermissions);
   }
   if (fault == Fault::kNone) return OpenResult{fd, Fault::kNone};
   ::close(fd);
@@ -105,7 +106,9 @@ OpenResult OpenPath(const DriveTable& drives, const std::string& fullPath,
   // The links were followed and judged above; one put in place of the last
   // component since then is not followed.
   int fd = OpenWithoutWaiting(path.hostPath, request.flags | (path.lastIsLink ? 0 : O_NOFOLLOW));
-  if (fd < 0 && errno == ELOOP && !path.lastIsLink) return Refused(Fault::kAccessDenied);
+  if (fd < 0 && errno == ELOOP && !path.lastIsLink) {
+    return Refused(Fault(Fault::kAccessDenied, ELOOP));
+  }
   if (fd < 0) return Refused(FaultForPath(path.hostPath, errno));
   return Opened(fd, request, directoryPath);
 }

@@ -8,13 +8,12 @@
 #include <optional>
 
 #include "base/ascii_case.h"
+#include "base/path_components.h"
 #include "host/posix/refusals.h"
 
 namespace tagmix::posix {
 
 namespace {
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 using DirectoryStream = std::unique_ptr<DIR, int (*)(DIR*)>;
 
@@ -56,25 +55,17 @@ bool IsDirectory(const std::string& hostPath) {
   return ::stat(hostPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-HostDirectory ComponentsOf(std::string_view hostPath) {
-  HostDirectory components;
-  std::size_t start = 0;
-  while (start < hostPath.size()) {
-    std::size_t end = hostPath.find('/', start);
-    if (end == std::string_view::npos) end = hostPath.size();
-    if (end > start) components.emplace_back(hostPath.substr(start, end - start));
-    start = end + 1;
-  }
-  return components;
-}
+HostDirectory ComponentsOf(std::string_view hostPath) { return HostDirectoryOf(hostPath, "/"); }
 
 Fault FaultForPath(const std::string& hostPath, int error) {
-  if (error == ENOENT && !IsDirectory(ParentOf(hostPath))) return Fault::kPathNotFound;
+  if (error == ENOENT && !IsDirectory(ParentOf(hostPath))) {
+    return Fault(Fault::kPathNotFound, error);
+  }
   return FaultForErrno(error);
 }
 
 HostLocation Locate(const DriveTable& drives, std::string_view fullPath) {
-  if (fullPath.size() < 3 || fullPath[1] != ':' || !IsSeparator(fullPath[2]) ||
+  if (fullPath.size() < 3 || fullPath[1] != ':' || !IsPathSeparator(fullPath[2]) ||
       fullPath.find('\0') != std::string_view::npos) {
     return {"", Fault::kPathNotFound};
   }
@@ -89,7 +80,7 @@ HostLocation Locate(const DriveTable& drives, std::string_view fullPath) {
   std::size_t start = 3;
   while (start < fullPath.size()) {
     std::size_t end = start;
-    while (end < fullPath.size() && !IsSeparator(fullPath[end])) ++end;
+    while (end < fullPath.size() && !IsPathSeparator(fullPath[end])) ++end;
     if (end > start) {
       std::string component(fullPath.substr(start, end - start));
       hostPath = JoinHostPath(hostPath, EntryNameFor(hostPath, component));

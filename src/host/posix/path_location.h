@@ -16,8 +16,7 @@ std::string JoinHostPath(const std::string& directory, std::string_view name);
 /// The directory that holds a host path; "/" for the root's entries.
 std::string ParentOf(const std::string& hostPath);
 bool IsDirectory(const std::string& hostPath);
-/// The components of a host path, "/" dropped ("/home/sysop" gives "home",
-/// "sysop").
+/// The components of a host path: HostDirectoryOf it with "/".
 HostDirectory ComponentsOf(std::string_view hostPath);
 
 /// The fault of an open of `hostPath` that the system refused with `error`.

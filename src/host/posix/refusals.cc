@@ -7,7 +7,9 @@ namespace tagmix::posix {
 // ENOENT is taken as a missing last component here; FaultForPath tells a
 // missing directory apart. EEXIST only comes from CreateNewFile, where an
 // entry that stays in the way is what DOS refuses with access denied.
-Fault FaultForErrno(int error) {
+namespace {
+
+Fault::Kind KindForErrno(int error) {
   switch (error) {
     case ENOENT:
       return Fault::kFileNotFound;
@@ -52,6 +54,10 @@ Fault FaultForErrno(int error) {
       return Fault::kOtherRefusal;
   }
 }
+
+}  // namespace
+
+Fault FaultForErrno(int error) { return Fault(KindForErrno(error), error); }
 
 OpenResult Refused(Fault fault) { return OpenResult{kNoHandle, fault}; }
 

@@ -11,10 +11,12 @@ namespace tagmix::posix {
 
 namespace {
 
-// The stack the deepest path of a run needs, with room to spare. A run's
-// frames hold the console's line buffer (128 KiB); its deepest path, the
-// trap reporting a failed allocation, took between 128 and 160 KiB of stack
-// in a debug build (measured with ulimit -s).
+// The stack the deepest path of a run needs, with room to spare. The run
+// keeps its console on the stack, whose pending bytes alone take 128 KiB
+// (Console::kPendingBytes); the deepest path, the trap reporting a failed
+// allocation, adds the frames of the unwinding and of the report. The
+// address-space limit tests run the program at the limits where a stack
+// that still had to grow would end it by SIGSEGV.
 constexpr std::size_t kStackNeeded = std::size_t{256} * 1024;
 // What the stack holds above the first frame of the program (the arguments,
 // the environment) counts towards the stack's limit too.
@@ -71,7 +73,9 @@ bool MapStack() {
   escape.sa_flags = SA_ONSTACK;
   sigemptyset(&escape.sa_mask);
   struct sigaction oldAction {};
-  if (::sigaltstack(&probeStack, &oldStack) != 0) return true;  // Unprobed, as before.
+  // Without a stack for its handler the probe could not catch a refusal:
+  // the run goes on unprobed, its stack growing as it needs.
+  if (::sigaltstack(&probeStack, &oldStack) != 0) return true;
   ::sigaction(SIGSEGV, &escape, &oldAction);
   bool mapped = TouchedUnlessRefused(bytes);
   ::sigaction(SIGSEGV, &oldAction, nullptr);

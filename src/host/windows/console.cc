@@ -113,9 +113,18 @@ std::wstring WindowsHost::DisplayForm(std::string_view text) const {
 }
 
 void WindowsHost::WriteToConsole(std::string_view bytes) {
-  HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  WriteText(::GetStdHandle(STD_OUTPUT_HANDLE), outputIsDisplay_, bytes);
+}
+
+void WindowsHost::WriteToStandardError(std::string_view bytes) {
+  HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+  WriteText(error, IsConsole(error), bytes);
+}
+
+void WindowsHost::WriteText(void* handle, bool isDisplay, std::string_view bytes) const {
+  HANDLE output = static_cast<HANDLE>(handle);
   if (output == nullptr || output == INVALID_HANDLE_VALUE) return;
-  if (!outputIsDisplay_) {
+  if (!isDisplay) {
     WriteAll(output, bytes.data(), bytes.size());
     return;
   }
@@ -139,6 +148,9 @@ void WindowsHost::WriteToConsole(std::string_view bytes) {
     }
   }
 }
+
+// Windows programs, and the console itself, end the lines they print in CR LF.
+LineEnd WindowsHost::ConsoleLineEnd() { return LineEnd::kCrLf; }
 
 bool WindowsHost::StandardOutputIsDisplay() { return outputIsDisplay_; }
 

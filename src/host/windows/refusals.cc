@@ -2,8 +2,10 @@
 
 namespace tagmix::windows {
 
+namespace {
+
 // Win32 error numbers below 90 are the DOS extended errors themselves.
-Fault FaultForError(DWORD error) {
+Fault::Kind KindForError(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
       return Fault::kFileNotFound;
@@ -61,6 +63,10 @@ Fault FaultForError(DWORD error) {
       return Fault::kOtherRefusal;
   }
 }
+
+}  // namespace
+
+Fault FaultForError(DWORD error) { return Fault(KindForError(error), static_cast<int>(error)); }
 
 Fault LastFault() { return FaultForError(::GetLastError()); }
 

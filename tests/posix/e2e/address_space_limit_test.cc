@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "posix/support/scratch_run.h"
 #include "support/banner.h"
 #include "support/failure_oracle.h"
-#include "support/scratch_run.h"
 
 namespace tagmix::test {
 namespace {
@@ -91,7 +91,7 @@ class AddressSpaceLimitTest : public ScratchRunTest {
         if (console != twin_.console || output != twin_.output) return "not the good run";
         return "";
       case 1:
-        if (console != "\r\nOut of memory\r\n") return "console " + console.substr(0, 200);
+        if (console != "\nOut of memory\n") return "console " + console.substr(0, 200);
         if (output) return "an output after the start-up check";
         return "";
       case 7:
@@ -99,7 +99,7 @@ class AddressSpaceLimitTest : public ScratchRunTest {
         std::string trap = TrapLine(static_cast<std::int16_t>(run.exitStatus));
         std::string before =
             console.substr(0, console.size() - std::min(console.size(), trap.size()));
-        if (!console.ends_with(trap) || !before.starts_with(kBanner) || !before.ends_with("\r\n") ||
+        if (!console.ends_with(trap) || !before.starts_with(kBanner) || !before.ends_with("\n") ||
             !twin_.console.starts_with(before)) {
           return "console ending " +
                  console.substr(console.size() - std::min<std::size_t>(console.size(), 200));

@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "support/scratch_run.h"
+#include "posix/support/held_lock.h"
+#include "posix/support/scratch_run.h"
 
 namespace tagmix::test {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "posix/support/scratch_run.h"
 #include "support/banner.h"
-#include "support/scratch_run.h"
 
 namespace tagmix::test {
 namespace {
@@ -24,7 +24,7 @@ const RunScenario kHostileTag = {
     "-aAREAS.BBS -bBBS.CTL"};
 
 std::string ConsoleShowing(const std::string& tag) {
-  return kBanner + "TOTAL ECHOS =  1 \r\nEcho " + tag + " not in BBS.CTL - Adding area\r\n";
+  return kBanner + "TOTAL ECHOS =  1 \nEcho " + tag + " not in BBS.CTL - Adding area\n";
 }
 
 TEST_F(DisplayTest, ATagShowsByTheLocaleOnATerminalAndRawWhenRedirected) {

@@ -26,7 +26,7 @@ const std::string kNewArea =
     "\tPEEK PRIV\tSysop\r\n\tPATH\tC:\\MSG\\FOO\r\n%\r\n\tSCAN\t1:1/1\r\n%\r\nEND "
     "AREA\r\n%\r\n%\r\n";
 const std::string kOutput = "; board\r\nMESSAGE AREAS\r\n" + kNewArea + "END MESSAGE SECTION\r\n";
-const std::string kCount = "TOTAL ECHOS =  1 \r\n";
+const std::string kCount = "TOTAL ECHOS =  1 \n";
 
 // The setup under the emulator, in a scratch directory T: T/dos is the
 // sysop's C: with the board in T/dos/BBS and the mail processor in T/dos/FD,
@@ -73,7 +73,7 @@ TEST_F(DriveMapEndToEndTest, TheBatchFileLineWorksAsItStands) {
   ChildResult run = RunChild("/bin/sh", options);
   ASSERT_EQ("", run.setupFailure);
   EXPECT_EQ(0, run.exitStatus) << run.standardError;
-  EXPECT_EQ(kBanner + kCount + "Echo FOO not in C:\\BBS\\BBS.CTL - Adding area\r\n",
+  EXPECT_EQ(kBanner + kCount + "Echo FOO not in C:\\BBS\\BBS.CTL - Adding area\n",
             run.standardOutput);
   EXPECT_EQ(kOutput, ReadWholeFile(dos_ / "BBS" / "$BBS$.CTL"));
 }
@@ -119,7 +119,7 @@ TEST_F(DriveMapEndToEndTest, TheBoardsNamesWorkOnTheMappedDrives) {
     fs::remove(dos_ / "BBS" / "$BBS$.CTL");
     ChildResult run = Run(dos_ / "BBS", c.environment, c.arguments);
     EXPECT_EQ(0, run.exitStatus);
-    EXPECT_EQ(kBanner + kCount + "Echo FOO not in " + c.controlFileName + " - Adding area\r\n",
+    EXPECT_EQ(kBanner + kCount + "Echo FOO not in " + c.controlFileName + " - Adding area\n",
               run.standardOutput);
     EXPECT_EQ(kOutput, ReadWholeFile(dos_ / "BBS" / "$BBS$.CTL"));
   }
@@ -146,7 +146,7 @@ TEST_F(DriveMapEndToEndTest, NamesThatLeadNowhereFailWithTheirCode) {
     SCOPED_TRACE(c.areaList);
     ChildResult run = Run(dos_, environment, {c.areaList});
     EXPECT_EQ(c.status, run.exitStatus);
-    EXPECT_EQ(kBanner + std::string(ExpectedTrapMessage(c.status)) + "\r\n", run.standardOutput);
+    EXPECT_EQ(kBanner + std::string(ExpectedTrapMessage(c.status)) + "\n", run.standardOutput);
     EXPECT_FALSE(fs::exists(dos_ / "$BBS$.CTL"));
   }
 }
@@ -154,8 +154,15 @@ TEST_F(DriveMapEndToEndTest, NamesThatLeadNowhereFailWithTheirCode) {
 TEST_F(DriveMapEndToEndTest, AWorkingDirectoryOutsideAMappedCStopsTheRun) {
   ChildResult run = Run(dir_, {{"TAGMIX_DRIVE_C", dos_.string()}}, {"-aC:\\FD\\AREAS.BBS"});
   EXPECT_EQ(1, run.exitStatus);
-  EXPECT_EQ("\r\nCurrent directory is on no drive\r\n", run.standardOutput);
+  EXPECT_EQ("\nCurrent directory is on no drive\n", run.standardOutput);
   EXPECT_FALSE(fs::exists(dir_ / "$BBS$.CTL"));
+}
+
+// The help needs no drive: started there, it is answered all the same.
+TEST_F(DriveMapEndToEndTest, TheHelpIsAnsweredOutsideAMappedC) {
+  ChildResult run = Run(dir_, {{"TAGMIX_DRIVE_C", dos_.string()}}, {"--help"});
+  EXPECT_EQ(0, run.exitStatus);
+  EXPECT_EQ(kBanner + std::string(kHelpText), run.standardOutput);
 }
 
 }  // namespace

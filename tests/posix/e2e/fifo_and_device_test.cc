@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "support/scratch_run.h"
+#include "posix/support/fifo_writer.h"
+#include "posix/support/scratch_file_system.h"
+#include "posix/support/scratch_run.h"
 
 namespace tagmix::test {
 namespace {

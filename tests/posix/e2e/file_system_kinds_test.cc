@@ -12,7 +12,10 @@
 #include <optional>
 #include <string>
 
-#include "support/scratch_run.h"
+#include "posix/support/refused_calls.h"
+#include "posix/support/scratch_file_system.h"
+#include "posix/support/scratch_run.h"
+#include "posix/support/superuser.h"
 
 namespace tagmix::test {
 namespace {

@@ -10,8 +10,9 @@
 #include <optional>
 #include <string>
 
+#include "posix/support/scratch_run.h"
+#include "posix/support/superuser.h"
 #include "support/failure_oracle.h"
-#include "support/scratch_run.h"
 
 namespace tagmix::test {
 namespace {

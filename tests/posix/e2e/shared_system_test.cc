@@ -13,8 +13,12 @@
 #include <optional>
 #include <string>
 
+#include "posix/support/fifo_writer.h"
+#include "posix/support/pseudo_terminal.h"
+#include "posix/support/scratch_file_system.h"
+#include "posix/support/scratch_run.h"
+#include "posix/support/superuser.h"
 #include "support/failure_oracle.h"
-#include "support/scratch_run.h"
 
 namespace tagmix::test {
 namespace {
@@ -361,7 +365,7 @@ TEST_F(SharedSystemTest, TheOutputNameIsBlindToCaseAndTheAreaListIsReadTwice) {
   once.standardInput = TypicalAreaList();
   ChildResult listOnce = Start(once);
   EXPECT_EQ(62, listOnce.exitStatus);
-  EXPECT_TRUE(listOnce.standardOutput.ends_with("TOTAL ECHOS =  4 \r\n" + TrapLine(62)))
+  EXPECT_TRUE(listOnce.standardOutput.ends_with("TOTAL ECHOS =  4 \n" + TrapLine(62)))
       << listOnce.standardOutput;
   EXPECT_EQ("", listOnce.unreadInput);
 }
@@ -377,7 +381,7 @@ TEST_F(SharedSystemTest, AClosedStandardHandleWithoutANullDeviceStopsTheRunAtSta
     const char* console;
   };
   const Case kCases[] = {
-      {"standard input closed", {0}, "\r\nStandard handle closed and no null device\r\n"},
+      {"standard input closed", {0}, "\nStandard handle closed and no null device\n"},
       {"standard output closed", {1}, ""},
       {"every standard handle closed", {0, 1, 2}, ""},
   };

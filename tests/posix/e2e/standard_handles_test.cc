@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "support/scratch_run.h"
+#include "posix/support/scratch_run.h"
 
 namespace tagmix::test {
 namespace {

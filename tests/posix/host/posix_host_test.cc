@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "base/ascii_case.h"
+#include "posix/support/held_lock.h"
+#include "posix/support/pseudo_terminal.h"
 #include "support/child_process.h"
 #include "support/host_contract.h"
 #include "support/real_files_scratch.h"

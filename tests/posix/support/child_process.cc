@@ -21,20 +21,12 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "posix/support/pipes.h"
+#include "posix/support/refused_calls.h"
+
 namespace tagmix::test {
 
 namespace {
-
-std::string ReadToEnd(int fd) {
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return bytes;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-}
 
 // In the child after fork: only async-signal-safe calls, and a failure is
 // reported through the CLOEXEC pipe, which exec closes when it succeeds.
@@ -136,22 +128,6 @@ std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
   PrepareChild(options, input, output, error, report);
   execve(program.c_str(), argv, envp);
   FailInChild(report, "execve");
-}
-
-struct Pipe {
-  int read = -1;
-  int write = -1;
-};
-
-Pipe MakePipe() {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
-  return {ends[0], ends[1]};
-}
-
-void CloseEnd(int& fd) {
-  if (fd >= 0) close(fd);
-  fd = -1;
 }
 
 // A pseudo-terminal of 80 columns whose output processing is off, so that the
@@ -326,215 +302,6 @@ ChildResult RunInChild(const ChildOptions& options, const std::function<std::str
                         RunBody(body, options, input, output, error, report);
                       })
       .Finish();
-}
-
-HeldLock::HeldLock(const std::string& path, Kind kind) {
-  Pipe ready = MakePipe();
-  Pipe release = MakePipe();
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) {
-    // A classic lock, as other programs take them, held until the test lets go.
-    close(ready.read);
-    close(release.write);
-    int fd = open(path.c_str(), kind == Kind::kWrite ? O_RDWR : O_RDONLY);
-    struct flock lock {};
-    lock.l_type = kind == Kind::kWrite ? F_WRLCK : F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    if (fd < 0 || fcntl(fd, F_SETLKW, &lock) != 0) _exit(1);
-    (void)!write(ready.write, "L", 1);
-    close(ready.write);
-    char ignored;
-    while (read(release.read, &ignored, 1) > 0) {
-    }
-    _exit(0);
-  }
-  CloseEnd(ready.write);
-  CloseEnd(release.read);
-  release_ = release.write;
-  bool locked = ReadToEnd(ready.read) == "L";
-  CloseEnd(ready.read);
-  if (!locked) throw std::runtime_error("the helper could not lock " + path);
-}
-
-HeldLock::~HeldLock() {
-  CloseEnd(release_);
-  int status;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-  }
-}
-
-bool WaitForWriteLock(const std::string& path, unsigned seconds) {
-  for (unsigned tries = 0; tries < seconds * 100; ++tries) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-      struct flock lock {};
-      lock.l_type = F_RDLCK;
-      lock.l_whence = SEEK_SET;
-      bool held = fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-      close(fd);
-      if (held) return true;
-    }
-    usleep(10000);
-  }
-  return false;
-}
-
-void MakeFifo(const std::string& path) {
-  if (mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed: " + path);
-}
-
-FifoWriter::FifoWriter(const std::string& path, const std::string& bytes) {
-  fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd_ < 0 || write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-    throw std::runtime_error("cannot fill the FIFO " + path);
-  }
-}
-
-bool FifoWriter::CloseWhenRead(unsigned seconds) {
-  bool read = false;
-  for (unsigned tries = 0; tries < seconds * 100 && !read; ++tries) {
-    int waiting = 0;
-    read = ioctl(fd_, FIONREAD, &waiting) == 0 && waiting == 0;
-    if (!read) usleep(10000);
-  }
-  CloseEnd(fd_);
-  return read;
-}
-
-FifoWriter::~FifoWriter() { CloseEnd(fd_); }
-
-LoopDevice AttachLoopDevice(const std::string& image) {
-  if (!IsSuperuser()) return {"", "only the superuser attaches loop devices"};
-  for (const char* losetup : {"/usr/sbin/losetup", "/sbin/losetup"}) {
-    if (access(losetup, X_OK) != 0) continue;
-    ChildOptions options;
-    options.workingDirectory = "/";
-    options.arguments = {"--find", "--show", image};
-    ChildResult attached = RunChild(losetup, options);
-    std::string device = attached.standardOutput.substr(0, attached.standardOutput.find('\n'));
-    if (attached.exited && attached.exitStatus == 0 && device.rfind("/dev/loop", 0) == 0) {
-      return {device, ""};
-    }
-    return {"", "losetup refused: " + attached.standardError};
-  }
-  return {"", "no losetup"};
-}
-
-void DetachLoopDevice(const LoopDevice& loop) {
-  if (loop.device.empty()) return;
-  for (const char* losetup : {"/usr/sbin/losetup", "/sbin/losetup"}) {
-    if (access(losetup, X_OK) != 0) continue;
-    ChildOptions options;
-    options.workingDirectory = "/";
-    options.arguments = {"-d", loop.device};
-    RunChild(losetup, options);
-    return;
-  }
-}
-
-PseudoTerminal::PseudoTerminal() {
-  controller_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (controller_ < 0 || grantpt(controller_) != 0 || unlockpt(controller_) != 0) {
-    throw std::runtime_error("no pseudo-terminal");
-  }
-  name_ = ptsname(controller_);
-  // Held open, so that the controller never reads the end of a hung-up line.
-  terminal_ = open(name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (terminal_ < 0) throw std::runtime_error("cannot open " + name_);
-  fcntl(controller_, F_SETFL, fcntl(controller_, F_GETFL) | O_NONBLOCK);
-}
-
-PseudoTerminal::~PseudoTerminal() {
-  CloseEnd(terminal_);
-  CloseEnd(controller_);
-}
-
-std::string PseudoTerminal::Written() {
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    ssize_t got = read(controller_, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return bytes;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-}
-
-bool PseudoTerminal::EditsAndEchoes() const {
-  termios modes;
-  if (tcgetattr(terminal_, &modes) != 0) throw std::runtime_error("tcgetattr failed");
-  return (modes.c_lflag & ICANON) != 0 && (modes.c_lflag & ECHO) != 0;
-}
-
-bool PseudoTerminal::WaitForRawMode(unsigned seconds) const {
-  for (unsigned tries = 0; tries < seconds * 100; ++tries) {
-    if (!EditsAndEchoes()) return true;
-    usleep(10000);
-  }
-  return false;
-}
-
-ScratchFileSystem::ScratchFileSystem(const std::string& image, const std::string& mountPoint)
-    : mountPoint_(mountPoint) {
-  int fd = open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0 || ftruncate(fd, 8 << 20) != 0) throw std::runtime_error("cannot make " + image);
-  close(fd);
-  const char* mkfs = nullptr;
-  for (const char* candidate : {"/usr/sbin/mkfs.ext4", "/sbin/mkfs.ext4"}) {
-    if (access(candidate, X_OK) == 0) mkfs = candidate;
-  }
-  if (mkfs == nullptr) {
-    whyNot_ = "no mkfs.ext4";
-    return;
-  }
-  ChildOptions options;
-  options.workingDirectory = "/";
-  options.arguments = {"-q", "-F", image};
-  ChildResult made = RunChild(mkfs, options);
-  if (!made.exited || made.exitStatus != 0) {
-    whyNot_ = "mkfs.ext4 failed: " + made.standardError;
-    return;
-  }
-  loop_ = AttachLoopDevice(image);
-  if (loop_.device.empty()) {
-    whyNot_ = loop_.whyNot;
-    return;
-  }
-  if (mount(loop_.device.c_str(), mountPoint.c_str(), "ext4", 0, nullptr) != 0) {
-    whyNot_ = std::string("mount failed: ") + strerror(errno);
-    DetachLoopDevice(loop_);
-    loop_ = {};
-  }
-}
-
-ScratchFileSystem::~ScratchFileSystem() {
-  if (!whyNot_.empty()) return;
-  umount(mountPoint_.c_str());
-  // Detaching starts losetup; one that cannot be started leaves the device
-  // attached, which fails no test.
-  try {
-    DetachLoopDevice(loop_);
-  } catch (const std::exception&) {
-  }
-}
-
-std::string WhyCallsCannotBeRefused() {
-#ifdef TAGMIX_REFUSED_CALLS_LIBRARY
-  return "";
-#else
-  return "calls are refused through a preloaded library, which only the native build without "
-         "the sanitizers has";
-#endif
-}
-
-bool IsSuperuser() { return geteuid() == 0; }
-
-std::string MakeScratchDirectory() {
-  char name[] = "/tmp/tagmix-e2e-XXXXXX";
-  if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
-  chmod(name, 0755);
-  return name;
 }
 
 }  // namespace tagmix::test

@@ -15,6 +15,8 @@
 
 #include "support/banner.h"
 #include "support/child_process.h"
+#include "support/console_text.h"
+#include "support/expected_texts.h"
 #include "support/scoped_temp_dir.h"
 
 namespace tagmix::test {
@@ -107,8 +109,10 @@ TEST_F(WindowsEndToEndTest, TheCommandTailIsTheRawCommandLine) {
     int status;
     std::string console;
   };
-  const std::string help = "Command line is as follows...\r\n\r\nTAGMIX -aAREAS.BBS -bBBS.CTL\r\n";
-  const std::string usage = "Error on Command Line...\r\n\r\n" + help;
+  const std::string usage =
+      "Error on Command Line...\r\n\r\nCommand line is as follows...\r\n\r\n"
+      "TAGMIX -aAREAS.BBS -bBBS.CTL\r\n";
+  const std::string help = OnConsole(kHelpText);
   const Case kCases[] = {
       {"blanks in front", {"   -aareas.bbs", "-bbbs.ctl"}, 0, kCount + Added("BBS.CTL")},
       {"a quoted name", {"\"-aareas.bbs\""}, 2, usage},
@@ -336,6 +340,27 @@ TEST_F(WindowsEndToEndTest, ARedirectedConsoleTakesTheBytesUnchanged) {
   EXPECT_EQ(0, run.exitStatus);
   EXPECT_EQ(kBanner + kCount + "Echo " + tag + " not in BBS.CTL - Adding area\r\n",
             run.standardOutput);
+}
+
+// A failure's one line on standard error: its shape, since the system's
+// words for its refusal are wine's here (and the host path is left out where
+// it is the name itself). A good run writes nothing there.
+TEST_F(WindowsEndToEndTest, AFailureWritesOneLineToStandardError) {
+  ChildResult good = Run(Options(dir_, {}));
+  EXPECT_EQ(0, good.exitStatus);
+  EXPECT_EQ("", good.standardError);
+
+  ChildResult missing = Run(Options(dir_, {"-bnone.ctl"}));
+  EXPECT_EQ(53, missing.exitStatus);
+  const std::string& line = missing.standardError;
+  const std::string head = "tagmix: " + Capitals(dir_.string().substr(0, 2));
+  const std::string tail = " (status 53)\r\n";
+  EXPECT_EQ(head, line.substr(0, head.size())) << line;
+  EXPECT_NE(std::string::npos, line.find("\\NONE.CTL")) << line;
+  EXPECT_NE(std::string::npos, line.find(": opening for reading: ")) << line;
+  ASSERT_GE(line.size(), tail.size());
+  EXPECT_EQ(tail, line.substr(line.size() - tail.size())) << line;
+  EXPECT_EQ(line.size() - 2, line.find("\r\n")) << "one line: " << line;
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 
 namespace tagmix::test {
 
+/// A new directory under /tmp that every user may enter and read.
+std::string MakeScratchDirectory();
+
 /// What a scenario gives on the in-memory host: the twin of a real run.
 struct InMemoryRun {
   int status = -1;

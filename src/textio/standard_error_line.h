@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "host/console_host.h"
+
+namespace tagmix {
+
+/// One line to standard error, put together in a fixed buffer and handed to
+/// the host when the buffer is full and at the end: it takes no memory, so
+/// the line of a failure for lack of memory is written like any other. The
+/// program's own text goes as it is; a name goes by the display's rules, so
+/// that no byte of it reaches a terminal as a control: bytes 32 to 126 show
+/// as themselves and every other byte as its code page 437 glyph where the
+/// display takes UTF-8, else as "?".
+class StandardErrorLine {
+ public:
+  StandardErrorLine(ConsoleHost& host, std::string_view lineEnd);
+  StandardErrorLine(const StandardErrorLine&) = delete;
+  StandardErrorLine& operator=(const StandardErrorLine&) = delete;
+
+  /// The program's own text.
+  StandardErrorLine& Text(std::string_view text);
+  /// A name or a text from outside the program, by the display's rules.
+  StandardErrorLine& Shown(std::string_view text);
+  /// A whole number in decimal digits.
+  StandardErrorLine& Number(long number);
+  /// Ends the line and hands what is left to the host.
+  void End();
+
+ private:
+  void Put(std::string_view bytes);
+  void Flush();
+
+  ConsoleHost& host_;
+  std::string_view lineEnd_;
+  std::optional<bool> takesUtf8_;
+  std::array<char, 1024> pending_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace tagmix

@@ -1,0 +1,77 @@
+// The line on standard error of the built program on real files: the file
+// as the run used it and the host path it led to, the step, and the
+// system's own words for its refusal.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "posix/support/scratch_run.h"
+
+namespace tagmix::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using FailureLineEndToEndTest = ScratchRunTest;
+
+// The scratch directory is on the host's own C:, its components as the
+// system spells them.
+std::string DosPathOf(const std::string& hostPath) {
+  std::string dos = "C:" + hostPath;
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  return dos;
+}
+
+enum class Spoilt : std::uint8_t {
+  kNothing,
+  kReadOnlyOutput,
+  kControlFileADirectory,
+  kNoControlFile
+};
+
+TEST_F(FailureLineEndToEndTest, EachFailureNamesTheFileTheStepAndTheSystemsReason) {
+  const std::string output = InDirectory("$BBS$.CTL").string();
+  const std::string control = InDirectory("BBS.CTL").string();
+  struct Case {
+    const char* name;
+    Spoilt spoilt;
+    int status;
+    std::string line;  // empty for none
+  };
+  const Case kCases[] = {
+      {"a good run", Spoilt::kNothing, 0, ""},
+      {"a read-only output, which binds the superuser too", Spoilt::kReadOnlyOutput, 75,
+       "tagmix: " + DosPathOf(output) + " (" + output +
+           "): opening for writing: Permission denied (status 75)\n"},
+      {"a directory in the control file's place", Spoilt::kControlFileADirectory, 75,
+       "tagmix: " + DosPathOf(control) + " (" + control +
+           "): opening for reading: Is a directory (status 75)\n"},
+      {"no control file", Spoilt::kNoControlFile, 53,
+       "tagmix: " + DosPathOf(control) + " (" + control +
+           "): opening for reading: No such file or directory (status 53)\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(output);
+    Place(TypicalRun());
+    if (c.spoilt == Spoilt::kReadOnlyOutput) {
+      WriteWholeFile(output, "old");
+      fs::permissions(output, fs::perms::owner_read | fs::perms::group_read);
+    } else if (c.spoilt != Spoilt::kNothing) {
+      fs::remove(control);
+      if (c.spoilt == Spoilt::kControlFileADirectory) fs::create_directory(control);
+    }
+    ChildResult run = Start(Options(TypicalRun()));
+    EXPECT_EQ(c.status, run.exitStatus);
+    EXPECT_EQ(c.line, run.standardError);
+    if (fs::exists(output)) fs::permissions(output, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(control);
+  }
+}
+
+}  // namespace
+}  // namespace tagmix::test

@@ -1,0 +1,17 @@
+#include "posix/support/scratch_run.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <stdexcept>
+
+namespace tagmix::test {
+
+std::string MakeScratchDirectory() {
+  char name[] = "/tmp/tagmix-e2e-XXXXXX";
+  if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
+  chmod(name, 0755);
+  return name;
+}
+
+}  // namespace tagmix::test
