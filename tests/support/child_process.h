@@ -43,7 +43,7 @@ struct ChildOptions {
   /// RLIMIT_STACK for the program, as `ulimit -s` sets it.
   std::optional<std::size_t> stackLimit;
   /// Calls the system refuses the program, as a file system of another kind
-  /// would: the words of tests/posix/preload/refused_calls.cc ("locks",
+  /// would: the words of tests/posix/helpers/refused_calls.cc ("locks",
   /// "modes", "sync-enosys", "sync-eopnotsupp") through that library,
   /// preloaded. Only where WhyCallsCannotBeRefused()
   /// (posix/support/refused_calls.h) is empty.

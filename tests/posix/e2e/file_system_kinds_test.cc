@@ -1,5 +1,5 @@
 // The built program on file systems of other kinds than the usual local one,
-// as a preloaded library has the system act (tests/posix/preload): one that
+// as a preloaded library has the system act (tests/posix/helpers): one that
 // keeps no modes (FAT), one that cannot sync (FUSE, network file systems),
 // and a directory entry left by a run that lost its lock. Only the native
 // build without the sanitizers preloads the library.
