@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "base/ascii_case.h"
@@ -235,8 +236,13 @@ unsigned PosixHost::OutputPermissions() const {
 
 OpenResult PosixHost::OpenForWriting(const std::string& fullPath) {
   OpenRequest request{O_WRONLY, /*forWriting=*/true, OutputPermissions()};
-  return WithMemory(code::kOutOfMemory,
-                    [&] { return posix::OpenPath(Drives(), fullPath, request); });
+  OpenResult opened = WithMemory(code::kOutOfMemory, [&] {
+    // Room to remember an unlocked output is made before it is opened.
+    unlocked_.reserve(unlocked_.size() + 1);
+    return posix::OpenPath(Drives(), fullPath, request);
+  });
+  if (opened.unlocked) unlocked_.push_back({opened.handle, -1});
+  return opened;
 }
 
 OpenResult PosixHost::CreateNewFile(const std::string& fullPath) {
@@ -247,6 +253,7 @@ OpenResult PosixHost::CreateNewFile(const std::string& fullPath) {
   // file exists, so that no handle is loose while memory is taken.
   std::string directory = WithMemory(code::kOutOfMemory, [&] {
     created_.reserve(created_.size() + 1);
+    unlocked_.reserve(unlocked_.size() + 1);
     return posix::ParentOf(location.hostPath);
   });
   // The owner's bits come from the umask alone; group and other get no more
@@ -281,13 +288,15 @@ OpenResult PosixHost::CreateNewFile(const std::string& fullPath) {
   // a run that opened it in the meantime can stand in the way. That run
   // found the file there and never syncs the directory: the new entry is
   // put on the disk here before the refusal.
-  if (Fault fault = LockForWriting(fd); fault != Fault::kNone) {
+  bool unlocked = false;
+  if (Fault fault = LockForWriting(fd, unlocked); fault != Fault::kNone) {
     ::close(fd);
     (void)SyncedDirectory(directory);  // The refusal is what the run reports.
     return Refused(fault.During(Fault::Step::kLocking));
   }
   created_.emplace_back(fd, std::move(directory));
-  return OpenResult{fd, Fault::kNone};
+  if (unlocked) unlocked_.push_back({fd, -1});
+  return OpenResult{fd, Fault::kNone, unlocked};
 }
 
 Fault PosixHost::Truncate(Handle handle) {
@@ -322,6 +331,26 @@ TransferResult PosixHost::Write(Handle handle, const char* data, std::size_t siz
   return TransferResult{taken, Fault::kNone};
 }
 
+// The output's handle is open for writing only; the file is read through a
+// handle of its own, opened anew on the same file (not by its name, which
+// another program may have moved) the first time.
+TransferResult PosixHost::ReadBack(Handle handle, std::uint64_t offset, char* buffer,
+                                   std::size_t capacity) {
+  auto output = std::find_if(unlocked_.begin(), unlocked_.end(),
+                             [&](const UnlockedOutput& entry) { return entry.handle == handle; });
+  if (output == unlocked_.end()) return TransferResult{0, Fault(Fault::kAccessDenied, EBADF)};
+  if (output->reader < 0) {
+    char sameFile[32];
+    std::snprintf(sameFile, sizeof sameFile, "/proc/self/fd/%d", handle);
+    output->reader = OpenRetrying(sameFile, O_RDONLY);
+    if (output->reader < 0) return TransferResult{0, FaultForErrno(errno)};
+  }
+  ssize_t count = RetryingInterrupted(
+      [&] { return ::pread(output->reader, buffer, capacity, static_cast<off_t>(offset)); });
+  if (count < 0) return TransferResult{0, FaultForErrno(errno)};
+  return TransferResult{static_cast<std::size_t>(count), Fault::kNone};
+}
+
 Fault PosixHost::Flush(Handle handle) {
   struct stat status;
   if (::fstat(handle, &status) != 0) return FaultForErrno(errno);
@@ -341,6 +370,11 @@ Fault PosixHost::Close(Handle handle) {
   RestoreTerminals(this, handle);
   std::erase_if(openInputs_, [&](const OpenInput& input) { return input.handle == handle; });
   std::erase_if(created_, [&](const auto& entry) { return entry.first == handle; });
+  std::erase_if(unlocked_, [&](const UnlockedOutput& output) {
+    if (output.handle != handle) return false;
+    if (output.reader >= 0) ::close(output.reader);
+    return true;
+  });
   // On Linux the handle is gone even when close is interrupted; retrying
   // could close a handle that another open has since been given.
   if (::close(handle) != 0 && errno != EINTR) return FaultForErrno(errno);

@@ -140,7 +140,7 @@ class PosixHost final : public Host {
   /// handle alone, exclusively and without waiting (an open-file-description
   /// lock, which classic fcntl locks meet); held by another program, it is
   /// refused with kLockViolation and left as it was. On a file system without
-  /// locks it is written unlocked. Last, a regular file loses the group and
+  /// locks it is written unlocked, and the result says so. Last, a regular file loses the group and
   /// other permission bits that an input file open lacks (the
   /// board's control file may hold passwords); where this user may not
   /// change them, kAccessDenied and the file is left as it was.
@@ -164,6 +164,12 @@ class PosixHost final : public Host {
   /// is kDiskFull for lack of room (no space, quota, file-size limit, or a
   /// write that took nothing), else the refusal's meaning.
   TransferResult Write(Handle handle, const char* data, std::size_t size) override;
+  /// Reads an unlocked output through a reading handle of its own on the
+  /// same file (opened through /proc/self/fd at the first call); refused
+  /// with kAccessDenied for any other handle, and as the system refuses
+  /// that open (a file its owner may not read, no /proc).
+  TransferResult ReadBack(Handle handle, std::uint64_t offset, char* buffer,
+                          std::size_t capacity) override;
   /// fsync of a regular file and, the first time for a file whose entry may
   /// be new (one CreateNewFile made or met), of its directory; nothing for
   /// anything else (the dry run's /dev/null). A file system that cannot sync
@@ -219,6 +225,13 @@ class PosixHost final : public Host {
   /// The files CreateNewFile made and the directories they are in, until
   /// the directory has been synced or the file closed.
   std::vector<std::pair<Handle, std::string>> created_;
+  /// The outputs open without a lock and the handle each is read back
+  /// through (-1 until it is first read back).
+  struct UnlockedOutput {
+    Handle handle;
+    int reader;
+  };
+  std::vector<UnlockedOutput> unlocked_;
   bool standardHandlesOpen_ = true;
   bool stackMapped_ = true;
 };

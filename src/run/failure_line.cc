@@ -40,6 +40,8 @@ std::string_view StepWords(FileStep step) {
       return "writing";
     case FileStep::kFinalFlush:
       return "the final flush";
+    case FileStep::kReadingBack:
+      return "reading it back";
     case FileStep::kClosing:
       return "closing";
   }

@@ -25,6 +25,7 @@ enum class FileStep : std::uint8_t {
   kReading,
   kWriting,
   kFinalFlush,
+  kReadingBack,
   kClosing,
 };
 

@@ -71,15 +71,16 @@ OpenResult Opened(int fd, const OpenRequest& request, const std::string& directo
     fault = Fault(Fault::kAccessDenied, 0, Fault::Step::kJudgingKernelFile);
   }
   if (fault == Fault::kNone && request.forWriting) fault = FaultOfOwner(status, directoryPath);
+  bool unlocked = false;
   if (fault == Fault::kNone) {
-    fault = request.forWriting ? LockForWriting(fd) : FaultOfInputLocks(fd);
+    fault = request.forWriting ? LockForWriting(fd, unlocked) : FaultOfInputLocks(fd);
     fault = fault.During(Fault::Step::kLocking);
   }
   if (fault == Fault::kNone && request.forWriting) {
     fault =
         NarrowPermissions(fd, status, request.allowed).During(Fault::Step::kNarrowingPermissions);
   }
-  if (fault == Fault::kNone) return OpenResult{fd, Fault::kNone};
+  if (fault == Fault::kNone) return OpenResult{fd, Fault::kNone, unlocked};
   ::close(fd);
   return Refused(fault);
 }

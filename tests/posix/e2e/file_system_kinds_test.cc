@@ -1,16 +1,19 @@
 // The built program on file systems of other kinds than the usual local one,
-// as a preloaded library has the system act (tests/posix/helpers): one that
-// keeps no modes (FAT), one that cannot sync (FUSE, network file systems),
-// and a directory entry left by a run that lost its lock. Only the native
-// build without the sanitizers preloads the library.
+// as a preloaded library has the system act (tests/posix/helpers): one
+// without locks (NFS without its lock daemon), one that keeps no modes (FAT),
+// one that cannot sync (FUSE, network file systems), and a directory entry
+// left by a run that lost its lock. Only the native build without the
+// sanitizers preloads the library.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "posix/support/refused_calls.h"
 #include "posix/support/scratch_file_system.h"
@@ -43,6 +46,83 @@ class FileSystemKindsTest : public ScratchRunTest {
     return status.st_mode & 07777;
   }
 };
+
+// Without locks nothing keeps a second run off the output while the first
+// writes it. Whatever comes of two runs that overlap, $BBS$.CTL is the whole
+// output of a run that ended with 0, or no run ended with 0: the first run
+// reads its control file from a pipe the test holds open, so that it waits
+// with its output open and cut off while the second run writes the same
+// file; the first then finds the file no longer as it left it, writes no
+// more of it, and ends with 70. Alone, a run reads its output back and ends
+// with 0, and a dry run through a link to /dev/null stays one.
+TEST_F(FileSystemKindsTest, WithoutLocksTwoRunsNeverBothClaimAFileTheyMixed) {
+  const std::string control = TypicalControlFile();
+  const std::string tail = "; " + std::string(200, '-') + "\r\n";
+  struct Case {
+    const char* name;
+    std::string secondControl;  // the second run's control file; empty: no second run
+  };
+  const Case kCases[] = {
+      {"alone", ""},
+      {"a second run with a shorter output", "MESSAGE AREAS\r\nEND MESSAGE SECTION\r\n"},
+      {"a second run with a longer output", control + tail + tail + tail},
+  };
+  const std::string output = InDirectory("$BBS$.CTL").string();
+  const std::optional<std::string> first = RunInMemory(TypicalRun()).output;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Place(TypicalRun());
+    fs::remove(output);
+    ChildOptions firstOptions = Refusing("locks");
+    firstOptions.arguments = {"-aAREAS.BBS", "-bKYBD:"};
+    firstOptions.standardInputHeldOpen = true;
+    firstOptions.standardInput = control.substr(0, control.size() / 2);
+    StartedChild running(TAGMIX_BINARY, firstOptions);
+    if (!c.secondControl.empty()) {
+      for (int tries = 0; tries < 1000 && !fs::exists(output); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      ASSERT_TRUE(fs::exists(output)) << "the first run never opened its output";
+    }
+    std::optional<std::string> second;
+    int secondStatus = -1;
+    if (!c.secondControl.empty()) {
+      WriteWholeFile(InDirectory("SECOND.CTL"), c.secondControl);
+      RunScenario scenario = TypicalRun();
+      scenario.files["C:\\BBS.CTL"] = c.secondControl;
+      second = RunInMemory(scenario).output;
+      ChildOptions secondOptions = Refusing("locks");
+      secondOptions.arguments = {"-aAREAS.BBS", "-bSECOND.CTL"};
+      ChildResult secondRun = Start(secondOptions);
+      secondStatus = secondRun.exitStatus;
+      EXPECT_EQ(0, secondStatus) << secondRun.standardError;
+      EXPECT_EQ(second, Output());
+    }
+    ChildResult firstRun = running.Finish(control.substr(control.size() / 2));
+    EXPECT_TRUE(firstRun.exited);
+    if (c.secondControl.empty()) {
+      EXPECT_EQ(0, firstRun.exitStatus) << firstRun.standardError;
+      EXPECT_EQ(first, Output());
+    } else {
+      EXPECT_EQ(70, firstRun.exitStatus);
+      EXPECT_EQ("tagmix: " + DosPathOf(output) + " (" + output +
+                    "): another program wrote it at the same time (its file system has no "
+                    "locks) (status 70)\n",
+                firstRun.standardError);
+    }
+    // The rule itself, whatever the statuses.
+    std::optional<std::string> left = Output();
+    bool firstClaims = firstRun.exitStatus == 0 && left == first;
+    bool secondClaims = secondStatus == 0 && left == second;
+    bool noneClaims = firstRun.exitStatus != 0 && secondStatus != 0;
+    EXPECT_TRUE(firstClaims || secondClaims || noneClaims);
+  }
+  fs::remove(output);
+  fs::create_symlink("/dev/null", output);
+  ChildResult dry = Start(Refusing("locks"));
+  EXPECT_EQ(0, dry.exitStatus) << dry.standardError;
+  EXPECT_TRUE(fs::is_symlink(output));
+}
 
 // FAT shows one mode for every file and refuses every change of it. An old
 // output of the run's own user there has nothing to narrow, and each night
