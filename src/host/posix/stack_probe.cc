@@ -14,7 +14,7 @@ namespace {
 // stopped by a missing file or by a lack of memory, with the trap's report
 // and the failure line) reach about 21 KiB below it, the lazy binding of the
 // system's calls included; the console's pending bytes live outside the
-// stack. The sanitizers' frames are several times larger.
+// stack. The address sanitizer's frames are about twice as large.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
@@ -22,7 +22,7 @@ constexpr bool kSanitized = __has_feature(address_sanitizer);
 #else
 constexpr bool kSanitized = false;
 #endif
-constexpr std::size_t kStackNeeded = std::size_t{kSanitized ? 192 : 48} * 1024;
+constexpr std::size_t kStackNeeded = std::size_t{kSanitized ? 96 : 48} * 1024;
 
 sigjmp_buf stackProbeEscape;
 // The probe's signal handler runs here. A static array is mapped with the

@@ -23,8 +23,13 @@ constexpr std::size_t kStep = 4 * kKibibyte;
 // range where a run needs to be told apart from one that cannot be had.
 constexpr std::size_t kRange = 192 * kKibibyte;
 // A run whose stack limit leaves it this much beside its environment has all
-// it needs; the probe must not refuse it.
+// it needs; the probe must not refuse it. The address sanitizer's frames,
+// and its runtime's own, take more.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kEnough = 192 * kKibibyte;
+#else
 constexpr std::size_t kEnough = 96 * kKibibyte;
+#endif
 
 class StackLimitTest : public ScratchRunTest {
  protected:
