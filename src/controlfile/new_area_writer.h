@@ -9,8 +9,8 @@
 namespace tagmix {
 
 /// Appends a new area block to `output` for every entry not seen, in table
-/// order, numbered up from the first multiple of ten at least ten above
-/// `highestInUse` (the highest area number of the control file), each
+/// order, numbered up from `highestInUse` (the highest area number of the
+/// control file) rounded down to a multiple of ten, plus 20, each
 /// reported as added before it is written; a pass-through entry's block gets
 /// a "PASSTHROUGH" line after its path. Each number is above the one before
 /// it (the first above `highestInUse`): where single precision cannot step on

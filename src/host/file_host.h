@@ -111,7 +111,7 @@ class FileHost {
   /// as a path does, so it is asked when a file is opened, not when it fails.
   virtual std::string HostPathName(const std::string& fullPath) = 0;
   /// The system's own words for one of its error numbers (a Fault's
-  /// systemError), put in `buffer` and cut to fit; empty for 0 or a number
+  /// systemError), as UTF-8, put in `buffer` and cut to fit; empty for 0 or a number
   /// the system has no words for. Takes no memory.
   virtual std::string_view SystemErrorText(int systemError, std::span<char> buffer) = 0;
 };

@@ -73,7 +73,7 @@ void PutCause(StandardErrorLine& line, const FailureNote& note, int status, Host
   std::array<char, 512> words;
   std::string_view reason = host.SystemErrorText(note.systemError(), words);
   if (!reason.empty()) {
-    line.Shown(reason);
+    line.SystemWords(reason);
   } else {
     line.Text(StandardText(code));
   }

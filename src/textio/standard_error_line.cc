@@ -29,6 +29,14 @@ StandardErrorLine& StandardErrorLine::Shown(std::string_view text) {
   return *this;
 }
 
+StandardErrorLine& StandardErrorLine::SystemWords(std::string_view text) {
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    Put(byte < ' ' || byte == 127 ? std::string_view("?") : std::string_view(&c, 1));
+  }
+  return *this;
+}
+
 StandardErrorLine& StandardErrorLine::Number(long number) {
   std::array<char, 24> digits;
   std::to_chars_result end = std::to_chars(digits.data(), digits.data() + digits.size(), number);
