@@ -6,7 +6,6 @@
 // sanitizers preloads the library.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,8 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr unsigned kNobody = 65534;
-
 class FileSystemKindsTest : public ScratchRunTest {
  protected:
   void SetUp() override {
@@ -38,12 +35,6 @@ class FileSystemKindsTest : public ScratchRunTest {
     ChildOptions options = Options(TypicalRun());
     options.refusedCalls = calls;
     return options;
-  }
-
-  static unsigned ModeOf(const fs::path& path) {
-    struct stat status;
-    EXPECT_EQ(0, ::stat(path.c_str(), &status)) << path;
-    return status.st_mode & 07777;
   }
 };
 
@@ -165,7 +156,7 @@ TEST_F(FileSystemKindsTest, AFileSystemThatKeepsNoModesTakesTheOutputEveryNight)
       EXPECT_EQ("old", Output());
     }
     if (!first) {
-      EXPECT_EQ(0755u, ModeOf(output));
+      EXPECT_EQ(static_cast<fs::perms>(0755), fs::status(output).permissions());
     }
   }
 }

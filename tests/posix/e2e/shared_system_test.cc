@@ -25,8 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr unsigned kNobody = 65534;
-
 class SharedSystemTest : public ScratchRunTest {
  protected:
   // Mode bits of a file, links not followed.
@@ -39,6 +37,16 @@ class SharedSystemTest : public ScratchRunTest {
   // Gives the entry, a link itself when it is one, to another user.
   static bool GiveToNobody(const fs::path& path) {
     return ::lchown(path.c_str(), kNobody, kNobody) == 0;
+  }
+
+  // The typical run, placed, that reads its control file from the terminal
+  // (-bKYBD:).
+  ChildOptions ReadingTheTerminal(const PseudoTerminal& terminal) {
+    Place(TypicalRun());
+    ChildOptions options = Options(TypicalRun());
+    options.arguments = {"-aAREAS.BBS", "-bKYBD:"};
+    options.standardInputFile = terminal.name();
+    return options;
   }
 
   // The console of the typical run refused at the open of one file.
@@ -222,20 +230,23 @@ TEST_F(SharedSystemTest, ATerminalIsNoOutput) {
 
 // A device that is no terminal never ends (/dev/zero: no line ever ends, the
 // NULs being dropped), ends $BBS$.CTL only when the disk is full
-// (/dev/urandom), or means nothing as an input (/dev/null): refused before
-// it is read.
-TEST_F(SharedSystemTest, ADeviceThatIsNoTerminalIsNoInput) {
+// (/dev/urandom), or means nothing as an input (/dev/null); the kernel's own
+// files show as empty regular files whatever they give, and some wait
+// forever (/proc/kmsg waits for the kernel's next message). None is a file
+// of the board's: each is refused before it is read.
+TEST_F(SharedSystemTest, ADeviceThatIsNoTerminalOrAKernelFileIsNoInput) {
   struct Case {
     const char* option;
     const char* held;  // the file of the typical run it stands for
   };
   const Case kCases[] = {
-      {"-a/dev/zero", "C:\\AREAS.BBS"},
-      {"-b/dev/urandom", "C:\\BBS.CTL"},
-      {"-b/dev/null", "C:\\BBS.CTL"},
+      {"-a/dev/zero", "C:\\AREAS.BBS"},       {"-b/dev/urandom", "C:\\BBS.CTL"},
+      {"-b/dev/null", "C:\\BBS.CTL"},         {"-a/proc/kmsg", "C:\\AREAS.BBS"},
+      {"-b/proc/self/status", "C:\\BBS.CTL"}, {"-a/sys/power/state", "C:\\AREAS.BBS"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.option);
+    if (!fs::exists(std::string(c.option).substr(2))) continue;  // no /sys in this container
     Place(TypicalRun());
     ChildOptions options = Options(TypicalRun());
     options.arguments = {"-aAREAS.BBS", "-bBBS.CTL", c.option};
@@ -283,11 +294,7 @@ TEST_F(SharedSystemTest, ASignalThatEndsTheRunGivesTheTerminalItsModeBack) {
     SCOPED_TRACE(strsignal(signal));
     PseudoTerminal terminal;
     ASSERT_TRUE(terminal.EditsAndEchoes());
-    Place(TypicalRun());
-    ChildOptions options = Options(TypicalRun());
-    options.arguments = {"-aAREAS.BBS", "-bKYBD:"};
-    options.standardInputFile = terminal.name();
-    StartedChild running(TAGMIX_BINARY, options);
+    StartedChild running(TAGMIX_BINARY, ReadingTheTerminal(terminal));
     ASSERT_TRUE(terminal.WaitForRawMode(10)) << "the run never switched the terminal";
     running.Signal(signal);
     ChildResult run = running.Finish();
@@ -303,10 +310,7 @@ TEST_F(SharedSystemTest, ASignalThatEndsTheRunGivesTheTerminalItsModeBack) {
 TEST_F(SharedSystemTest, AStoppedRunGivesTheTerminalItsModeBackAndTakesItAgainWhenItGoesOn) {
   PseudoTerminal terminal;
   ASSERT_TRUE(terminal.EditsAndEchoes());
-  Place(TypicalRun());
-  ChildOptions options = Options(TypicalRun());
-  options.arguments = {"-aAREAS.BBS", "-bKYBD:"};
-  options.standardInputFile = terminal.name();
+  ChildOptions options = ReadingTheTerminal(terminal);
   options.ownProcessGroup = true;
   StartedChild running(TAGMIX_BINARY, options);
   ASSERT_TRUE(terminal.WaitForRawMode(10)) << "the run never switched the terminal";
@@ -319,33 +323,6 @@ TEST_F(SharedSystemTest, AStoppedRunGivesTheTerminalItsModeBackAndTakesItAgainWh
   ChildResult run = running.Finish();
   EXPECT_EQ(SIGTERM, run.signal);
   EXPECT_TRUE(terminal.EditsAndEchoes());
-}
-
-// The kernel's own files show as empty regular files whatever they give, and
-// some wait forever (/proc/kmsg waits for the kernel's next message): none
-// is a file of the board's, and each is refused before it is read.
-TEST_F(SharedSystemTest, AFileOfTheKernelsOwnFileSystemsIsNoInput) {
-  struct Case {
-    const char* option;
-    const char* held;  // the file of the typical run it stands for
-  };
-  const Case kCases[] = {
-      {"-a/proc/kmsg", "C:\\AREAS.BBS"},
-      {"-b/proc/self/status", "C:\\BBS.CTL"},
-      {"-a/sys/power/state", "C:\\AREAS.BBS"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.option);
-    if (!fs::exists(std::string(c.option).substr(2))) continue;  // no /sys in this container
-    Place(TypicalRun());
-    ChildOptions options = Options(TypicalRun());
-    options.arguments = {"-aAREAS.BBS", "-bBBS.CTL", c.option};
-    options.timeLimitSeconds = 5;
-    ChildResult run = Start(options);
-    EXPECT_EQ(75, run.exitStatus);
-    EXPECT_EQ(RefusedConsole(c.held), run.standardOutput);
-    fs::remove(InDirectory("$BBS$.CTL"));
-  }
 }
 
 // What the manual tells a script around the program: the output's name is
