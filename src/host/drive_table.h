@@ -30,6 +30,11 @@ using SameComponent = std::function<bool(std::string_view, std::string_view)>;
 struct MappedDrive {
   char letter = 0;  ///< A capital, "A" to "Z".
   std::optional<HostDirectory> root;
+  /// The host found the directory only through a link it does not follow
+  /// (one that another user put in a folder others may write): every open on
+  /// the drive is refused, though the table still places the working
+  /// directory by `root`.
+  bool refusedLink = false;
 };
 
 /// The drive map of a run: which drive letters stand for host directories,

@@ -16,6 +16,7 @@
 #include "host/posix/drive_map.h"
 #include "host/posix/file_locks.h"
 #include "host/posix/interrupted_calls.h"
+#include "host/posix/link_policy.h"
 #include "host/posix/open_checks.h"
 #include "host/posix/output_permissions.h"
 #include "host/posix/path_location.h"
@@ -28,11 +29,8 @@
 namespace tagmix {
 
 using posix::FaultForErrno;
-using posix::FaultForPath;
-using posix::FollowedPath;
 using posix::kGroupAndOther;
 using posix::kHostDrive;
-using posix::LockForWriting;
 using posix::OpenRequest;
 using posix::OpenRetrying;
 using posix::Refused;
@@ -206,13 +204,14 @@ OpenResult PosixHost::OpenForReading(const std::string& fullPath) {
   return WithMemory(code::kOutOfMemory, [&] {
     // Room to remember the input is made before it is opened.
     openInputs_.reserve(openInputs_.size() + 1);
-    OpenResult opened = posix::OpenPath(Drives(), fullPath, OpenRequest{});
+    OpenResult opened = posix::OpenPath(Drives(), fullPath, OpenRequest{}).result;
     struct stat status;
     // A FIFO named by the sysop is a file of the board whose mode says who
     // may read it; standard input is no file of the board's.
     if (opened.ok() && ::fstat(opened.handle, &status) == 0 &&
         (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode))) {
-      openInputs_.push_back({opened.handle, status.st_mode & kGroupAndOther});
+      openInputs_.push_back(
+          {opened.handle, status.st_mode & kGroupAndOther, status.st_uid, status.st_gid});
     }
     return opened;
   });
@@ -228,39 +227,41 @@ OpenResult PosixHost::OpenEmptyInput() {
   return fd < 0 ? Refused(FaultForErrno(errno)) : OpenResult{fd, Fault::kNone};
 }
 
-unsigned PosixHost::OutputPermissions() const {
-  unsigned allowed = kGroupAndOther;
-  for (const OpenInput& input : openInputs_) allowed &= input.groupAndOther;
-  return allowed;
+OpenRequest PosixHost::OutputRequest() const {
+  OpenRequest request;
+  request.flags = O_WRONLY;
+  request.forWriting = true;
+  for (const OpenInput& input : openInputs_) request.allowed &= input.groupAndOther;
+  if (!openInputs_.empty()) {
+    request.controlOwner = posix::FileOwner{openInputs_.back().user, openInputs_.back().group};
+  }
+  return request;
 }
 
 OpenResult PosixHost::OpenForWriting(const std::string& fullPath) {
-  OpenRequest request{O_WRONLY, /*forWriting=*/true, OutputPermissions()};
   OpenResult opened = WithMemory(code::kOutOfMemory, [&] {
     // Room to remember an unlocked output is made before it is opened.
     unlocked_.reserve(unlocked_.size() + 1);
-    return posix::OpenPath(Drives(), fullPath, request);
+    return posix::OpenPath(Drives(), fullPath, OutputRequest()).result;
   });
   if (opened.unlocked) unlocked_.push_back({opened.handle, -1});
   return opened;
 }
 
 OpenResult PosixHost::CreateNewFile(const std::string& fullPath) {
-  FollowedPath location =
-      WithMemory(code::kOutOfMemory, [&] { return posix::Followed(Drives(), fullPath); });
-  if (location.fault != Fault::kNone) return Refused(location.fault);
-  // Where the new entry is, for Flush, and room to keep it: had before the
-  // file exists, so that no handle is loose while memory is taken.
-  std::string directory = WithMemory(code::kOutOfMemory, [&] {
-    created_.reserve(created_.size() + 1);
-    unlocked_.reserve(unlocked_.size() + 1);
-    return posix::ParentOf(location.hostPath);
-  });
+  OpenRequest request = OutputRequest();
+  request.create = true;
   // The owner's bits come from the umask alone; group and other get no more
   // than every input open grants them.
-  mode_t mode = 0600 | (OutputPermissions() & 066);
-  int fd = OpenRetrying(location.hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
-  if (fd < 0 && errno == EEXIST) {
+  request.mode = 0600 | (request.allowed & 066);
+  // Room to keep the new file's folder, for Flush, is had before the file
+  // exists, so that no handle is loose while memory is taken.
+  posix::OpenedPath created = WithMemory(code::kOutOfMemory, [&] {
+    created_.reserve(created_.size() + 1);
+    unlocked_.reserve(unlocked_.size() + 1);
+    return posix::OpenPath(Drives(), fullPath, request);
+  });
+  if (created.existed) {
     // Another run may have created the file since it was found missing: it is
     // then opened as the existing file it is now, meets that run's lock, and
     // is cut off as an existing file is. What stays in the way (a directory,
@@ -274,29 +275,26 @@ OpenResult PosixHost::CreateNewFile(const std::string& fullPath) {
     }
     // Its entry is as new as one this run made, and the run that made it
     // may lose its lock to this one before it syncs the directory.
-    created_.emplace_back(existing.handle, std::move(directory));
+    created_.emplace_back(existing.handle, std::move(created.folderPath));
     return existing;
   }
-  if (fd < 0) {
-    // Lack of room while creating is lack of room for the directory entry.
-    int error = errno;
-    Fault fault =
-        WithMemory(code::kOutOfMemory, [&] { return FaultForPath(location.hostPath, error); });
-    return Refused(fault == Fault::kDiskFull ? Fault(Fault::kDirectoryFull, error) : fault);
+  // Lack of room while creating is lack of room for the directory entry.
+  if (created.result.fault == Fault::kDiskFull) {
+    return Refused(Fault(Fault::kDirectoryFull, created.result.fault.systemError()));
   }
-  // The new file is this run's own, whatever the umask made of its mode; only
-  // a run that opened it in the meantime can stand in the way. That run
-  // found the file there and never syncs the directory: the new entry is
-  // put on the disk here before the refusal.
-  bool unlocked = false;
-  if (Fault fault = LockForWriting(fd, unlocked); fault != Fault::kNone) {
-    ::close(fd);
-    (void)SyncedDirectory(directory);  // The refusal is what the run reports.
-    return Refused(fault.During(Fault::Step::kLocking));
+  if (!created.result.ok()) {
+    // Made by this run, the file was then locked by another run that opened
+    // it in the meantime. That run found the file there and never syncs the
+    // folder: the new entry is put on the disk here before the refusal,
+    // which is what the run reports.
+    if (created.result.fault.step() == Fault::Step::kLocking) {
+      (void)SyncedDirectory(created.folderPath);
+    }
+    return created.result;
   }
-  created_.emplace_back(fd, std::move(directory));
-  if (unlocked) unlocked_.push_back({fd, -1});
-  return OpenResult{fd, Fault::kNone, unlocked};
+  created_.emplace_back(created.result.handle, std::move(created.folderPath));
+  if (created.result.unlocked) unlocked_.push_back({created.result.handle, -1});
+  return created.result;
 }
 
 Fault PosixHost::Truncate(Handle handle) {
@@ -407,27 +405,27 @@ std::optional<FileIdentity> PosixHost::IdentifyHandle(Handle handle) {
 }
 
 std::optional<FileIdentity> PosixHost::IdentifyPath(const std::string& fullPath) {
-  posix::HostLocation location =
-      WithMemory(code::kOutOfMemory, [&] { return posix::Locate(Drives(), fullPath); });
-  struct stat status;
-  if (location.fault != Fault::kNone || ::stat(location.hostPath.c_str(), &status) != 0) {
-    return std::nullopt;
-  }
-  return IdentityOf(status);
+  std::optional<struct stat> status =
+      WithMemory(code::kOutOfMemory, [&] { return posix::StatusOfPath(Drives(), fullPath); });
+  if (!status) return std::nullopt;
+  return IdentityOf(*status);
 }
 
 std::string PosixHost::HostPathName(const std::string& fullPath) {
-  return posix::Locate(Drives(), fullPath).hostPath;
+  return posix::HostPathOf(Drives(), fullPath);
 }
 
 // The C library's own words, untranslated, as a log line wants them; its
 // message for a number it does not know would take memory, so such a number
 // has none here.
 std::string_view PosixHost::SystemErrorText(int systemError, std::span<char> buffer) {
-  const char* words = systemError == 0 ? nullptr : ::strerrordesc_np(systemError);
-  if (words == nullptr) return {};
-  std::size_t size = std::min(std::strlen(words), buffer.size());
-  std::copy_n(words, size, buffer.data());
+  std::string_view words = posix::PolicyRefusalText(systemError);
+  if (words.empty() && systemError > 0) {
+    const char* system = ::strerrordesc_np(systemError);
+    if (system != nullptr) words = system;
+  }
+  std::size_t size = std::min(words.size(), buffer.size());
+  std::copy_n(words.data(), size, buffer.data());
   return {buffer.data(), size};
 }
 

@@ -14,6 +14,10 @@
 
 namespace tagmix {
 
+namespace posix {
+struct OpenRequest;
+}  // namespace posix
+
 /// The host on a POSIX system. The DOS view it gives has its own drive, C:,
 /// whose root is the host's root directory and whose current directory is
 /// the process's working directory, and the drives of the drive map
@@ -104,13 +108,17 @@ class PosixHost final : public Host {
   /// directory cannot be had (removed). None for any other drive.
   std::optional<std::string> CurrentDirectory(char drive) override;
 
-  /// Every open follows the links of the path itself, as the system would,
-  /// but refuses with kAccessDenied a link that lies in a directory every user
-  /// may write in and that has the sticky bit (/tmp, a board folder of mode
-  /// 1777), unless the link belongs to the user the run runs as or to the
-  /// directory's owner: the rule of the system's protected_symlinks, whatever
-  /// the system is set to. A link put in place of the last component after
-  /// the links were judged is refused too.
+  /// Every open walks its path one folder at a time, each opened from the
+  /// one before it, so that a folder swapped for a link on the way is met as
+  /// that link. It follows the links of the path as the system would, but
+  /// refuses with kAccessDenied a link in a folder that anyone but the run's
+  /// user and the folder's owner may write (its group or other write bit
+  /// set, sticky or not: /tmp, a board folder root:bbs 2775), unless the link
+  /// belongs to the user the run runs as or to the folder's owner: the rule
+  /// of the system's protected_symlinks, whatever the system is set to, and
+  /// beyond the sticky folders it covers. The directories of the drive map
+  /// are found the same way at start; one reached only through a refused
+  /// link makes a drive every open on which is refused.
   ///
   /// Never waits: a FIFO without a writer is an input that ends at once, one
   /// with a writer is read as it comes. Never locks. Refused with
@@ -133,20 +141,28 @@ class PosixHost final : public Host {
   /// the system would allow the write (as for root); a directory; and, itself
   /// or at the end of its links, anything that is neither a regular file nor
   /// a character device (a FIFO, a socket, a block device). Refused with
-  /// kAccessDenied once opened, before anything is changed: a terminal; and
-  /// a regular file in a shared sticky directory (above) that belongs
-  /// neither to the run's user nor to the directory's owner (the rule of the
-  /// system's protected_regular). A regular file is then locked for this
-  /// handle alone, exclusively and without waiting (an open-file-description
-  /// lock, which classic fcntl locks meet); held by another program, it is
-  /// refused with kLockViolation and left as it was. On a file system without
-  /// locks it is written unlocked, and the result says so. Last, a regular file loses the group and
-  /// other permission bits that an input file open lacks (the
-  /// board's control file may hold passwords); where this user may not
-  /// change them, kAccessDenied and the file is left as it was.
+  /// kAccessDenied once opened, before anything is changed: a terminal; and,
+  /// in a folder others may write (above), a regular file that belongs to
+  /// none of the run's user, the folder's owner and the owner of the regular
+  /// file open for reading (the control file), or that has more than one
+  /// hard link (the rules of the system's protected_regular and
+  /// protected_hardlinks). A regular file is then locked for this handle
+  /// alone, exclusively and without waiting (an open-file-description lock,
+  /// which classic fcntl locks meet); held by another program, it is refused
+  /// with kLockViolation and left as it was. On a file system without locks
+  /// it is written unlocked, and the result says so. Then, where this user may (the superuser gives
+  /// both, another user the group, if it is one of theirs), it gets the owner
+  /// and group of the last regular file opened for reading that is still
+  /// open, unless it has more than one hard link; where it may not, it keeps
+  /// them. Last, a regular file loses the group and other permission bits
+  /// that a regular file or FIFO open for reading lacks (the board's control file may
+  /// hold passwords), and its group bits where its group is not that file's;
+  /// where this user may not change them, kAccessDenied and the file is left
+  /// as it was.
   OpenResult OpenForWriting(const std::string& fullPath) override;
   /// Creates the file with mode 0666 less the umask, less the group and other
-  /// bits that an input file open lacks, locked as above. When a
+  /// bits that a regular file or FIFO open for reading lacks, locked, given its owner
+  /// and narrowed as above. When a
   /// file of that name has been created since it was found missing (another
   /// run racing this one), it is opened as OpenForWriting opens it and cut
   /// off. Anything else already there (a directory, a dangling link) is never
@@ -193,20 +209,28 @@ class PosixHost final : public Host {
   Fault SetRawMode(Handle handle) override;
   std::optional<FileIdentity> IdentifyHandle(Handle handle) override;
   std::optional<FileIdentity> IdentifyPath(const std::string& fullPath) override;
+  /// The path as an open walks it, its links followed and judged; as far as
+  /// it leads, the rest as given, where it leads nowhere.
   std::string HostPathName(const std::string& fullPath) override;
+  /// The C library's words for errno values; for the host's own refusals of
+  /// links and outputs in folders others may write (negative numbers), its
+  /// own words.
   std::string_view SystemErrorText(int systemError, std::span<char> buffer) override;
 
  private:
-  /// A regular file or FIFO open for reading and the group and other
-  /// permission bits it grants.
+  /// A regular file or FIFO open for reading, the group and other permission
+  /// bits it grants, and its owner.
   struct OpenInput {
     Handle handle;
     unsigned groupAndOther;
+    unsigned user;
+    unsigned group;
   };
 
-  /// The group and other permission bits that every regular file or FIFO
-  /// open for reading grants; all of them when none is open.
-  unsigned OutputPermissions() const;
+  /// How an output is opened: with the group and other permission bits that
+  /// every regular file or FIFO open for reading grants (all of them when none is
+  /// open), and the owner of the last one opened, the control file.
+  posix::OpenRequest OutputRequest() const;
 
   /// The drive table, the facts gathered first if they are not yet.
   const DriveTable& Drives() const;

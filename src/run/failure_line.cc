@@ -56,7 +56,7 @@ void EndWithStatus(StandardErrorLine& line, int status) {
 void PutFile(StandardErrorLine& line, const FailureNote& note) {
   line.Shown(note.name());
   if (!note.hostPath().empty() && note.hostPath() != note.name()) {
-    line.Text(" (").Shown(note.hostPath()).Text(")");
+    line.Text(" (").HostText(note.hostPath()).Text(")");
   }
   line.Text(": ");
 }
@@ -73,7 +73,7 @@ void PutCause(StandardErrorLine& line, const FailureNote& note, int status, Host
   std::array<char, 512> words;
   std::string_view reason = host.SystemErrorText(note.systemError(), words);
   if (!reason.empty()) {
-    line.SystemWords(reason);
+    line.HostText(reason);
   } else {
     line.Text(StandardText(code));
   }

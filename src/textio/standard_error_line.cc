@@ -29,10 +29,57 @@ StandardErrorLine& StandardErrorLine::Shown(std::string_view text) {
   return *this;
 }
 
-StandardErrorLine& StandardErrorLine::SystemWords(std::string_view text) {
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    Put(byte < ' ' || byte == 127 ? std::string_view("?") : std::string_view(&c, 1));
+namespace {
+
+// The length of the UTF-8 character at the front of `text` when it is one
+// that shows (U+00A0 and up, in its shortest form, no surrogate); else 0.
+std::size_t ShownUtf8Length(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  std::size_t length = 0;
+  char32_t point = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    point = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    point = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    point = lead & 0x07u;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0u) != 0x80u) return 0;
+    point = (point << 6) | (next & 0x3Fu);
+  }
+  constexpr char32_t kLeast[] = {0, 0, 0xA0, 0x800, 0x10000};
+  if (point < kLeast[length] || point > 0x10FFFF) return 0;
+  if (point >= 0xD800 && point <= 0xDFFF) return 0;
+  return length;
+}
+
+}  // namespace
+
+StandardErrorLine& StandardErrorLine::HostText(std::string_view text) {
+  while (!text.empty()) {
+    const char c = text.front();
+    if (c >= ' ' && c <= '~') {
+      Put({&c, 1});
+      text.remove_prefix(1);
+      continue;
+    }
+    const std::size_t length = ShownUtf8Length(text);
+    if (length == 0) {
+      Put("?");
+      text.remove_prefix(1);
+      continue;
+    }
+    if (!takesUtf8_) takesUtf8_ = host_.DisplayTakesUtf8();
+    Put(*takesUtf8_ ? text.substr(0, length) : std::string_view("?"));
+    text.remove_prefix(length);
   }
   return *this;
 }

@@ -26,10 +26,12 @@ class StandardErrorLine {
   StandardErrorLine& Text(std::string_view text);
   /// A name or a text from outside the program, by the display's rules.
   StandardErrorLine& Shown(std::string_view text);
-  /// The system's own words for an error, UTF-8 text in the user's language:
-  /// its letters go as they are (a glyph for each byte would garble every
-  /// one outside ASCII), and only a control byte shows, as "?".
-  StandardErrorLine& SystemWords(std::string_view text);
+  /// A text of the host's own (a host path, the system's words for an
+  /// error), in UTF-8: a character of it shows as itself where the display
+  /// takes UTF-8, else as "?"; a control character or a byte that is no
+  /// part of a UTF-8 character shows as "?", so nothing reaches a terminal
+  /// as a control.
+  StandardErrorLine& HostText(std::string_view text);
   /// A whole number in decimal digits.
   StandardErrorLine& Number(long number);
   /// Ends the line and hands what is left to the host.

@@ -43,7 +43,7 @@ struct ChildOptions {
   /// RLIMIT_STACK for the program, as `ulimit -s` sets it.
   std::optional<std::size_t> stackLimit;
   /// Calls the system refuses the program, as a file system of another kind
-  /// would: the words of tests/posix/helpers/refused_calls.cc ("locks",
+  /// would: the words of tests/posix/preload/refused_calls.cc ("locks",
   /// "modes", "sync-enosys", "sync-eopnotsupp") through that library,
   /// preloaded. Only where WhyCallsCannotBeRefused()
   /// (posix/support/refused_calls.h) is empty.
@@ -66,6 +66,10 @@ struct ChildOptions {
   /// mounted over /dev in a mount namespace of its own), as in a bare
   /// container. Needs the superuser.
   bool withoutNullDevice = false;
+  /// The system call openat2 fails with ENOSYS for the program, as on a
+  /// kernel before it or under an emulator that lacks it (qemu-user): a
+  /// seccomp filter installed just before exec. POSIX (Linux) only.
+  bool withoutOpenat2 = false;
   /// Standard output an 80-column terminal (a pseudo-terminal that passes
   /// the bytes unchanged) rather than a pipe; standardOutput is what it got.
   bool standardOutputTerminal = false;

@@ -14,9 +14,11 @@ namespace tagmix::posix {
 std::optional<std::string> WorkingDirectory();
 
 /// The drive table of a drive map: each variable's directory with its links
-/// followed and a relative name taken from the working directory (a missing
-/// one, or one that is no directory, makes a drive that is not ready), the
-/// working directory, and the host's own C:.
+/// followed as every open follows them and a relative name taken from the
+/// working directory (a missing one, or one that is no directory, makes a
+/// drive that is not ready; one reached only through a link that the host
+/// refuses, a drive every open on which is refused), the working directory,
+/// and the host's own C:.
 DriveTable MakeDriveTable(const std::vector<DriveVariable>& driveMap);
 
 /// An environment variable, its name matched as the system keeps it, letter

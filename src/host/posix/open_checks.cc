@@ -5,8 +5,8 @@
 #include <cerrno>
 
 #include "host/posix/file_locks.h"
-#include "host/posix/interrupted_calls.h"
 #include "host/posix/kernel_files.h"
+#include "host/posix/output_owner.h"
 #include "host/posix/path_location.h"
 #include "host/posix/refusals.h"
 
@@ -41,77 +41,99 @@ Fault FaultOfDevice(int fd, const struct stat& status, bool forWriting) {
   return Fault::kNone;
 }
 
-// Opens without waiting: an open for reading would wait for a FIFO's writer,
-// forever when there is none. Once open, reads and writes wait again, so a
-// FIFO without a writer is an input that has ended at once.
-int OpenWithoutWaiting(const std::string& hostPath, int flags) {
-  int fd = OpenRetrying(hostPath.c_str(), flags | O_NONBLOCK);
-  if (fd < 0) return fd;
+// An open for reading would wait for a FIFO's writer, forever when there is
+// none: it is opened without waiting, and once open, reads and writes wait
+// again, so a FIFO without a writer is an input that has ended at once.
+Fault WaitAgain(int fd) {
   int status = ::fcntl(fd, F_GETFL);
-  if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
-    int error = errno;
-    ::close(fd);
-    errno = error;
-    return -1;
-  }
-  return fd;
+  if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) return FaultForErrno(errno);
+  return Fault::kNone;
 }
+
+// A file unfit for writing is refused before any open, which on a FIFO or a
+// device could wait or act.
+Fault FaultBeforeWriting(const struct stat& status) { return FaultOfType(status, true); }
 
 // The checks of an opened handle, after which it is kept or closed: its type
 // again (the name may have been replaced since it was judged), what device
-// or kernel file it is, whose it is, then the locks; last, an output's
-// permissions.
-OpenResult Opened(int fd, const OpenRequest& request, const std::string& directoryPath) {
+// or kernel file it is, whose it is, then the locks (`unlocked` says that an
+// output's file system has none); last, an output's owner and permissions.
+// A file this open created is the run's own: its type and owner need no
+// check.
+Fault FaultOfOpened(int fd, const OpenRequest& request, const struct stat& folder, bool& unlocked) {
+  if (Fault fault = WaitAgain(fd); fault != Fault::kNone) return fault;
   struct stat status;
-  Fault fault =
-      ::fstat(fd, &status) == 0 ? FaultOfType(status, request.forWriting) : FaultForErrno(errno);
-  if (fault == Fault::kNone) fault = FaultOfDevice(fd, status, request.forWriting);
-  // A kernel file read as an input could wait forever (/proc/kmsg).
-  if (fault == Fault::kNone && !request.forWriting && IsKernelFile(fd)) {
-    fault = Fault(Fault::kAccessDenied, 0, Fault::Step::kJudgingKernelFile);
+  if (::fstat(fd, &status) != 0) return FaultForErrno(errno);
+  if (!request.create) {
+    if (Fault fault = FaultOfType(status, request.forWriting); fault != Fault::kNone) return fault;
+    if (Fault fault = FaultOfDevice(fd, status, request.forWriting); fault != Fault::kNone) {
+      return fault;
+    }
+    // A kernel file read as an input could wait forever (/proc/kmsg).
+    if (!request.forWriting && IsKernelFile(fd)) {
+      return Fault(Fault::kAccessDenied, 0, Fault::Step::kJudgingKernelFile);
+    }
+    if (request.forWriting) {
+      if (Fault fault = FaultOfOutputOwner(status, folder, request.controlOwner);
+          fault != Fault::kNone) {
+        return fault;
+      }
+    }
   }
-  if (fault == Fault::kNone && request.forWriting) fault = FaultOfOwner(status, directoryPath);
-  bool unlocked = false;
-  if (fault == Fault::kNone) {
-    fault = request.forWriting ? LockForWriting(fd, unlocked) : FaultOfInputLocks(fd);
-    fault = fault.During(Fault::Step::kLocking);
+  if (!request.forWriting) return FaultOfInputLocks(fd).During(Fault::Step::kLocking);
+  if (Fault fault = LockForWriting(fd, unlocked); fault != Fault::kNone) {
+    return fault.During(Fault::Step::kLocking);
   }
-  if (fault == Fault::kNone && request.forWriting) {
-    fault =
-        NarrowPermissions(fd, status, request.allowed).During(Fault::Step::kNarrowingPermissions);
-  }
-  if (fault == Fault::kNone) return OpenResult{fd, Fault::kNone, unlocked};
-  ::close(fd);
-  return Refused(fault);
+  // Only the superuser or the file's owner can change its owner, and either
+  // may then change its permissions: the narrowing that follows refuses
+  // nothing that giving the owner has changed.
+  GiveControlFileOwner(fd, status, request.controlOwner);
+  return NarrowPermissions(fd, status,
+                           PermissionsForOwner(status, request.controlOwner, request.allowed))
+      .During(Fault::Step::kNarrowingPermissions);
 }
 
 }  // namespace
 
-FollowedPath Followed(const DriveTable& drives, const std::string& fullPath) {
+OpenedPath OpenPath(const DriveTable& drives, const std::string& fullPath,
+                    const OpenRequest& request) {
   HostLocation location = Locate(drives, fullPath);
-  if (location.fault != Fault::kNone) return {"", location.fault};
-  return FollowTrustedLinks(location.hostPath);
+  if (location.fault != Fault::kNone) {
+    return {Refused(location.fault), {}, false};
+  }
+  FinalOpen final{request.flags | O_NONBLOCK | (request.create ? O_CREAT | O_EXCL : 0),
+                  request.mode,
+                  request.forWriting && !request.create ? FaultBeforeWriting : nullptr};
+  WalkedFile walked = WalkAndOpen(location.steps, final);
+  OpenedPath opened{Refused(walked.fault), std::move(walked.folderPath), walked.existed};
+  if (walked.fault != Fault::kNone) return opened;
+  bool unlocked = false;
+  if (Fault fault = FaultOfOpened(walked.file.get(), request, walked.folder, unlocked);
+      fault != Fault::kNone) {
+    opened.result = Refused(fault);
+    return opened;
+  }
+  opened.result = OpenResult{walked.file.Release(), Fault::kNone, unlocked};
+  return opened;
 }
 
-OpenResult OpenPath(const DriveTable& drives, const std::string& fullPath,
-                    const OpenRequest& request) {
-  FollowedPath path = Followed(drives, fullPath);
-  if (path.fault != Fault::kNone) return Refused(path.fault);
-  std::string directoryPath = ParentOf(path.hostPath);
-  // A file unfit for writing is refused before any open, which on a FIFO or
-  // a device could wait or act; a missing one is left to the open to report.
+std::string HostPathOf(const DriveTable& drives, const std::string& fullPath) {
+  HostLocation location = Locate(drives, fullPath);
+  if (location.fault == Fault::kNone) {
+    return WalkAndOpen(location.steps, FinalOpen{O_PATH}).hostPath;
+  }
+  std::string path = location.steps.empty() ? "" : "/";
+  for (const WalkStep& step : location.steps) path = JoinHostPath(path, step.name);
+  return path;
+}
+
+std::optional<struct stat> StatusOfPath(const DriveTable& drives, const std::string& fullPath) {
+  HostLocation location = Locate(drives, fullPath);
+  if (location.fault != Fault::kNone) return std::nullopt;
+  WalkedFile walked = WalkAndOpen(location.steps, FinalOpen{O_PATH});
   struct stat status;
-  if (request.forWriting && ::stat(path.hostPath.c_str(), &status) == 0) {
-    if (Fault fault = FaultOfType(status, true); fault != Fault::kNone) return Refused(fault);
-  }
-  // The links were followed and judged above; one put in place of the last
-  // component since then is not followed.
-  int fd = OpenWithoutWaiting(path.hostPath, request.flags | (path.lastIsLink ? 0 : O_NOFOLLOW));
-  if (fd < 0 && errno == ELOOP && !path.lastIsLink) {
-    return Refused(Fault(Fault::kAccessDenied, ELOOP));
-  }
-  if (fd < 0) return Refused(FaultForPath(path.hostPath, errno));
-  return Opened(fd, request, directoryPath);
+  if (walked.fault != Fault::kNone || ::fstat(walked.file.get(), &status) != 0) return std::nullopt;
+  return status;
 }
 
 }  // namespace tagmix::posix

@@ -4,7 +4,7 @@
 
 namespace tagmix::posix {
 
-// ENOENT is taken as a missing last component here; FaultForPath tells a
+// ENOENT is taken as a missing last component here; the path walk tells a
 // missing directory apart. EEXIST only comes from CreateNewFile, where an
 // entry that stays in the way is what DOS refuses with access denied.
 namespace {

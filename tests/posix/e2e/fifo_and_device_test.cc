@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
+#include "base/ascii_case.h"
 #include "posix/support/fifo_writer.h"
 #include "posix/support/scratch_file_system.h"
 #include "posix/support/scratch_run.h"
@@ -51,6 +53,34 @@ TEST_F(FifoAndDeviceTest, AControlFileFifoWithAWriterIsReadAsItComes) {
   EXPECT_EQ(0, run.exitStatus);
   EXPECT_EQ(twin.console, run.standardOutput);
   EXPECT_EQ(twin.output, Output());
+}
+
+// The system's own links to what a process has open lead to a pipe that no
+// path names (/dev/stdin is /proc/self/fd/0, whose text is "pipe:[N]"): such
+// a link, in a folder no one else may write, is left to the system to
+// follow, so a control file piped in by its device's name is read as it
+// comes, and so is one held open under a number of its own.
+TEST_F(FifoAndDeviceTest, AControlFilePipedInUnderTheSystemsOwnNameIsRead) {
+  InMemoryRun twin = RunInMemory(TypicalRun());
+  for (const char* name : {"-b/dev/stdin", "-b/proc/self/fd/0"}) {
+    SCOPED_TRACE(name);
+    // The console names the control file as the command line gave it.
+    std::string console = twin.console;
+    std::string given = name + 2;
+    for (char& c : given) c = AsciiCapital(c);
+    for (std::size_t at; (at = console.find("in BBS.CTL")) != std::string::npos;) {
+      console.replace(at + 3, 7, given);
+    }
+    Place(TypicalRun());
+    fs::remove(InDirectory("$BBS$.CTL"));
+    ChildOptions options = Options(TypicalRun());
+    options.arguments = {"-aAREAS.BBS", name};
+    options.standardInput = TypicalControlFile();
+    ChildResult run = Start(options);
+    EXPECT_EQ(0, run.exitStatus);
+    EXPECT_EQ(console, run.standardOutput);
+    EXPECT_EQ(twin.output, Output());
+  }
 }
 
 // "$BBS$.CTL" that is no regular file: refused with 75 before anything is

@@ -1,5 +1,5 @@
 // The built program on file systems of other kinds than the usual local one,
-// as a preloaded library has the system act (tests/posix/helpers): one
+// as a preloaded library has the system act (tests/posix/preload): one
 // without locks (NFS without its lock daemon), one that keeps no modes (FAT),
 // one that cannot sync (FUSE, network file systems), and a directory entry
 // left by a run that lost its lock. Only the native build without the
@@ -117,46 +117,51 @@ TEST_F(FileSystemKindsTest, WithoutLocksTwoRunsNeverBothClaimAFileTheyMixed) {
 
 // FAT shows one mode for every file and refuses every change of it. An old
 // output of the run's own user there has nothing to narrow, and each night
-// writes it again; one of another user's stays refused, as anywhere.
+// writes it again; one of another user's, which that user could narrow on a
+// file system that keeps modes, stays refused.
 TEST_F(FileSystemKindsTest, AFileSystemThatKeepsNoModesTakesTheOutputEveryNight) {
   struct Case {
     const char* name;
-    bool nobodysOutput;
+    std::optional<unsigned> outputMode;  // the mode every file shows; none: no output yet
+    bool runAsNobody;                    // else as the user the tests run as
     int status;
   };
   const Case kCases[] = {
-      {"the first night: no output yet", false, 0},
-      {"a later night: the run's own output", false, 0},
-      {"another user's output", true, 75},
+      {"the first night: no output yet", std::nullopt, false, 0},
+      {"a later night: the run's own output", 0755, false, 0},
+      {"another user's output", 0777, true, 75},
   };
-  InMemoryRun good = RunInMemory(TypicalRun());
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Place(TypicalRun());
-    fs::permissions(InDirectory("BBS.CTL"), static_cast<fs::perms>(0640));
+    fs::permissions(InDirectory("BBS.CTL"), static_cast<fs::perms>(0644));
     const fs::path output = InDirectory("$BBS$.CTL");
-    const bool first = std::string(c.name).starts_with("the first");
-    if (first) {
-      fs::remove(output);
-    } else {
+    fs::remove(output);
+    if (c.outputMode) {
       WriteWholeFile(output, "old");
-      // Every file of the file system shows this mode.
-      fs::permissions(output, static_cast<fs::perms>(0755));
+      fs::permissions(output, static_cast<fs::perms>(*c.outputMode));
     }
-    if (c.nobodysOutput) {
-      if (!IsSuperuser()) GTEST_SKIP() << "a file of another user needs the superuser";
-      ASSERT_EQ(0, ::chown(output.c_str(), kNobody, kNobody));
+    ChildOptions options = Refusing("modes");
+    if (c.runAsNobody) {
+      if (!IsSuperuser()) GTEST_SKIP() << "a run of another user needs the superuser";
+      options.userId = kNobody;
     }
-    ChildResult run = Start(Refusing("modes"));
+    ChildResult run = RunChild(TAGMIX_BINARY, options);
+    ASSERT_EQ("", run.setupFailure);
     EXPECT_EQ(c.status, run.exitStatus) << run.standardError;
+    if (c.runAsNobody) {
+      const std::string path = output.string();
+      EXPECT_EQ("tagmix: " + DosPathOf(path) + " (" + path +
+                    "): narrowing its permissions: Operation not permitted (status 75)\n",
+                run.standardError);
+    }
     if (c.status == 0) {
-      EXPECT_EQ(good.console, run.standardOutput);
-      EXPECT_EQ(good.output, Output());
+      EXPECT_EQ(RunInMemory(TypicalRun()).output, Output());
     } else {
       EXPECT_EQ("old", Output());
     }
-    if (!first) {
-      EXPECT_EQ(static_cast<fs::perms>(0755), fs::status(output).permissions());
+    if (c.outputMode) {
+      EXPECT_EQ(static_cast<fs::perms>(*c.outputMode), fs::status(output).permissions());
     }
   }
 }

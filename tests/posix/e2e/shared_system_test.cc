@@ -48,14 +48,6 @@ class SharedSystemTest : public ScratchRunTest {
     options.standardInputFile = terminal.name();
     return options;
   }
-
-  // The console of the typical run refused at the open of one file.
-  static std::string RefusedConsole(const char* fullPath) {
-    InMemoryRun twin = RunInMemory(
-        TypicalRun(), [&](MemoryHost& host) { host.HoldFile(fullPath, Fault::kAccessDenied); });
-    EXPECT_EQ(75, twin.status);
-    return twin.console;
-  }
 };
 
 // In a directory of mode 1777 (as /tmp, or a board folder shared that way),
@@ -178,10 +170,6 @@ TEST_F(SharedSystemTest, TheOutputGrantsNoMoreThanTheControlFile) {
     }
     ChildOptions options = Options(TypicalRun());
     options.fileCreationMask = 022;
-    if (c.control == Control::kStandardInput) {
-      options.arguments = {"-aAREAS.BBS", "-bKYBD:"};
-      options.standardInputFile = control.string();
-    }
     ChildResult run;
     if (c.control == Control::kFifo) {
       FifoWriter writer(control.string(), TypicalControlFile());
@@ -189,7 +177,8 @@ TEST_F(SharedSystemTest, TheOutputGrantsNoMoreThanTheControlFile) {
       EXPECT_TRUE(writer.CloseWhenRead(10));
       run = running.Finish();
     } else {
-      run = Start(options);
+      run = Start(c.control == Control::kStandardInput ? WithControlFileOnStandardInput(options)
+                                                       : options);
     }
     EXPECT_EQ(0, run.exitStatus);
     EXPECT_EQ(good.output, Output());

@@ -2,18 +2,23 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -27,6 +32,25 @@
 namespace tagmix::test {
 
 namespace {
+
+// A filter under which openat2 fails with ENOSYS and every other call goes
+// ahead. It looks at the call's number alone: the tests run the program
+// built for the machine they run on.
+bool RefuseOpenat2() {
+#ifdef SYS_openat2
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{sizeof filter / sizeof filter[0], filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+#else
+  return true;  // No such call to refuse.
+#endif
+}
 
 // In the child after fork: only async-signal-safe calls, and a failure is
 // reported through the CLOEXEC pipe, which exec closes when it succeeds.
@@ -96,6 +120,7 @@ void PrepareChild(const ChildOptions& options, int input, int output, int error,
                  static_cast<rlim_t>(*options.addressSpaceLimit)};
     if (setrlimit(RLIMIT_AS, &limit) != 0) FailInChild(report, "setrlimit");
   }
+  if (options.withoutOpenat2 && !RefuseOpenat2()) FailInChild(report, "seccomp filter");
 }
 
 // "NAME=value" entries for the program, made before the fork: the tests' own

@@ -45,6 +45,16 @@ inline InMemoryRun RunInMemory(const RunScenario& scenario) {
   return RunInMemory(scenario, [](MemoryHost&) {});
 }
 
+/// The console of the typical run when the open of one of its files
+/// (`fullPath`, as the in-memory host names it) is refused with access
+/// denied: the console a real run refused a file with 75 must show.
+inline std::string RefusedConsole(const char* fullPath) {
+  InMemoryRun twin = RunInMemory(
+      TypicalRun(), [&](MemoryHost& host) { host.HoldFile(fullPath, Fault::kAccessDenied); });
+  EXPECT_EQ(75, twin.status);
+  return twin.console;
+}
+
 /// The built program on real files in a scratch directory that every user
 /// may enter, removed after the test.
 class ScratchRunTest : public ::testing::Test {
@@ -77,6 +87,14 @@ class ScratchRunTest : public ::testing::Test {
     options.workingDirectory = directory_;
     options.arguments = {"-aAREAS.BBS", "-bBBS.CTL"};
     EXPECT_EQ("-aAREAS.BBS -bBBS.CTL", scenario.commandTail);
+    return options;
+  }
+
+  /// The options with the control file read from standard input (-bKYBD:),
+  /// a device, which is the directory's BBS.CTL opened there.
+  ChildOptions WithControlFileOnStandardInput(ChildOptions options) const {
+    options.arguments = {"-aAREAS.BBS", "-bKYBD:"};
+    options.standardInputFile = InDirectory("BBS.CTL").string();
     return options;
   }
 
