@@ -110,8 +110,9 @@ const HostFacts& PosixHost::Facts() const {
     facts_.textMemoryLimit = kTextMemoryLimit;
     facts_.standardHandlesOpen = standardHandlesOpen_;
     // Without the stack the run needs, its first lack of memory could end it
-    // by a signal: it stops at start, as for a lack of memory for the facts.
-    if (!stackMapped_) RaiseRunError(code::kOutOfMemory);
+    // by a signal: it stops at start, and before anything is thrown.
+    facts_.stackMapped = stackMapped_;
+    if (!stackMapped_) return facts_;
     WithMemory(code::kOutOfMemory, [this] { GatherFacts(); });
   }
   return facts_;

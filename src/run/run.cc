@@ -184,6 +184,7 @@ int RunTagmix(Host& host, std::size_t readBlockSize, std::size_t writeBlockSize,
   if (!reserve.held()) return StopAtStart(kOutOfMemoryAtStart, host);
   try {
     const HostFacts& facts = host.Facts();
+    if (!facts.stackMapped) return StopAtStart(kOutOfMemoryAtStart, host);
     // The help and the version tell what the program is wherever it is
     // started; the start-up checks are about a run on files.
     const TailRequest request = RequestOf(facts.commandTail);
