@@ -19,6 +19,10 @@ inline constexpr Handle kNoHandle = -1;
 struct [[nodiscard]] OpenResult {
   Handle handle = kNoHandle;
   Fault fault = Fault::kNone;
+  /// A file open for writing that could not be locked, its file system
+  /// having no locks (NFS without its lock daemon): another program may
+  /// write it at the same time, and only reading it back can tell.
+  bool unlocked = false;
   bool ok() const { return fault == Fault::kNone; }
 };
 
@@ -77,6 +81,12 @@ class FileHost {
   virtual Fault Truncate(Handle handle) = 0;
   virtual TransferResult Read(Handle handle, char* buffer, std::size_t capacity) = 0;
   virtual TransferResult Write(Handle handle, const char* data, std::size_t size) = 0;
+  /// Reads what the file open for writing under the handle holds now, from
+  /// `offset`, as another program would find it: 0 bytes past its end. For
+  /// a file opened without a lock (OpenResult::unlocked); a host that locks
+  /// every output refuses it.
+  virtual TransferResult ReadBack(Handle handle, std::uint64_t offset, char* buffer,
+                                  std::size_t capacity) = 0;
   /// Puts what was written to the handle on the disk itself, past the
   /// system's caches, so that a power cut after a normal end keeps it; for a
   /// file that CreateNewFile made, its directory entry too. A character

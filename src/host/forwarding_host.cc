@@ -111,6 +111,12 @@ Fault ForwardingHost::Flush(Handle handle) {
   return files_.Flush(handle);
 }
 
+TransferResult ForwardingHost::ReadBack(Handle handle, std::uint64_t offset, char* buffer,
+                                        std::size_t capacity) {
+  PassedCall call(*this, Below::kFiles);
+  return files_.ReadBack(handle, offset, buffer, capacity);
+}
+
 Fault ForwardingHost::Truncate(Handle handle) {
   PassedCall call(*this, Below::kFiles);
   return files_.Truncate(handle);

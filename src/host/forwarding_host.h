@@ -55,6 +55,8 @@ class ForwardingHost : public Host {
   TransferResult Read(Handle handle, char* buffer, std::size_t capacity) override;
   TransferResult Write(Handle handle, const char* data, std::size_t size) override;
   Fault Flush(Handle handle) override;
+  TransferResult ReadBack(Handle handle, std::uint64_t offset, char* buffer,
+                          std::size_t capacity) override;
   Fault Close(Handle handle) override;
   bool IsCharacterDevice(Handle handle) override;
   Fault SetRawMode(Handle handle) override;

@@ -34,6 +34,11 @@ struct HostFacts {
   /// would take its number and the console's reports would land in that
   /// file: the run stops at start.
   bool standardHandlesOpen = true;
+  /// Whether the stack the run needs could be had. When not, the run stops
+  /// at start with "Out of memory" before it throws anything, since the
+  /// unwinding of an exception takes stack of its own; the host then gathers
+  /// nothing else.
+  bool stackMapped = true;
 };
 
 }  // namespace tagmix

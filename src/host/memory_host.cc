@@ -232,11 +232,31 @@ OpenResult MemoryHost::OpenEmptyInput() {
 }
 
 OpenResult MemoryHost::OpenForWriting(const std::string& fullPath) {
-  return Numbered(OpenExisting(fullPath, /*forWriting=*/true));
+  return AsOutput(Numbered(OpenExisting(fullPath, /*forWriting=*/true)));
 }
 
 OpenResult MemoryHost::CreateNewFile(const std::string& fullPath) {
-  return Numbered(CreateMissingFile(fullPath));
+  return AsOutput(Numbered(CreateMissingFile(fullPath)));
+}
+
+OpenResult MemoryHost::AsOutput(OpenResult opened) {
+  if (opened.ok() && withoutLocks_) {
+    opened.unlocked = !NodeOf(handles_.at(opened.handle).inode)->isDevice;
+  }
+  return opened;
+}
+
+TransferResult MemoryHost::ReadBack(Handle handle, std::uint64_t offset, char* buffer,
+                                    std::size_t capacity) {
+  auto found = handles_.find(handle);
+  if (found == handles_.end() || !found->second.forWriting) return {0, Fault::kAccessDenied};
+  const std::string& bytes = NodeOf(found->second.inode)->bytes;
+  std::size_t from = static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes.size()));
+  std::size_t count = std::min(capacity, bytes.size() - from);
+  // Bytes, not text: no terminator is wanted.
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
+  if (count != 0) std::memcpy(buffer, bytes.data() + from, count);
+  return {count, Fault::kNone};
 }
 
 OpenResult MemoryHost::CreateMissingFile(const std::string& fullPath) {

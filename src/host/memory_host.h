@@ -44,6 +44,9 @@ class MemoryHost : public Host {
   void SetDriveFault(char drive, Fault fault);
   /// Bytes the files on a drive may hold together; a write past it is short.
   void SetCapacity(char drive, std::size_t bytes);
+  /// Outputs are opened without a lock, as on a file system that has none:
+  /// another handle may write them meanwhile (OpenResult::unlocked).
+  void SetWithoutLocks(bool withoutLocks = true) { withoutLocks_ = withoutLocks; }
   /// Makes an alias path lead to the same file as the target (a link).
   void AddLink(const std::string& aliasPath, const std::string& targetPath);
   /// Maps a drive as the drive map does: the letter stands for `directory`, a
@@ -117,6 +120,8 @@ class MemoryHost : public Host {
   Fault Truncate(Handle handle) override;
   TransferResult Read(Handle handle, char* buffer, std::size_t capacity) override;
   TransferResult Write(Handle handle, const char* data, std::size_t size) override;
+  TransferResult ReadBack(Handle handle, std::uint64_t offset, char* buffer,
+                          std::size_t capacity) override;
   Fault Flush(Handle handle) override;
   Fault Close(Handle handle) override;
   bool IsCharacterDevice(Handle handle) override;
@@ -158,6 +163,9 @@ class MemoryHost : public Host {
   std::size_t DriveUsage(char drive) const;
   Handle NewHandle(const OpenHandle& open);
   OpenResult OpenExisting(const std::string& fullPath, bool forWriting);
+  /// An output as opened: unlocked when the host has no locks and it is a
+  /// file, not a device.
+  OpenResult AsOutput(OpenResult opened);
   OpenResult CreateMissingFile(const std::string& fullPath);
   TransferResult ReadBytes(Handle handle, char* buffer, std::size_t capacity);
   TransferResult WriteBytes(Handle handle, const char* data, std::size_t size);
@@ -180,6 +188,7 @@ class MemoryHost : public Host {
   Handle nextHandle_ = 5;
   std::uint64_t nextInode_ = 1;
   std::vector<std::string> created_;
+  bool withoutLocks_ = false;
 
   // Whether there is a current drive follows from the drive map when asked.
   mutable HostFacts facts_{"", DosVersion{5, 0}, kTextMemoryLimit};

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "base/ascii_case.h"
@@ -46,14 +47,26 @@ using posix::SetModesRetrying;
 
 namespace {
 
+// A file system or file that cannot be synced keeps nothing that a sync
+// would save. Linux says so with EINVAL; FUSE and network file systems say
+// it with ENOSYS or EOPNOTSUPP.
+bool CannotSync(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
 // fsync, as the file's data and the entries that find it reach the disk.
-// EINVAL: a file system or file that cannot be synced (it keeps nothing
-// that a sync would save).
 Fault Synced(int fd) {
-  if (RetryingInterrupted([&] { return ::fsync(fd); }) == 0 || errno == EINVAL) {
+  if (RetryingInterrupted([&] { return ::fsync(fd); }) == 0 || CannotSync(errno)) {
     return Fault::kNone;
   }
   return FaultForErrno(errno);
+}
+
+// The directory's own fsync, so that the entries in it are on the disk.
+Fault SyncedDirectory(const std::string& directoryPath) {
+  int directory = OpenRetrying(directoryPath.c_str(), O_RDONLY | O_DIRECTORY);
+  if (directory < 0) return FaultForErrno(errno);
+  Fault fault = Synced(directory);
+  ::close(directory);
+  return fault;
 }
 
 FileIdentity IdentityOf(const struct stat& status) {
@@ -61,11 +74,12 @@ FileIdentity IdentityOf(const struct stat& status) {
                       static_cast<std::uint64_t>(status.st_ino)};
 }
 
-// Keeps a terminal's settings before they are changed, the ending signals
-// caught from the first terminal on, so that they give the settings back.
-bool SaveTerminal(const void* owner, int fd, const termios& modes) {
+// Keeps a terminal's settings before they are changed to `raw`, the ending
+// signals caught from the first terminal on, so that they give the settings
+// back.
+bool SaveTerminal(const void* owner, int fd, const termios& modes, const termios& raw) {
   posix::CatchEndingSignals();
-  return posix::SaveTerminal(owner, fd, modes);
+  return posix::SaveTerminal(owner, fd, modes, raw);
 }
 
 }  // namespace
@@ -103,8 +117,9 @@ const HostFacts& PosixHost::Facts() const {
     facts_.textMemoryLimit = kTextMemoryLimit;
     facts_.standardHandlesOpen = standardHandlesOpen_;
     // Without the stack the run needs, its first lack of memory could end it
-    // by a signal: it stops at start, as for a lack of memory for the facts.
-    if (!stackMapped_) RaiseRunError(code::kOutOfMemory);
+    // by a signal: it stops at start, and before anything is thrown.
+    facts_.stackMapped = stackMapped_;
+    if (!stackMapped_) return facts_;
     WithMemory(code::kOutOfMemory, [this] { GatherFacts(); });
   }
   return facts_;
@@ -155,14 +170,16 @@ void PosixHost::DiscardTypedKeys() {
 }
 
 void PosixHost::WaitForKey() {
-  termios old;
-  bool terminal = ::tcgetattr(STDIN_FILENO, &old) == 0 && SaveTerminal(&old, STDIN_FILENO, old);
+  termios old{};
+  termios raw{};
+  bool terminal = ::tcgetattr(STDIN_FILENO, &old) == 0;
   if (terminal) {
-    termios raw = old;
+    raw = old;
     // Any key ends the wait, Ctrl-C included, so the settings always come back.
     posix::MakeRawInput(raw, /*keepSignalKeys=*/false);
-    SetModesRetrying(STDIN_FILENO, raw);
+    terminal = SaveTerminal(&old, STDIN_FILENO, old, raw);
   }
+  if (terminal) SetModesRetrying(STDIN_FILENO, raw);
   char key;
   RetryingInterrupted([&] { return ::read(STDIN_FILENO, &key, 1); });
   if (terminal) RestoreTerminals(&old, STDIN_FILENO);
@@ -197,7 +214,10 @@ OpenResult PosixHost::OpenForReading(const std::string& fullPath) {
     openInputs_.reserve(openInputs_.size() + 1);
     OpenResult opened = posix::OpenPath(Drives(), fullPath, OpenRequest{}).result;
     struct stat status;
-    if (opened.ok() && ::fstat(opened.handle, &status) == 0 && S_ISREG(status.st_mode)) {
+    // A FIFO named by the sysop is a file of the board whose mode says who
+    // may read it; standard input is no file of the board's.
+    if (opened.ok() && ::fstat(opened.handle, &status) == 0 &&
+        (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode))) {
       openInputs_.push_back(
           {opened.handle, status.st_mode & kGroupAndOther, status.st_uid, status.st_gid});
     }
@@ -227,8 +247,13 @@ OpenRequest PosixHost::OutputRequest() const {
 }
 
 OpenResult PosixHost::OpenForWriting(const std::string& fullPath) {
-  return WithMemory(code::kOutOfMemory,
-                    [&] { return posix::OpenPath(Drives(), fullPath, OutputRequest()).result; });
+  OpenResult opened = WithMemory(code::kOutOfMemory, [&] {
+    // Room to remember an unlocked output is made before it is opened.
+    unlocked_.reserve(unlocked_.size() + 1);
+    return posix::OpenPath(Drives(), fullPath, OutputRequest()).result;
+  });
+  if (opened.unlocked) unlocked_.push_back({opened.handle, -1});
+  return opened;
 }
 
 OpenResult PosixHost::CreateNewFile(const std::string& fullPath) {
@@ -241,6 +266,7 @@ OpenResult PosixHost::CreateNewFile(const std::string& fullPath) {
   // exists, so that no handle is loose while memory is taken.
   posix::OpenedPath created = WithMemory(code::kOutOfMemory, [&] {
     created_.reserve(created_.size() + 1);
+    unlocked_.reserve(unlocked_.size() + 1);
     return posix::OpenPath(Drives(), fullPath, request);
   });
   if (created.existed) {
@@ -255,14 +281,27 @@ OpenResult PosixHost::CreateNewFile(const std::string& fullPath) {
       ::close(existing.handle);
       return Refused(fault);
     }
+    // Its entry is as new as one this run made, and the run that made it
+    // may lose its lock to this one before it syncs the directory.
+    created_.emplace_back(existing.handle, std::move(created.folderPath));
     return existing;
   }
   // Lack of room while creating is lack of room for the directory entry.
   if (created.result.fault == Fault::kDiskFull) {
     return Refused(Fault(Fault::kDirectoryFull, created.result.fault.systemError()));
   }
-  if (!created.result.ok()) return created.result;
+  if (!created.result.ok()) {
+    // Made by this run, the file was then locked by another run that opened
+    // it in the meantime. That run found the file there and never syncs the
+    // folder: the new entry is put on the disk here before the refusal,
+    // which is what the run reports.
+    if (created.result.fault.step() == Fault::Step::kLocking) {
+      (void)SyncedDirectory(created.folderPath);
+    }
+    return created.result;
+  }
   created_.emplace_back(created.result.handle, std::move(created.folderPath));
+  if (created.result.unlocked) unlocked_.push_back({created.result.handle, -1});
   return created.result;
 }
 
@@ -298,6 +337,26 @@ TransferResult PosixHost::Write(Handle handle, const char* data, std::size_t siz
   return TransferResult{taken, Fault::kNone};
 }
 
+// The output's handle is open for writing only; the file is read through a
+// handle of its own, opened anew on the same file (not by its name, which
+// another program may have moved) the first time.
+TransferResult PosixHost::ReadBack(Handle handle, std::uint64_t offset, char* buffer,
+                                   std::size_t capacity) {
+  auto output = std::find_if(unlocked_.begin(), unlocked_.end(),
+                             [&](const UnlockedOutput& entry) { return entry.handle == handle; });
+  if (output == unlocked_.end()) return TransferResult{0, Fault(Fault::kAccessDenied, EBADF)};
+  if (output->reader < 0) {
+    char sameFile[32];
+    std::snprintf(sameFile, sizeof sameFile, "/proc/self/fd/%d", handle);
+    output->reader = OpenRetrying(sameFile, O_RDONLY);
+    if (output->reader < 0) return TransferResult{0, FaultForErrno(errno)};
+  }
+  ssize_t count = RetryingInterrupted(
+      [&] { return ::pread(output->reader, buffer, capacity, static_cast<off_t>(offset)); });
+  if (count < 0) return TransferResult{0, FaultForErrno(errno)};
+  return TransferResult{static_cast<std::size_t>(count), Fault::kNone};
+}
+
 Fault PosixHost::Flush(Handle handle) {
   struct stat status;
   if (::fstat(handle, &status) != 0) return FaultForErrno(errno);
@@ -308,10 +367,7 @@ Fault PosixHost::Flush(Handle handle) {
   if (created == created_.end()) return Fault::kNone;
   // The new file's name is in its directory only once the directory is on
   // the disk too.
-  int directory = OpenRetrying(created->second.c_str(), O_RDONLY | O_DIRECTORY);
-  if (directory < 0) return FaultForErrno(errno);
-  Fault fault = Synced(directory);
-  ::close(directory);
+  Fault fault = SyncedDirectory(created->second);
   if (fault == Fault::kNone) created_.erase(created);
   return fault;
 }
@@ -320,6 +376,11 @@ Fault PosixHost::Close(Handle handle) {
   RestoreTerminals(this, handle);
   std::erase_if(openInputs_, [&](const OpenInput& input) { return input.handle == handle; });
   std::erase_if(created_, [&](const auto& entry) { return entry.first == handle; });
+  std::erase_if(unlocked_, [&](const UnlockedOutput& output) {
+    if (output.handle != handle) return false;
+    if (output.reader >= 0) ::close(output.reader);
+    return true;
+  });
   // On Linux the handle is gone even when close is interrupted; retrying
   // could close a handle that another open has since been given.
   if (::close(handle) != 0 && errno != EINTR) return FaultForErrno(errno);
@@ -338,9 +399,10 @@ Fault PosixHost::SetRawMode(Handle handle) {
   }
   // The old settings are kept before any is changed: without room for
   // them the device stays as it was.
-  if (!SaveTerminal(this, handle, modes)) return Fault::kNone;
-  posix::MakeRawInput(modes, /*keepSignalKeys=*/true);
-  if (SetModesRetrying(handle, modes) != 0) return FaultForErrno(errno);
+  termios raw = modes;
+  posix::MakeRawInput(raw, /*keepSignalKeys=*/true);
+  if (!SaveTerminal(this, handle, modes, raw)) return Fault::kNone;
+  if (SetModesRetrying(handle, raw) != 0) return FaultForErrno(errno);
   return Fault::kNone;
 }
 

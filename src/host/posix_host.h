@@ -122,12 +122,14 @@ class PosixHost final : public Host {
   ///
   /// Never waits: a FIFO without a writer is an input that ends at once, one
   /// with a writer is read as it comes. Never locks. Refused with
-  /// kAccessDenied: a directory, and a character device that is no terminal
-  /// (/dev/zero, /dev/null: an input that never ends or means nothing). A
+  /// kAccessDenied: a directory, a character device that is no terminal
+  /// (/dev/zero, /dev/null: an input that never ends or means nothing), and
+  /// a file of the kernel's procfs or sysfs, judged by the opened handle
+  /// (/proc/kmsg shows as an empty regular file and waits forever). A
   /// regular file that another program holds under a write lock (a classic
   /// or an open-file-description fcntl lock) is refused with kLockViolation.
-  /// The permissions of each regular file open for reading bound those of
-  /// the files opened for writing while it is open (below).
+  /// The permissions of each regular file or FIFO open for reading bound
+  /// those of the files opened for writing while it is open (below).
   OpenResult OpenForReading(const std::string& fullPath) override;
   /// A duplicate of standard input's descriptor.
   OpenResult OpenStandardInput() override;
@@ -148,23 +150,26 @@ class PosixHost final : public Host {
   /// alone, exclusively and without waiting (an open-file-description lock,
   /// which classic fcntl locks meet); held by another program, it is refused
   /// with kLockViolation and left as it was. On a file system without locks
-  /// it is written unlocked. Then, where this user may (the superuser gives
+  /// it is written unlocked, and the result says so. Then, where this user may (the superuser gives
   /// both, another user the group, if it is one of theirs), it gets the owner
   /// and group of the last regular file opened for reading that is still
   /// open, unless it has more than one hard link; where it may not, it keeps
   /// them. Last, a regular file loses the group and other permission bits
-  /// that a regular file open for reading lacks (the board's control file may
+  /// that a regular file or FIFO open for reading lacks (the board's control file may
   /// hold passwords), and its group bits where its group is not that file's;
   /// where this user may not change them, kAccessDenied and the file is left
   /// as it was.
   OpenResult OpenForWriting(const std::string& fullPath) override;
   /// Creates the file with mode 0666 less the umask, less the group and other
-  /// bits that a regular file open for reading lacks, locked, given its owner
+  /// bits that a regular file or FIFO open for reading lacks, locked, given its owner
   /// and narrowed as above. When a
   /// file of that name has been created since it was found missing (another
   /// run racing this one), it is opened as OpenForWriting opens it and cut
   /// off. Anything else already there (a directory, a dangling link) is never
-  /// touched: kAccessDenied. No room for the entry: kDirectoryFull.
+  /// touched: kAccessDenied. No room for the entry: kDirectoryFull. A file it
+  /// made but could not lock, another run having opened it first, has its
+  /// directory synced before the refusal: that run found the file there and
+  /// would sync no directory.
   OpenResult CreateNewFile(const std::string& fullPath) override;
   /// Cuts a regular file to length 0 and puts the next write at its start.
   /// A handle that is no regular file (a device, a pipe) has nothing to cut.
@@ -175,9 +180,16 @@ class PosixHost final : public Host {
   /// is kDiskFull for lack of room (no space, quota, file-size limit, or a
   /// write that took nothing), else the refusal's meaning.
   TransferResult Write(Handle handle, const char* data, std::size_t size) override;
-  /// fsync of a regular file and, the first time for a file CreateNewFile
-  /// made, of its directory; nothing for anything else (the dry run's
-  /// /dev/null). A file system that cannot sync counts as done.
+  /// Reads an unlocked output through a reading handle of its own on the
+  /// same file (opened through /proc/self/fd at the first call); refused
+  /// with kAccessDenied for any other handle, and as the system refuses
+  /// that open (a file its owner may not read, no /proc).
+  TransferResult ReadBack(Handle handle, std::uint64_t offset, char* buffer,
+                          std::size_t capacity) override;
+  /// fsync of a regular file and, the first time for a file whose entry may
+  /// be new (one CreateNewFile made or met), of its directory; nothing for
+  /// anything else (the dry run's /dev/null). A file system that cannot sync
+  /// (EINVAL, ENOSYS, EOPNOTSUPP) counts as done.
   Fault Flush(Handle handle) override;
   /// Gives a terminal in raw mode its old settings back before closing.
   Fault Close(Handle handle) override;
@@ -185,11 +197,14 @@ class PosixHost final : public Host {
   /// On a terminal: no line editing, no echo, no translation of input bytes,
   /// one byte per read; signal keys (Ctrl-C) and output processing stay. The
   /// old settings come back when the handle is closed or the host goes, and
-  /// when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the process: the first
+  /// when a signal from outside ends the process (SIGINT, SIGTERM, SIGHUP,
+  /// SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF): the first
   /// terminal switched installs a handler for each of them (one the process
   /// was started ignoring stays ignored) that puts back the settings of every
   /// terminal switched and then raises the signal again, so that the process
-  /// still ends by it. A handle that is no terminal has nothing to switch
+  /// still ends by it. SIGTSTP puts them back before the process stops, and
+  /// the raw settings come again when it goes on. SIGSEGV, SIGBUS and SIGABRT
+  /// are not caught. A handle that is no terminal has nothing to switch
   /// and succeeds; so has one when eight terminals are switched already.
   Fault SetRawMode(Handle handle) override;
   std::optional<FileIdentity> IdentifyHandle(Handle handle) override;
@@ -203,8 +218,8 @@ class PosixHost final : public Host {
   std::string_view SystemErrorText(int systemError, std::span<char> buffer) override;
 
  private:
-  /// A regular file open for reading, the group and other permission bits
-  /// it grants, and its owner.
+  /// A regular file or FIFO open for reading, the group and other permission
+  /// bits it grants, and its owner.
   struct OpenInput {
     Handle handle;
     unsigned groupAndOther;
@@ -213,7 +228,7 @@ class PosixHost final : public Host {
   };
 
   /// How an output is opened: with the group and other permission bits that
-  /// every regular file open for reading grants (all of them when none is
+  /// every regular file or FIFO open for reading grants (all of them when none is
   /// open), and the owner of the last one opened, the control file.
   posix::OpenRequest OutputRequest() const;
 
@@ -234,6 +249,13 @@ class PosixHost final : public Host {
   /// The files CreateNewFile made and the directories they are in, until
   /// the directory has been synced or the file closed.
   std::vector<std::pair<Handle, std::string>> created_;
+  /// The outputs open without a lock and the handle each is read back
+  /// through (-1 until it is first read back).
+  struct UnlockedOutput {
+    Handle handle;
+    int reader;
+  };
+  std::vector<UnlockedOutput> unlocked_;
   bool standardHandlesOpen_ = true;
   bool stackMapped_ = true;
 };

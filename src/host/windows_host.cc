@@ -311,6 +311,10 @@ TransferResult WindowsHost::Read(Handle handle, char* buffer, std::size_t capaci
   return TransferResult{got, Fault::kNone};
 }
 
+TransferResult WindowsHost::ReadBack(Handle, std::uint64_t, char*, std::size_t) {
+  return TransferResult{0, Fault::kOtherRefusal};
+}
+
 TransferResult WindowsHost::Write(Handle handle, const char* data, std::size_t size) {
   OpenHandle* file = Find(handle);
   if (file == nullptr) return TransferResult{0, Fault::kOtherRefusal};

@@ -126,6 +126,10 @@ class WindowsHost final : public Host {
   /// Hands on what the system did not take until all is written; a write
   /// that takes nothing is kDiskFull.
   TransferResult Write(Handle handle, const char* data, std::size_t size) override;
+  /// Refused: an output is opened sharing nothing but reading, so no other
+  /// program writes it meanwhile, and no open says it is unlocked.
+  TransferResult ReadBack(Handle handle, std::uint64_t offset, char* buffer,
+                          std::size_t capacity) override;
   /// FlushFileBuffers on a disk file; nothing on a device or a pipe.
   Fault Flush(Handle handle) override;
   Fault Close(Handle handle) override;

@@ -30,6 +30,8 @@ std::string_view StepWords(FileStep step) {
       return "locking";
     case FileStep::kNarrowingPermissions:
       return "narrowing its permissions";
+    case FileStep::kKernelFile:
+      return "a file of the kernel's procfs or sysfs, which is no input";
     case FileStep::kSwitchingToRawMode:
       return "switching to raw mode";
     case FileStep::kReading:
@@ -38,6 +40,8 @@ std::string_view StepWords(FileStep step) {
       return "writing";
     case FileStep::kFinalFlush:
       return "the final flush";
+    case FileStep::kReadingBack:
+      return "reading it back";
     case FileStep::kClosing:
       return "closing";
   }

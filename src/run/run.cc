@@ -144,11 +144,9 @@ int RunTrapped(TextIo& io, TailRequest request, std::string_view commandTail) {
 }
 
 // The run once the start-up checks have passed (or, for the help and the
-// version, were not needed), in a frame of its own: the
-// console's line buffer lives in it, over a hundred KiB of stack, which a
-// process under a tight limit on its address space may not be able to
-// have. The checks before it then still run, in a small frame, and report
-// the lack of memory.
+// version, were not needed), in a frame of its own: the file table and the
+// failure's note live in it, some KiB of stack, and the checks before it
+// run in a small frame.
 [[gnu::noinline]] int RunArmed(Host& host, TailRequest request, std::string_view commandTail,
                                std::size_t readBlockSize, std::size_t writeBlockSize,
                                LineEnd fileLineEnd) {
@@ -186,6 +184,7 @@ int RunTagmix(Host& host, std::size_t readBlockSize, std::size_t writeBlockSize,
   if (!reserve.held()) return StopAtStart(kOutOfMemoryAtStart, host);
   try {
     const HostFacts& facts = host.Facts();
+    if (!facts.stackMapped) return StopAtStart(kOutOfMemoryAtStart, host);
     // The help and the version tell what the program is wherever it is
     // started; the start-up checks are about a run on files.
     const TailRequest request = RequestOf(facts.commandTail);

@@ -14,6 +14,9 @@ constexpr int kTabStop = 8;
 constexpr char kVerticalTab = '\v';
 constexpr char kFormFeed = '\f';
 
+// The consoles' pending bytes; see Console.
+std::array<char, Console::kPendingBytes> pendingBytes;
+
 int UsableWidth(int reported) { return reported > 0 ? reported : kFallbackWidth; }
 
 int NextTabStop(int column) { return (column / kTabStop + 1) * kTabStop; }
@@ -39,7 +42,8 @@ Console::Console(ConsoleHost& host)
       lineEnd_(LineEndBytes(host.ConsoleLineEnd())),
       isDisplay_(host.StandardOutputIsDisplay()),
       displayTakesUtf8_(isDisplay_ && host.DisplayTakesUtf8()),
-      width_(UsableWidth(host.DisplayWidth())) {}
+      width_(UsableWidth(host.DisplayWidth())),
+      pending_(pendingBytes) {}
 
 void Console::WriteItem(std::string_view text) {
   AppendItem(text);

@@ -16,7 +16,11 @@ namespace tagmix {
 /// console is made.
 /// Output is not held back, and never fails: the host ignores a write that
 /// does not go through. It takes no memory from the heap either, so that the
-/// report of a failure for lack of memory is written like any other line.
+/// report of a failure for lack of memory is written like any other line,
+/// and keeps its pending bytes out of its own frame, in one buffer mapped
+/// with the program that every console of the one thread shares (each has
+/// handed its bytes over before a call returns), so that a run under a small
+/// stack limit needs little stack.
 ///
 /// On the display no byte of an item reaches the terminal as a control: bytes
 /// 32 to 126 show as themselves, tab, CR and LF keep their rules, and every
@@ -75,7 +79,7 @@ class Console {
   bool displayTakesUtf8_;
   int width_;
   int column_ = 0;
-  std::array<char, kPendingBytes> pending_;
+  std::array<char, kPendingBytes>& pending_;
   std::size_t pendingSize_ = 0;
 };
 

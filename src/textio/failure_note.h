@@ -20,10 +20,12 @@ enum class FileStep : std::uint8_t {
   kCuttingOff,
   kLocking,
   kNarrowingPermissions,
+  kKernelFile,
   kSwitchingToRawMode,
   kReading,
   kWriting,
   kFinalFlush,
+  kReadingBack,
   kClosing,
 };
 

@@ -139,7 +139,7 @@ OutputFile& FileTable::OpenOutput(int number, const std::string& name) {
                                 FileOperation::kOpenForWriting, opened.fault, false));
   }
   // From here a failure closes the handle with the file.
-  file->Attach(opened.handle);
+  file->Attach(opened.handle, opened.unlocked);
   // Cut off at once rather than at the close: whatever happens later, the
   // file then holds only bytes written since this open.
   if (existed) {

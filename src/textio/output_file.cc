@@ -10,6 +10,24 @@
 
 namespace tagmix {
 
+namespace {
+
+// FNV-1a, 64 bits: a running hash of a file's bytes, enough to tell another
+// program's bytes from this run's.
+constexpr std::uint64_t kHashStart = 0xcbf29ce484222325u;
+
+std::uint64_t Hashed(std::uint64_t hash, const char* bytes, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 0x100000001b3u;
+  }
+  return hash;
+}
+
+constexpr std::string_view kWrittenMeanwhile =
+    "another program wrote it at the same time (its file system has no locks)";
+
+}  // namespace
+
 // The file's state and block are the memory of a file being opened: 7.
 std::unique_ptr<OutputFile> OutputFile::Make(FileHost& host, std::string fullPath,
                                              std::size_t blockSize, LineEnd lineEnd) {
@@ -28,8 +46,10 @@ OutputFile::OutputFile(FileHost& host, std::string fullPath, std::size_t blockSi
       lineEnd_(lineEnd),
       lineEndBytes_(LineEndBytes(lineEnd)) {}
 
-void OutputFile::Attach(Handle handle) {
+void OutputFile::Attach(Handle handle, bool unlocked) {
   handle_ = handle;
+  unlocked_ = unlocked;
+  takenHash_ = kHashStart;
   SetOpen(true);
   identity_ = host_.IdentifyHandle(handle);
 }
@@ -58,7 +78,16 @@ std::optional<ErrorCode> OutputFile::HandOver() {
   std::size_t size = held_;
   // What the host does not take is lost either way; nothing is offered twice.
   held_ = 0;
+  // Without a lock another program may have cut the file off or written it
+  // since this run's last block; this run then writes no more of it.
+  if (unlocked_) {
+    if (std::optional<ErrorCode> failure = CheckEnd()) return failure;
+  }
   TransferResult wrote = host_.Write(handle_, block_.get(), size);
+  if (unlocked_) {
+    takenHash_ = Hashed(takenHash_, block_.get(), wrote.count);
+    taken_ += wrote.count;
+  }
   Fault fault = wrote.fault;
   if (fault == Fault::kNone && wrote.count < size) fault = Fault::kDiskFull;
   if (fault == Fault::kNone) return std::nullopt;
@@ -81,6 +110,51 @@ std::optional<ErrorCode> OutputFile::FlushToDisk() {
   return Refusal(FileStep::kFinalFlush, FileOperation::kWrite, fault, false);
 }
 
+std::optional<ErrorCode> OutputFile::CheckEnd() {
+  char byte;
+  if (taken_ > 0) {
+    TransferResult last = host_.ReadBack(handle_, taken_ - 1, &byte, 1);
+    if (last.fault != Fault::kNone) {
+      return Refusal(FileStep::kReadingBack, FileOperation::kRead, last.fault, false);
+    }
+    if (last.count != 1) return WrittenMeanwhile();
+  }
+  TransferResult past = host_.ReadBack(handle_, taken_, &byte, 1);
+  if (past.fault != Fault::kNone) {
+    return Refusal(FileStep::kReadingBack, FileOperation::kRead, past.fault, false);
+  }
+  if (past.count != 0) return WrittenMeanwhile();
+  return std::nullopt;
+}
+
+// Read in the block, which is empty once everything is handed over; a file
+// longer than what was taken differs already.
+std::optional<ErrorCode> OutputFile::CheckReadBack() {
+  std::uint64_t length = 0;
+  std::uint64_t hash = kHashStart;
+  while (length <= taken_) {
+    TransferResult got = host_.ReadBack(handle_, length, block_.get(), blockSize_);
+    if (got.fault != Fault::kNone) {
+      return Refusal(FileStep::kReadingBack, FileOperation::kRead, got.fault, false);
+    }
+    if (got.count == 0) break;
+    hash = Hashed(hash, block_.get(), got.count);
+    length += got.count;
+  }
+  if (length != taken_ || hash != takenHash_) return WrittenMeanwhile();
+  return std::nullopt;
+}
+
+ErrorCode OutputFile::WrittenMeanwhile() {
+  NoteFailure(FileStep::kReadingBack);
+  NoteWhat(code::kPermissionDenied, kWrittenMeanwhile);
+  // The file is the other program's now; the end of the run must not write
+  // it again, and a refused close adds nothing.
+  (void)CloseHandle();
+  held_ = blockSize_;
+  return code::kPermissionDenied;
+}
+
 Fault OutputFile::CloseHandle() {
   Handle handle = handle_;
   handle_ = kNoHandle;
@@ -94,6 +168,7 @@ std::optional<ErrorCode> OutputFile::Close() {
   // The sysop's next step puts this file in the control file's place: it is
   // written only once it is on the disk itself, where a power cut keeps it.
   if (!written && isOpen()) written = FlushToDisk();
+  if (!written && isOpen() && unlocked_) written = CheckReadBack();
   if (!isOpen()) return written;
   Fault closed = CloseHandle();
   // The write's failure comes first; it happened first.

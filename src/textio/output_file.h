@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -33,8 +34,14 @@ class OutputFile : public OpenFile {
   static std::unique_ptr<OutputFile> Make(FileHost& host, std::string fullPath,
                                           std::size_t blockSize, LineEnd lineEnd);
   /// Takes over an open handle; it is closed when the file is closed or
-  /// destroyed.
-  void Attach(Handle handle);
+  /// destroyed. An `unlocked` file (its file system has no locks) may be
+  /// written by another program at the same time: before each block is
+  /// handed over the file must still end where this file's bytes end, and
+  /// at the close it must read back as exactly the bytes written (their
+  /// length and a running hash are kept). Where another program has written
+  /// it, the file is closed at once, left as it is, and 70 is raised, or
+  /// returned by Close, noted as another program's writing.
+  void Attach(Handle handle, bool unlocked = false);
   /// Closes a handle still open without writing what is held; only Close
   /// writes, and reports its failures.
   ~OutputFile() override;
@@ -72,11 +79,13 @@ class OutputFile : public OpenFile {
   /// The line end of this file; lines put together elsewhere and written
   /// whole end with it too.
   LineEnd lineEnd() const { return lineEnd_; }
-  /// Hands over what is held, has the host put it on the disk (Flush), then
-  /// closes the handle. On any failure the handle is closed too, and the
-  /// code is returned as Write would raise it (61 for lack of room, a
-  /// critical error's code); a failed write comes before a failed flush,
-  /// and that before a failed close.
+  /// Hands over what is held, has the host put it on the disk (Flush), reads
+  /// an unlocked file back (Attach), then closes the handle. On any failure
+  /// the handle is closed too, and the code is returned as Write would raise
+  /// it (61 for lack of room, a critical error's code, 70 for another
+  /// program's writing; a refused read back as a read's refusal is); a
+  /// failed write comes before a failed flush, that before a failed read
+  /// back, and that before a failed close.
   [[nodiscard]] std::optional<ErrorCode> Close() override;
 
   const std::string& fullPath() const override { return fullPath_; }
@@ -91,6 +100,13 @@ class OutputFile : public OpenFile {
   std::optional<ErrorCode> HandOver();
   /// Has the host put what it took on the disk; the code of a failure, if any.
   std::optional<ErrorCode> FlushToDisk();
+  /// For an unlocked file: whether it still ends where the bytes the host
+  /// took end; the code of a failure, if not or if it cannot be read.
+  std::optional<ErrorCode> CheckEnd();
+  /// For an unlocked file: whether it reads back as the bytes the host took.
+  std::optional<ErrorCode> CheckReadBack();
+  /// Another program has written the file: closed as it stands, and noted.
+  ErrorCode WrittenMeanwhile();
   /// Closes the handle; the host's fault, if it refused.
   Fault CloseHandle();
 
@@ -101,6 +117,10 @@ class OutputFile : public OpenFile {
   std::unique_ptr<char[]> block_;
   std::size_t blockSize_;
   std::size_t held_ = 0;
+  bool unlocked_ = false;
+  // What the host took, for an unlocked file: its length and its hash.
+  std::uint64_t taken_ = 0;
+  std::uint64_t takenHash_ = 0;
   LineEnd lineEnd_;
   std::string_view lineEndBytes_;
 };

@@ -40,6 +40,17 @@ struct ChildOptions {
   /// image and libraries included. Not for a sanitizer build, whose shadow
   /// memory alone is far larger.
   std::optional<std::size_t> addressSpaceLimit;
+  /// RLIMIT_STACK for the program, as `ulimit -s` sets it.
+  std::optional<std::size_t> stackLimit;
+  /// Calls the system refuses the program, as a file system of another kind
+  /// would: the words of tests/posix/preload/refused_calls.cc ("locks",
+  /// "modes", "sync-enosys", "sync-eopnotsupp") through that library,
+  /// preloaded. Only where WhyCallsCannotBeRefused()
+  /// (posix/support/refused_calls.h) is empty.
+  std::string refusedCalls;
+  /// The program in a process group of its own, which a stop signal stops
+  /// (one in an orphaned group would not be).
+  bool ownProcessGroup = false;
   /// Standard output a pipe whose reading end is already closed.
   bool standardOutputClosedPipe = false;
   /// The bytes waiting on standard input, a pipe whose writing end is closed.
@@ -103,6 +114,9 @@ class StartedChild {
 
   /// Sends the signal to the program (POSIX only).
   void Signal(int signal);
+  /// Waits up to `seconds` until the program is stopped (POSIX only); false
+  /// when it is not.
+  bool WaitUntilStopped(unsigned seconds);
 
   /// Hands the program the rest of its standard input (when it was held
   /// open), closes it, and waits for the program to end.

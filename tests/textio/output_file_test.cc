@@ -179,6 +179,55 @@ TEST_F(OutputFileTest, AFullDiskKeepsWhatFitClosesTheFileAndWritesNoMore) {
   }
 }
 
+// On a file system without locks another program may write the output at
+// the same time: the file is checked before each block and read back at the
+// close, and once it is not as this file left it, it is the other program's.
+TEST_F(OutputFileTest, AnUnlockedFileAnotherProgramWritesIsLeftToItWith70) {
+  enum class Meanwhile { kNothing, kOverwritten, kCutOff };
+  struct UnlockedCase {
+    const char* name;
+    Meanwhile meanwhile;
+    int raisedByWrite;
+    std::optional<CloseFailure> atClose;
+    std::string want;
+  };
+  const UnlockedCase cases[] = {
+      {"nobody else", Meanwhile::kNothing, 0, std::nullopt, "abcdefghij"},
+      // The same length: only the bytes read back tell.
+      {"overwritten in place", Meanwhile::kOverwritten, 0, CloseFailure{2, code::kPermissionDenied},
+       "XYcdefghij"},
+      // Found before the next block, which is then never written.
+      {"cut off", Meanwhile::kCutOff, 70, std::nullopt, ""},
+  };
+  for (const UnlockedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    host_.SetWithoutLocks();
+    FileTable& files = Files(/*blockSize=*/4);
+    OutputFile& output = files.OpenOutput(2, "$BBS$.CTL");
+    output.Write("abcdefgh");
+    OpenResult other = host_.OpenForWriting(kOut);
+    ASSERT_TRUE(other.ok());
+    if (c.meanwhile == Meanwhile::kOverwritten) {
+      EXPECT_EQ(2u, host_.Write(other.handle, "XY", 2).count);
+    } else if (c.meanwhile == Meanwhile::kCutOff) {
+      EXPECT_EQ(Fault::kNone, host_.Truncate(other.handle));
+    }
+    EXPECT_EQ(Fault::kNone, host_.Close(other.handle));
+    EXPECT_EQ(c.raisedByWrite, RaisedCode([&] { output.Write("ij"); }));
+    if (c.raisedByWrite == 0) {
+      EXPECT_EQ(c.atClose, files.CloseAll());
+    }
+    if (c.meanwhile != Meanwhile::kNothing) {
+      EXPECT_EQ("another program wrote it at the same time (its file system has no locks)",
+                files.failure().WhatFor(code::kPermissionDenied));
+      EXPECT_EQ(std::nullopt, files.CloseAll());
+    }
+    EXPECT_EQ(0u, host_.openHandleCount());
+    EXPECT_EQ(c.want, host_.FileContents(kOut));
+  }
+}
+
 TEST_F(OutputFileTest, OtherWriteFailuresLoseTheBlockAndLeaveTheFileOpen) {
   struct WriteFaultCase {
     Fault fault;

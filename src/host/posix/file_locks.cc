@@ -29,7 +29,8 @@ bool HeldByOthers(int fd, short type) {
 
 }  // namespace
 
-Fault LockForWriting(int fd) {
+Fault LockForWriting(int fd, bool& unlocked) {
+  unlocked = false;
   if (!IsRegularFile(fd)) return Fault::kNone;
   struct flock lock {};
   lock.l_type = F_WRLCK;
@@ -44,7 +45,10 @@ Fault LockForWriting(int fd) {
     case ENOLCK:
     case EOPNOTSUPP:
     case EINVAL:
-      return Fault::kNone;  // A file system without locks: the run goes on without.
+      // A file system without locks: the run goes on without, and reads
+      // the file back at its end to learn whether another wrote it too.
+      unlocked = true;
+      return Fault::kNone;
     default:
       return FaultForErrno(errno);
   }

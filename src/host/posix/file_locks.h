@@ -9,8 +9,9 @@ namespace tagmix::posix {
 /// open-file-description lock shares its lock space with the classic fcntl
 /// locks other programs take, and unlike those it is not dropped when some
 /// other handle of the same file is closed. It goes when the handle is
-/// closed. On a file system without locks the file goes unlocked.
-Fault LockForWriting(int fd);
+/// closed. On a file system without locks the file goes unlocked, and
+/// `unlocked` says so.
+Fault LockForWriting(int fd, bool& unlocked);
 
 /// Inputs are never locked, so that the mail processor is never held up; but
 /// a regular file that another program holds under a write lock is in the

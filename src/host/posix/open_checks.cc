@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "host/posix/file_locks.h"
+#include "host/posix/kernel_files.h"
 #include "host/posix/output_owner.h"
 #include "host/posix/path_location.h"
 #include "host/posix/refusals.h"
@@ -55,10 +56,11 @@ Fault FaultBeforeWriting(const struct stat& status) { return FaultOfType(status,
 
 // The checks of an opened handle, after which it is kept or closed: its type
 // again (the name may have been replaced since it was judged), what device
-// it is, whose it is, then the locks; last, an output's owner and
-// permissions. A file this open created is the run's own: its type and
-// owner need no check.
-Fault FaultOfOpened(int fd, const OpenRequest& request, const struct stat& folder) {
+// or kernel file it is, whose it is, then the locks (`unlocked` says that an
+// output's file system has none); last, an output's owner and permissions.
+// A file this open created is the run's own: its type and owner need no
+// check.
+Fault FaultOfOpened(int fd, const OpenRequest& request, const struct stat& folder, bool& unlocked) {
   if (Fault fault = WaitAgain(fd); fault != Fault::kNone) return fault;
   struct stat status;
   if (::fstat(fd, &status) != 0) return FaultForErrno(errno);
@@ -66,6 +68,10 @@ Fault FaultOfOpened(int fd, const OpenRequest& request, const struct stat& folde
     if (Fault fault = FaultOfType(status, request.forWriting); fault != Fault::kNone) return fault;
     if (Fault fault = FaultOfDevice(fd, status, request.forWriting); fault != Fault::kNone) {
       return fault;
+    }
+    // A kernel file read as an input could wait forever (/proc/kmsg).
+    if (!request.forWriting && IsKernelFile(fd)) {
+      return Fault(Fault::kAccessDenied, 0, Fault::Step::kJudgingKernelFile);
     }
     if (request.forWriting) {
       if (Fault fault = FaultOfOutputOwner(status, folder, request.controlOwner);
@@ -75,7 +81,7 @@ Fault FaultOfOpened(int fd, const OpenRequest& request, const struct stat& folde
     }
   }
   if (!request.forWriting) return FaultOfInputLocks(fd).During(Fault::Step::kLocking);
-  if (Fault fault = LockForWriting(fd); fault != Fault::kNone) {
+  if (Fault fault = LockForWriting(fd, unlocked); fault != Fault::kNone) {
     return fault.During(Fault::Step::kLocking);
   }
   // Only the superuser or the file's owner can change its owner, and either
@@ -101,12 +107,13 @@ OpenedPath OpenPath(const DriveTable& drives, const std::string& fullPath,
   WalkedFile walked = WalkAndOpen(location.steps, final);
   OpenedPath opened{Refused(walked.fault), std::move(walked.folderPath), walked.existed};
   if (walked.fault != Fault::kNone) return opened;
-  if (Fault fault = FaultOfOpened(walked.file.get(), request, walked.folder);
+  bool unlocked = false;
+  if (Fault fault = FaultOfOpened(walked.file.get(), request, walked.folder, unlocked);
       fault != Fault::kNone) {
     opened.result = Refused(fault);
     return opened;
   }
-  opened.result = OpenResult{walked.file.Release(), Fault::kNone};
+  opened.result = OpenResult{walked.file.Release(), Fault::kNone, unlocked};
   return opened;
 }
 

@@ -2,11 +2,13 @@
 
 namespace tagmix::posix {
 
-/// The signals that end a run from outside (Ctrl-C, kill, a hung-up line,
-/// Ctrl-\) each give every terminal switched to raw mode its settings back
-/// first, and then end the process as the signal would have, with status
-/// 128 + N. Installed once, at the first call; a signal that the process was
-/// started ignoring (nohup) stays ignored.
+/// The signals that end a run from outside (SIGINT, SIGTERM, SIGHUP,
+/// SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGVTALRM and SIGPROF) each give every
+/// terminal switched to raw mode its settings back first, and then end the
+/// process as the signal would have, with status 128 + N. SIGTSTP (Ctrl-Z)
+/// gives them back before the process stops and switches them to raw mode
+/// again when it goes on (SIGCONT). Installed once, at the first call; a
+/// signal that the process was started ignoring (nohup) stays ignored.
 void CatchEndingSignals();
 
 /// SIGPIPE and SIGXFSZ ignored for the whole process, so that a broken pipe

@@ -2,25 +2,27 @@
 
 #include <setjmp.h>
 #include <signal.h>
-#include <sys/resource.h>
 
-#include <algorithm>
 #include <cstddef>
 
 namespace tagmix::posix {
 
 namespace {
 
-// The stack the deepest path of a run needs, with room to spare. The run
-// keeps its console on the stack, whose pending bytes alone take 128 KiB
-// (Console::kPendingBytes); the deepest path, the trap reporting a failed
-// allocation, adds the frames of the unwinding and of the report. The
-// address-space limit tests run the program at the limits where a stack
-// that still had to grow would end it by SIGSEGV.
-constexpr std::size_t kStackNeeded = std::size_t{256} * 1024;
-// What the stack holds above the first frame of the program (the arguments,
-// the environment) counts towards the stack's limit too.
-constexpr std::size_t kStackAboveProgram = std::size_t{64} * 1024;
+// The stack a run needs below the frame the probe starts from, with room to
+// spare. The deepest paths of a debug build (a run that ends normally, one
+// stopped by a missing file or by a lack of memory, with the trap's report
+// and the failure line) reach about 21 KiB below it, the lazy binding of the
+// system's calls included; the console's pending bytes live outside the
+// stack. The address sanitizer's frames are about twice as large.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+constexpr std::size_t kStackNeeded = std::size_t{kSanitized ? 96 : 48} * 1024;
 
 sigjmp_buf stackProbeEscape;
 // The probe's signal handler runs here. A static array is mapped with the
@@ -54,16 +56,10 @@ constexpr std::size_t kPage = 4096;
 }  // namespace
 
 // The stack's own growth fails with SIGSEGV, which is caught here on a stack
-// of its own.
+// of its own. It is probed from where it stands, so that what lies above the
+// program's first frame (its arguments and environment, which count towards
+// the stack's limit) is counted as the system counts it.
 bool MapStack() {
-  std::size_t bytes = kStackNeeded;
-  rlimit stackLimit;
-  if (::getrlimit(RLIMIT_STACK, &stackLimit) == 0 && stackLimit.rlim_cur != RLIM_INFINITY) {
-    // Never more than the stack's own limit allows; a smaller stack is all
-    // such a run can have anyway.
-    std::size_t most = static_cast<std::size_t>(stackLimit.rlim_cur);
-    bytes = std::min(bytes, most > kStackAboveProgram ? most - kStackAboveProgram : 0);
-  }
   stack_t probeStack{};
   probeStack.ss_sp = stackProbeSignalStack;
   probeStack.ss_size = sizeof stackProbeSignalStack;
@@ -77,7 +73,7 @@ bool MapStack() {
   // the run goes on unprobed, its stack growing as it needs.
   if (::sigaltstack(&probeStack, &oldStack) != 0) return true;
   ::sigaction(SIGSEGV, &escape, &oldAction);
-  bool mapped = TouchedUnlessRefused(bytes);
+  bool mapped = TouchedUnlessRefused(kStackNeeded);
   ::sigaction(SIGSEGV, &oldAction, nullptr);
   ::sigaltstack(&oldStack, nullptr);
   return mapped;

@@ -21,7 +21,8 @@ struct SavedTerminal {
   volatile sig_atomic_t inUse = 0;
   const void* owner = nullptr;  // The host that changed it.
   int fd = -1;
-  termios modes{};
+  termios modes{};  // The settings it had.
+  termios raw{};    // The settings this process gave it.
 };
 constexpr std::size_t kMostSavedTerminals = 8;
 SavedTerminal savedTerminals[kMostSavedTerminals];
@@ -46,7 +47,7 @@ int SetModesRetrying(int fd, const termios& modes) {
   return RetryingInterrupted([&] { return ::tcsetattr(fd, TCSANOW, &modes); });
 }
 
-bool SaveTerminal(const void* owner, int fd, const termios& modes) {
+bool SaveTerminal(const void* owner, int fd, const termios& modes, const termios& raw) {
   for (SavedTerminal& saved : savedTerminals) {
     if (saved.inUse != 0 && saved.fd == fd && saved.owner == owner) return true;
   }
@@ -55,6 +56,7 @@ bool SaveTerminal(const void* owner, int fd, const termios& modes) {
     saved.owner = owner;
     saved.fd = fd;
     saved.modes = modes;
+    saved.raw = raw;
     saved.inUse = 1;
     return true;
   }
@@ -72,6 +74,12 @@ void RestoreTerminals(const void* owner, int fd) {
 void RestoreEveryTerminalFromSignal() {
   for (SavedTerminal& saved : savedTerminals) {
     if (saved.inUse != 0) ::tcsetattr(saved.fd, TCSANOW, &saved.modes);
+  }
+}
+
+void ReapplyEveryRawModeFromSignal() {
+  for (SavedTerminal& saved : savedTerminals) {
+    if (saved.inUse != 0) ::tcsetattr(saved.fd, TCSANOW, &saved.raw);
   }
 }
 

@@ -15,10 +15,11 @@ void MakeRawInput(termios& modes, bool keepSignalKeys);
 /// tcsetattr, at once, retried when interrupted.
 int SetModesRetrying(int fd, const termios& modes);
 
-/// Keeps a terminal's settings before they are changed, for the owner (the
-/// host, or one wait for a key) that changes them; false when the table of
-/// kept settings is full, and the terminal must then stay as it is.
-bool SaveTerminal(const void* owner, int fd, const termios& modes);
+/// Keeps a terminal's settings before they are changed to `raw`, for the
+/// owner (the host, or one wait for a key) that changes them; false when the
+/// table of kept settings is full, and the terminal must then stay as it is.
+/// A terminal kept already for that owner stays kept as it was.
+bool SaveTerminal(const void* owner, int fd, const termios& modes, const termios& raw);
 
 /// Gives back the settings kept for the handle (every handle when `fd` is
 /// negative) that this owner changed.
@@ -27,6 +28,10 @@ void RestoreTerminals(const void* owner, int fd);
 /// Gives back every kept setting, whoever changed it, and keeps them: what a
 /// signal handler may do (async-signal-safe, no memory from the heap).
 void RestoreEveryTerminalFromSignal();
+
+/// Switches every kept terminal to the settings this process gave it again,
+/// as a signal handler may (after a stop).
+void ReapplyEveryRawModeFromSignal();
 
 /// The columns of standard output if it is a terminal, else of the
 /// controlling terminal, else 80.

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -17,14 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using FailureLineEndToEndTest = ScratchRunTest;
-
-// The scratch directory is on the host's own C:, its components as the
-// system spells them.
-std::string DosPathOf(const std::string& hostPath) {
-  std::string dos = "C:" + hostPath;
-  std::replace(dos.begin(), dos.end(), '/', '\\');
-  return dos;
-}
 
 enum class Spoilt : std::uint8_t {
   kNothing,

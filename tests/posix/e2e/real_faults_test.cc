@@ -19,8 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr unsigned kNobody = 65534;
-
 using RealFaultsTest = ScratchRunTest;
 
 TEST_F(RealFaultsTest, AGoodRunOnRealFilesMatchesTheInMemoryRun) {

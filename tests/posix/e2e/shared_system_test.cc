@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "posix/support/fifo_writer.h"
 #include "posix/support/pseudo_terminal.h"
 #include "posix/support/scratch_file_system.h"
 #include "posix/support/scratch_run.h"
@@ -23,8 +24,6 @@ namespace tagmix::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr unsigned kNobody = 65534;
 
 class SharedSystemTest : public ScratchRunTest {
  protected:
@@ -38,6 +37,16 @@ class SharedSystemTest : public ScratchRunTest {
   // Gives the entry, a link itself when it is one, to another user.
   static bool GiveToNobody(const fs::path& path) {
     return ::lchown(path.c_str(), kNobody, kNobody) == 0;
+  }
+
+  // The typical run, placed, that reads its control file from the terminal
+  // (-bKYBD:).
+  ChildOptions ReadingTheTerminal(const PseudoTerminal& terminal) {
+    Place(TypicalRun());
+    ChildOptions options = Options(TypicalRun());
+    options.arguments = {"-aAREAS.BBS", "-bKYBD:"};
+    options.standardInputFile = terminal.name();
+    return options;
   }
 };
 
@@ -125,38 +134,56 @@ TEST_F(SharedSystemTest, TheSysopsLinkToTheNullDeviceIsADryRunInASharedDirectory
 // $BBS$.CTL takes the control file's place: it grants group and other users
 // nothing the control file does not grant them, whatever the umask allows.
 TEST_F(SharedSystemTest, TheOutputGrantsNoMoreThanTheControlFile) {
+  enum class Control { kFile, kFifo, kStandardInput };
   struct Case {
     const char* name;
     unsigned controlMode;
     std::optional<unsigned> oldOutputMode;  // none: no $BBS$.CTL before the run
-    bool controlOnStandardInput;            // -bKYBD:, a device: nothing changes
+    Control control;
     unsigned wantMode;
   };
   const Case kCases[] = {
-      {"a new output of a private control file", 0600, std::nullopt, false, 0600},
-      {"a new output of a group-readable control file", 0640, std::nullopt, false, 0640},
-      {"a new output of a world-writable control file", 0666, std::nullopt, false, 0644},
-      {"an old output that grants more", 0640, 0666, false, 0640},
-      {"an old output that grants less", 0644, 0600, false, 0600},
-      {"the control file a device", 0600, std::nullopt, true, 0644},
+      {"a new output of a private control file", 0600, std::nullopt, Control::kFile, 0600},
+      {"a new output of a group-readable control file", 0640, std::nullopt, Control::kFile, 0640},
+      {"a new output of a world-writable control file", 0666, std::nullopt, Control::kFile, 0644},
+      {"an old output that grants more", 0640, 0666, Control::kFile, 0640},
+      {"an old output that grants less", 0644, 0600, Control::kFile, 0600},
+      // A FIFO opened by its name is a file of the board's, as a regular one.
+      {"the control file a private FIFO", 0600, std::nullopt, Control::kFifo, 0600},
+      // -bKYBD: reads standard input, a device: nothing changes.
+      {"the control file on standard input", 0600, std::nullopt, Control::kStandardInput, 0644},
   };
   InMemoryRun good = RunInMemory(TypicalRun());
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Place(TypicalRun());
     fs::remove(InDirectory("$BBS$.CTL"));
-    fs::permissions(InDirectory("BBS.CTL"), static_cast<fs::perms>(c.controlMode));
+    const fs::path control = InDirectory("BBS.CTL");
+    if (c.control == Control::kFifo) {
+      fs::remove(control);
+      MakeFifo(control.string());
+    }
+    fs::permissions(control, static_cast<fs::perms>(c.controlMode));
     if (c.oldOutputMode) {
       WriteWholeFile(InDirectory("$BBS$.CTL"), "old");
       fs::permissions(InDirectory("$BBS$.CTL"), static_cast<fs::perms>(*c.oldOutputMode));
     }
     ChildOptions options = Options(TypicalRun());
     options.fileCreationMask = 022;
-    ChildResult run =
-        Start(c.controlOnStandardInput ? WithControlFileOnStandardInput(options) : options);
+    ChildResult run;
+    if (c.control == Control::kFifo) {
+      FifoWriter writer(control.string(), TypicalControlFile());
+      StartedChild running(TAGMIX_BINARY, options);
+      EXPECT_TRUE(writer.CloseWhenRead(10));
+      run = running.Finish();
+    } else {
+      run = Start(c.control == Control::kStandardInput ? WithControlFileOnStandardInput(options)
+                                                       : options);
+    }
     EXPECT_EQ(0, run.exitStatus);
     EXPECT_EQ(good.output, Output());
     EXPECT_EQ(c.wantMode, ModeOf(InDirectory("$BBS$.CTL")));
+    fs::remove(control);  // A FIFO left there would take the next row's file.
   }
 }
 
@@ -192,20 +219,23 @@ TEST_F(SharedSystemTest, ATerminalIsNoOutput) {
 
 // A device that is no terminal never ends (/dev/zero: no line ever ends, the
 // NULs being dropped), ends $BBS$.CTL only when the disk is full
-// (/dev/urandom), or means nothing as an input (/dev/null): refused before
-// it is read.
-TEST_F(SharedSystemTest, ADeviceThatIsNoTerminalIsNoInput) {
+// (/dev/urandom), or means nothing as an input (/dev/null); the kernel's own
+// files show as empty regular files whatever they give, and some wait
+// forever (/proc/kmsg waits for the kernel's next message). None is a file
+// of the board's: each is refused before it is read.
+TEST_F(SharedSystemTest, ADeviceThatIsNoTerminalOrAKernelFileIsNoInput) {
   struct Case {
     const char* option;
     const char* held;  // the file of the typical run it stands for
   };
   const Case kCases[] = {
-      {"-a/dev/zero", "C:\\AREAS.BBS"},
-      {"-b/dev/urandom", "C:\\BBS.CTL"},
-      {"-b/dev/null", "C:\\BBS.CTL"},
+      {"-a/dev/zero", "C:\\AREAS.BBS"},       {"-b/dev/urandom", "C:\\BBS.CTL"},
+      {"-b/dev/null", "C:\\BBS.CTL"},         {"-a/proc/kmsg", "C:\\AREAS.BBS"},
+      {"-b/proc/self/status", "C:\\BBS.CTL"}, {"-a/sys/power/state", "C:\\AREAS.BBS"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.option);
+    if (!fs::exists(std::string(c.option).substr(2))) continue;  // no /sys in this container
     Place(TypicalRun());
     ChildOptions options = Options(TypicalRun());
     options.arguments = {"-aAREAS.BBS", "-bBBS.CTL", c.option};
@@ -248,15 +278,12 @@ TEST_F(SharedSystemTest, TheOutputIsOnTheDiskWhenTheRunEnds) {
 // the mode it found, and the run still ends by that signal (status 128 + N
 // in the shell).
 TEST_F(SharedSystemTest, ASignalThatEndsTheRunGivesTheTerminalItsModeBack) {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  for (int signal :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF}) {
     SCOPED_TRACE(strsignal(signal));
     PseudoTerminal terminal;
     ASSERT_TRUE(terminal.EditsAndEchoes());
-    Place(TypicalRun());
-    ChildOptions options = Options(TypicalRun());
-    options.arguments = {"-aAREAS.BBS", "-bKYBD:"};
-    options.standardInputFile = terminal.name();
-    StartedChild running(TAGMIX_BINARY, options);
+    StartedChild running(TAGMIX_BINARY, ReadingTheTerminal(terminal));
     ASSERT_TRUE(terminal.WaitForRawMode(10)) << "the run never switched the terminal";
     running.Signal(signal);
     ChildResult run = running.Finish();
@@ -264,6 +291,27 @@ TEST_F(SharedSystemTest, ASignalThatEndsTheRunGivesTheTerminalItsModeBack) {
     EXPECT_EQ(signal, run.signal);
     EXPECT_TRUE(terminal.EditsAndEchoes());
   }
+}
+
+// Ctrl-Z stops the run with the terminal in the mode it found, so that the
+// shell's prompt edits and echoes; when the run goes on (fg) it reads raw
+// again.
+TEST_F(SharedSystemTest, AStoppedRunGivesTheTerminalItsModeBackAndTakesItAgainWhenItGoesOn) {
+  PseudoTerminal terminal;
+  ASSERT_TRUE(terminal.EditsAndEchoes());
+  ChildOptions options = ReadingTheTerminal(terminal);
+  options.ownProcessGroup = true;
+  StartedChild running(TAGMIX_BINARY, options);
+  ASSERT_TRUE(terminal.WaitForRawMode(10)) << "the run never switched the terminal";
+  running.Signal(SIGTSTP);
+  ASSERT_TRUE(running.WaitUntilStopped(10)) << "the run did not stop";
+  EXPECT_TRUE(terminal.EditsAndEchoes());
+  running.Signal(SIGCONT);
+  EXPECT_TRUE(terminal.WaitForRawMode(10)) << "the run did not take raw mode again";
+  running.Signal(SIGTERM);
+  ChildResult run = running.Finish();
+  EXPECT_EQ(SIGTERM, run.signal);
+  EXPECT_TRUE(terminal.EditsAndEchoes());
 }
 
 // What the manual tells a script around the program: the output's name is

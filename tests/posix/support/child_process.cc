@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "posix/support/pipes.h"
+#include "posix/support/refused_calls.h"
 #include "support/emulator.h"
 
 namespace tagmix::test {
@@ -96,7 +97,11 @@ void PrepareChild(const ChildOptions& options, int input, int output, int error,
   }
   for (int handle : options.closedHandles) close(handle);
   // The program must cope with these itself; start it with the defaults.
-  for (int reset : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(reset, SIG_DFL);
+  for (int reset : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU,
+                    SIGVTALRM, SIGPROF, SIGTSTP, SIGCONT}) {
+    signal(reset, SIG_DFL);
+  }
+  if (options.ownProcessGroup && setpgid(0, 0) != 0) FailInChild(report, "setpgid");
   if (options.fileSizeLimit) {
     signal(SIGXFSZ, SIG_IGN);
     rlimit limit{static_cast<rlim_t>(*options.fileSizeLimit),
@@ -109,7 +114,12 @@ void PrepareChild(const ChildOptions& options, int input, int output, int error,
     if (setgid(group) != 0) FailInChild(report, "setgid");
     if (setuid(static_cast<uid_t>(*options.userId)) != 0) FailInChild(report, "setuid");
   }
-  // Last, so that nothing above runs short of it.
+  // Last, so that nothing above runs short of them.
+  if (options.stackLimit) {
+    rlimit limit{static_cast<rlim_t>(*options.stackLimit),
+                 static_cast<rlim_t>(*options.stackLimit)};
+    if (setrlimit(RLIMIT_STACK, &limit) != 0) FailInChild(report, "setrlimit");
+  }
   if (options.addressSpaceLimit) {
     rlimit limit{static_cast<rlim_t>(*options.addressSpaceLimit),
                  static_cast<rlim_t>(*options.addressSpaceLimit)};
@@ -131,6 +141,14 @@ std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
     entries.emplace_back(text);
   }
   for (const auto& [name, value] : options.environment) entries.push_back(name + "=" + value);
+  if (!options.refusedCalls.empty()) {
+#ifdef TAGMIX_REFUSED_CALLS_LIBRARY
+    entries.push_back(std::string("LD_PRELOAD=") + TAGMIX_REFUSED_CALLS_LIBRARY);
+    entries.push_back("TAGMIX_TEST_REFUSE=" + options.refusedCalls);
+#else
+    throw std::runtime_error("no library to refuse calls: " + WhyCallsCannotBeRefused());
+#endif
+  }
   return entries;
 }
 
@@ -293,6 +311,19 @@ ChildResult StartedChild::Finish(const std::string& input) {
 
 void StartedChild::Signal(int signal) {
   if (pid_ > 0) kill(pid_, signal);
+}
+
+bool StartedChild::WaitUntilStopped(unsigned seconds) {
+  for (unsigned tries = 0; tries < seconds * 100 && pid_ > 0; ++tries) {
+    // WNOWAIT leaves the stop to be reported again; Finish waits for the end.
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid_ && info.si_code == CLD_STOPPED) {
+      return true;
+    }
+    usleep(10000);
+  }
+  return false;
 }
 
 ChildResult RunChild(const std::string& program, const ChildOptions& options) {

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tagmix::test {
@@ -12,6 +13,12 @@ std::string MakeScratchDirectory() {
   if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
   chmod(name, 0755);
   return name;
+}
+
+std::string DosPathOf(const std::string& hostPath) {
+  std::string dos = "C:" + hostPath;
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  return dos;
 }
 
 }  // namespace tagmix::test

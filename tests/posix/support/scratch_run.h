@@ -17,6 +17,10 @@ namespace tagmix::test {
 /// A new directory under /tmp that every user may enter and read.
 std::string MakeScratchDirectory();
 
+/// The DOS path a run gives a host path below the scratch directory, which
+/// is on the host's own C:, its components as the system spells them.
+std::string DosPathOf(const std::string& hostPath);
+
 /// What a scenario gives on the in-memory host: the twin of a real run.
 struct InMemoryRun {
   int status = -1;

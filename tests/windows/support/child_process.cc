@@ -103,9 +103,10 @@ std::wstring EnvironmentBlock(const ChildOptions& options) {
 // What the options ask that has no Windows form.
 std::string PosixOnlyOptions(const ChildOptions& options) {
   if (options.userId || options.fileSizeLimit || !options.standardInputFile.empty() ||
-      !options.closedHandles.empty() || options.standardOutputTerminal || options.withoutOpenat2) {
-    return "user ids, file-size limits, standard input files, closed handles, terminals and "
-           "system-call filters are POSIX only";
+      !options.closedHandles.empty() || options.standardOutputTerminal || options.withoutOpenat2 ||
+      options.stackLimit || !options.refusedCalls.empty() || options.ownProcessGroup) {
+    return "user ids, file-size and stack limits, standard input files, closed handles, "
+           "terminals, system-call filters, refused calls and process groups are POSIX only";
   }
   return "";
 }
