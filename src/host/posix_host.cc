@@ -30,7 +30,7 @@ namespace tagmix {
 
 // A file over 2 GiB, a directory entry with a 64-bit offset or inode number
 // and a time past 2038 must all fit on a 32-bit system too; the build asks
-// for the 64-bit forms everywhere.
+// for the 64-bit forms there.
 static_assert(sizeof(off_t) == 8, "file offsets must be 64 bits (_FILE_OFFSET_BITS=64)");
 static_assert(sizeof(ino_t) == 8, "inode numbers must be 64 bits (_FILE_OFFSET_BITS=64)");
 static_assert(sizeof(time_t) == 8, "times must be 64 bits (_TIME_BITS=64)");
