@@ -35,6 +35,10 @@ struct MappedDrive {
   /// the drive is refused, though the table still places the working
   /// directory by `root`.
   bool refusedLink = false;
+  /// For a drive without a root, the system's error number for why its
+  /// directory could not be had (missing, no directory, not to be searched);
+  /// 0 where the host has none. Every open on the drive passes it up.
+  int missingError = 0;
 };
 
 /// The drive map of a run: which drive letters stand for host directories,

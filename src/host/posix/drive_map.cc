@@ -38,6 +38,8 @@ MappedDrive ResolvedDrive(const DriveVariable& variable,
                                                     &std::free);
     drive.root = ComponentsOf(resolved != nullptr ? std::string_view(resolved.get()) : absolute);
     drive.refusedLink = true;
+  } else {
+    drive.missingError = walked.fault.systemError();
   }
   return drive;
 }

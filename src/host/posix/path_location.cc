@@ -68,7 +68,7 @@ HostLocation Locate(const DriveTable& drives, std::string_view fullPath) {
   char drive = AsciiCapital(fullPath[0]);
   HostLocation location;
   if (const MappedDrive* mapped = drives.Find(drive)) {
-    if (!mapped->root) return {{}, Fault::kNotReady};
+    if (!mapped->root) return {{}, Fault(Fault::kNotReady, mapped->missingError)};
     // Refused, with the steps kept to name where the drive leads.
     if (mapped->refusedLink) location.fault = Fault(Fault::kAccessDenied, kUntrustedLink);
     for (const std::string& component : *mapped->root) location.steps.push_back({component, false});

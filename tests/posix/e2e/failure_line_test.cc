@@ -64,5 +64,32 @@ TEST_F(FailureLineEndToEndTest, EachFailureNamesTheFileTheStepAndTheSystemsReaso
   }
 }
 
+// A drive whose directory the map names but the system does not have gives
+// the system's reason for it on every open there.
+TEST_F(FailureLineEndToEndTest, ADriveWhoseDirectoryIsMissingGivesTheSystemsReason) {
+  const std::string notAFolder = InDirectory("plain").string();
+  WriteWholeFile(notAFolder, "");
+  struct Case {
+    const char* name;
+    std::string directory;
+    std::string line;
+  };
+  const Case kCases[] = {
+      {"a missing directory", InDirectory("missing").string(),
+       "tagmix: D:\\AREAS.BBS: opening for reading: No such file or directory (status 71)\n"},
+      {"a file in the directory's place", notAFolder,
+       "tagmix: D:\\AREAS.BBS: opening for reading: Not a directory (status 71)\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ChildOptions options = Options(TypicalRun());
+    options.arguments = {"-aD:\\AREAS.BBS"};
+    options.environment["TAGMIX_DRIVE_D"] = c.directory;
+    ChildResult run = Start(options);
+    EXPECT_EQ(71, run.exitStatus);
+    EXPECT_EQ(c.line, run.standardError);
+  }
+}
+
 }  // namespace
 }  // namespace tagmix::test
