@@ -54,7 +54,6 @@ class [[nodiscard]] Fault {
     kCall,                  ///< The call that was asked for.
     kLocking,               ///< Taking or testing the file's lock.
     kNarrowingPermissions,  ///< Taking permissions away from the output.
-    kJudgingKernelFile,     ///< Finding the input a file of the kernel's own.
   };
 
   // NOLINTNEXTLINE(google-explicit-constructor): a kind is a fault.

@@ -427,7 +427,7 @@ std::string PosixHost::HostPathName(const std::string& fullPath) {
 // message for a number it does not know would take memory, so such a number
 // has none here.
 std::string_view PosixHost::SystemErrorText(int systemError, std::span<char> buffer) {
-  std::string_view words = posix::PolicyRefusalText(systemError);
+  std::string_view words = posix::OwnRefusalText(systemError);
   if (words.empty() && systemError > 0) {
     const char* system = ::strerrordesc_np(systemError);
     if (system != nullptr) words = system;

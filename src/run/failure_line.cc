@@ -14,9 +14,6 @@ constexpr int kUsageStatus = 2;
 constexpr std::string_view kUsageError =
     "error on the command line; usage: TAGMIX -aAREAS.BBS -bBBS.CTL";
 
-constexpr std::string_view kKernelFileCause =
-    "a file of the kernel's procfs or sysfs, which is no input";
-
 std::string_view StepWords(FileStep step) {
   switch (step) {
     case FileStep::kNone:
@@ -33,8 +30,6 @@ std::string_view StepWords(FileStep step) {
       return "locking";
     case FileStep::kNarrowingPermissions:
       return "narrowing its permissions";
-    case FileStep::kKernelFile:
-      return "opening for reading";
     case FileStep::kSwitchingToRawMode:
       return "switching to raw mode";
     case FileStep::kReading:
@@ -68,11 +63,6 @@ void PutFile(StandardErrorLine& line, const FailureNote& note) {
 // reason, else the step and the code's standard text.
 void PutCause(StandardErrorLine& line, const FailureNote& note, int status, Host& host) {
   const ErrorCode code = static_cast<ErrorCode>(status);
-  // Refused for what the opened file is, a cause of the run's own.
-  if (note.step() == FileStep::kKernelFile) {
-    line.Text(kKernelFileCause);
-    return;
-  }
   if (std::string_view what = note.WhatFor(code); !what.empty()) {
     line.Text(what);
     return;

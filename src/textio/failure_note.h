@@ -20,7 +20,6 @@ enum class FileStep : std::uint8_t {
   kCuttingOff,
   kLocking,
   kNarrowingPermissions,
-  kKernelFile,
   kSwitchingToRawMode,
   kReading,
   kWriting,

@@ -12,8 +12,6 @@ FileStep StepOf(FileStep asked, Fault fault) {
       return FileStep::kLocking;
     case Fault::Step::kNarrowingPermissions:
       return FileStep::kNarrowingPermissions;
-    case Fault::Step::kJudgingKernelFile:
-      return FileStep::kKernelFile;
     case Fault::Step::kCall:
       break;
   }

@@ -133,10 +133,6 @@ TEST(FailureLineTest, EachStatusWritesItsLine) {
       {"a lock in the way of the output", [](MemoryHost&) {}, 70,
        "tagmix: C:\\$BBS$.CTL (/C/$BBS$.CTL): locking: Permission denied (status 70)",
        HostOp::kCreateNewFile, Fault(Fault::kLockViolation, 0, Fault::Step::kLocking)},
-      {"a file of the kernel's as an input", [](MemoryHost&) {}, 75,
-       "tagmix: C:\\AREAS.BBS (/C/AREAS.BBS): a file of the kernel's procfs or sysfs, which is "
-       "no input (status 75)",
-       HostOp::kOpenForReading, Fault(Fault::kAccessDenied, 0, Fault::Step::kJudgingKernelFile)},
       {"a drive not ready", [](MemoryHost& host) { host.SetDriveFault('C', Fault::kNotReady); }, 71,
        "tagmix: C:\\AREAS.BBS (/C/AREAS.BBS): opening for reading: No medium found (status 71)"},
       {"a read-only output",

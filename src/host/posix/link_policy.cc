@@ -4,20 +4,6 @@
 
 namespace tagmix::posix {
 
-std::string_view PolicyRefusalText(int number) {
-  switch (number) {
-    case kUntrustedLink:
-      return "a link in a folder others may write, not the run user's or the folder owner's";
-    case kOutputOfAnotherUser:
-      return "a file in a folder others may write, not the run user's, the folder owner's or "
-             "the control file owner's";
-    case kOutputWithSecondName:
-      return "a file in a folder others may write, with a second name (a hard link)";
-    default:
-      return "";
-  }
-}
-
 bool IsOpenToOthers(const struct stat& folder) {
   return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }

@@ -7,17 +7,9 @@
 #include <string_view>
 
 #include "host/fault.h"
+#include "host/posix/refusals.h"
 
 namespace tagmix::posix {
-
-/// The error numbers of the refusals of these rules, passed up with a fault
-/// as the system's are; the system's own are never negative.
-constexpr int kUntrustedLink = -1;
-constexpr int kOutputOfAnotherUser = -2;
-constexpr int kOutputWithSecondName = -3;
-
-/// The words for one of those numbers; empty for any other.
-std::string_view PolicyRefusalText(int number);
 
 /// Whether anyone but the run's user and the folder's owner may write in a
 /// folder, judged by its mode alone: its group or other write bit is set,

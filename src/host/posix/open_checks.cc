@@ -71,7 +71,7 @@ Fault FaultOfOpened(int fd, const OpenRequest& request, const struct stat& folde
     }
     // A kernel file read as an input could wait forever (/proc/kmsg).
     if (!request.forWriting && IsKernelFile(fd)) {
-      return Fault(Fault::kAccessDenied, 0, Fault::Step::kJudgingKernelFile);
+      return Fault(Fault::kAccessDenied, kKernelFileInput);
     }
     if (request.forWriting) {
       if (Fault fault = FaultOfOutputOwner(status, folder, request.controlOwner);

@@ -61,4 +61,20 @@ Fault FaultForErrno(int error) { return Fault(KindForErrno(error), error); }
 
 OpenResult Refused(Fault fault) { return OpenResult{kNoHandle, fault}; }
 
+std::string_view OwnRefusalText(int number) {
+  switch (number) {
+    case kUntrustedLink:
+      return "a link in a folder others may write, not the run user's or the folder owner's";
+    case kOutputOfAnotherUser:
+      return "a file in a folder others may write, not the run user's, the folder owner's or "
+             "the control file owner's";
+    case kOutputWithSecondName:
+      return "a file in a folder others may write, with a second name (a hard link)";
+    case kKernelFileInput:
+      return "a file of the kernel's procfs or sysfs, which is no input";
+    default:
+      return "";
+  }
+}
+
 }  // namespace tagmix::posix

@@ -21,12 +21,15 @@ enum class Spoilt : std::uint8_t {
   kNothing,
   kReadOnlyOutput,
   kControlFileADirectory,
-  kNoControlFile
+  kNoControlFile,
+  kKernelFileAsAreaList
 };
 
 TEST_F(FailureLineEndToEndTest, EachFailureNamesTheFileTheStepAndTheSystemsReason) {
   const std::string output = InDirectory("$BBS$.CTL").string();
   const std::string control = InDirectory("BBS.CTL").string();
+  // A refusal of the host's own rules gives the rule's words for a reason.
+  const std::string kernelFile = "/proc/version";
   struct Case {
     const char* name;
     Spoilt spoilt;
@@ -44,6 +47,10 @@ TEST_F(FailureLineEndToEndTest, EachFailureNamesTheFileTheStepAndTheSystemsReaso
       {"no control file", Spoilt::kNoControlFile, 53,
        "tagmix: " + DosPathOf(control) + " (" + control +
            "): opening for reading: No such file or directory (status 53)\n"},
+      {"a file of the kernel's as the area list", Spoilt::kKernelFileAsAreaList, 75,
+       "tagmix: C:\\PROC\\VERSION (" + kernelFile +
+           "): opening for reading: a file of the kernel's procfs or sysfs, which is no input "
+           "(status 75)\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -52,11 +59,13 @@ TEST_F(FailureLineEndToEndTest, EachFailureNamesTheFileTheStepAndTheSystemsReaso
     if (c.spoilt == Spoilt::kReadOnlyOutput) {
       WriteWholeFile(output, "old");
       fs::permissions(output, fs::perms::owner_read | fs::perms::group_read);
-    } else if (c.spoilt != Spoilt::kNothing) {
+    } else if (c.spoilt != Spoilt::kNothing && c.spoilt != Spoilt::kKernelFileAsAreaList) {
       fs::remove(control);
       if (c.spoilt == Spoilt::kControlFileADirectory) fs::create_directory(control);
     }
-    ChildResult run = Start(Options(TypicalRun()));
+    ChildOptions options = Options(TypicalRun());
+    if (c.spoilt == Spoilt::kKernelFileAsAreaList) options.arguments = {"-a" + kernelFile};
+    ChildResult run = Start(options);
     EXPECT_EQ(c.status, run.exitStatus);
     EXPECT_EQ(c.line, run.standardError);
     if (fs::exists(output)) fs::permissions(output, fs::perms::owner_all, fs::perm_options::add);
