@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace tagmix::test {
 namespace {
@@ -35,12 +36,19 @@ TEST(FaultTest, FaultsOfOneKindAreEqualWhateverTheyCarry) {
   EXPECT_EQ(0, Fault(Fault::kDiskFull).systemError());
 }
 
+// The faults that DOS reports as critical errors, written out here rather
+// than taken from the enumeration's order, so that a kind put in the wrong
+// place shows.
 TEST(FaultTest, CriticalFaultsAreTheCriticalKinds) {
+  const std::vector<Fault> critical = {
+      Fault::kWriteProtected, Fault::kUnknownUnit, Fault::kNotReady,     Fault::kUnknownMedia,
+      Fault::kOutOfPaper,     Fault::kWriteFault,  Fault::kHardwareError};
+  EXPECT_TRUE(
+      std::equal(critical.begin(), critical.end(), kCriticalFaults.begin(), kCriticalFaults.end()));
   for (Fault fault : kEveryFault) {
     SCOPED_TRACE(std::string(FaultName(fault)));
-    bool listed =
-        std::find(kCriticalFaults.begin(), kCriticalFaults.end(), fault) != kCriticalFaults.end();
-    EXPECT_EQ(IsCriticalFault(fault), listed);
+    bool isCritical = std::find(critical.begin(), critical.end(), fault) != critical.end();
+    EXPECT_EQ(isCritical, IsCriticalFault(fault));
   }
 }
 

@@ -32,9 +32,6 @@ std::string AreaListOf(int count) {
   return list;
 }
 
-// A line as standard error ends it: as the console ends its lines.
-std::string ErrorLine(const std::string& text) { return text + std::string(kConsoleLineEnd); }
-
 struct LineCase {
   const char* name;
   std::function<void(MemoryHost&)> setUp;  // on the area list and control file above
@@ -97,7 +94,7 @@ TEST(FailureLineTest, EachStatusWritesItsLine) {
        "(status 13)"},
       {"no memory for the text of a line", [](MemoryHost& host) { host.SetTextMemoryLimit(20); },
        14, "tagmix: C:\\BBS.CTL (/C/BBS.CTL): line 1: reading: Out of string space (status 14)"},
-      {"no control file", [](MemoryHost& host) { host.AddFile("C:\\BBS.CTL", ""); }, 62,
+      {"an empty control file", [](MemoryHost& host) { host.AddFile("C:\\BBS.CTL", ""); }, 62,
        "tagmix: C:\\BBS.CTL (/C/BBS.CTL): ends before its END MESSAGE SECTION line (status 62)"},
       {"a control file without its closing line",
        [](MemoryHost& host) {
@@ -166,7 +163,7 @@ TEST(FailureLineTest, EachStatusWritesItsLine) {
     FaultInjectingHost host(disk);
     if (c.faultOp) host.FailOn(*c.faultOp, 1, c.fault);
     EXPECT_EQ(c.status, RunTagmix(host));
-    EXPECT_EQ(c.line.empty() ? "" : ErrorLine(c.line), disk.standardError());
+    EXPECT_EQ(c.line.empty() ? "" : ConsoleLines({c.line}), disk.standardError());
   }
 }
 
@@ -187,8 +184,8 @@ TEST(FailureLineTest, TheLineTakesNoMemory) {
     counted = faults.counted();
   }
   EXPECT_EQ(0u, counted);
-  EXPECT_EQ(ErrorLine("tagmix: C:\\BBS\\$BBS$.CTL (/srv/bbs/$BBS$.CTL): the final flush: Disk "
-                      "full (status 61)"),
+  EXPECT_EQ(ConsoleLines({"tagmix: C:\\BBS\\$BBS$.CTL (/srv/bbs/$BBS$.CTL): the final flush: Disk "
+                          "full (status 61)"}),
             disk.standardError());
 }
 

@@ -29,7 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr unsigned kNobody = 65534;
 constexpr const char* kSecret = "root:$6$secret:19000:0:99999:7:::\n";
 constexpr const char* kVictim = "root's own settings\n";
 constexpr const char* kLinkRefusal =
@@ -116,6 +115,8 @@ TEST_F(FolderOpenToOthersTest, LinksAndFilesThatOthersPutThereAreRefused) {
     // names, {private} for root's folder, LINK for the words of a refused
     // link.
     const char* failure;
+    // What $BBS$.CTL holds after a refused output: the refused file, as it was.
+    const char* leftOutput = nullptr;
   };
 
   const Case kCases[] = {
@@ -135,13 +136,15 @@ TEST_F(FolderOpenToOthersTest, LinksAndFilesThatOthersPutThereAreRefused) {
        {},
        kOutputPath,
        "{dos}\\$BBS$.CTL ({host}/$BBS$.CTL): opening for writing: a file in a folder others may "
-       "write, not the run user's, the folder owner's or the control file owner's"},
+       "write, not the run user's, the folder owner's or the control file owner's",
+       "member's"},
       {"a member's link as the output, to a file in a folder of root's",
        [](FolderOpenToOthersTest& t) { t.PlantLink(t.Victim(), "$BBS$.CTL"); },
        {},
        {},
        kOutputPath,
-       "{dos}\\$BBS$.CTL ({host}/$BBS$.CTL): opening for writing: LINK"},
+       "{dos}\\$BBS$.CTL ({host}/$BBS$.CTL): opening for writing: LINK",
+       kVictim},
       {"a second name of a file in a folder of root's as the output",
        [](FolderOpenToOthersTest& t) {
          fs::create_hard_link(t.Victim(), t.InDirectory("$BBS$.CTL"));
@@ -150,7 +153,8 @@ TEST_F(FolderOpenToOthersTest, LinksAndFilesThatOthersPutThereAreRefused) {
        {},
        kOutputPath,
        "{dos}\\$BBS$.CTL ({host}/$BBS$.CTL): opening for writing: a file in a folder others may "
-       "write, with a second name (a hard link)"},
+       "write, with a second name (a hard link)",
+       kVictim},
       {"a member's link as a folder on the way",
        [](FolderOpenToOthersTest& t) {
          fs::copy_file(t.Secret(), t.private_.path() / "BBS.CTL");
@@ -217,8 +221,8 @@ TEST_F(FolderOpenToOthersTest, LinksAndFilesThatOthersPutThereAreRefused) {
           std::optional<std::string> output = Output();
           if (std::string(c.refused) != kOutputPath) {
             EXPECT_EQ(std::nullopt, output);
-          } else if (output) {
-            EXPECT_TRUE(*output == "member's" || *output == kVictim) << *output;
+          } else {
+            EXPECT_EQ(std::optional<std::string>(c.leftOutput), output);
           }
         }
         fs::remove(private_.path() / "BBS.CTL");

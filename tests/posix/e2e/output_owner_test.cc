@@ -21,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr unsigned kNobody = 65534;
 // A group that neither root nor nobody is in.
 constexpr unsigned kOtherGroup = 4321;
 
