@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/run_error.h"
+#include "run/run.h"
 #include "textio/standard_error_line.h"
 
 namespace tagmix {
@@ -10,7 +11,6 @@ namespace tagmix {
 namespace {
 
 constexpr std::string_view kProgram = "tagmix: ";
-constexpr int kUsageStatus = 2;
 constexpr std::string_view kUsageError =
     "error on the command line; usage: TAGMIX -aAREAS.BBS -bBBS.CTL";
 
@@ -79,12 +79,12 @@ void PutCause(StandardErrorLine& line, const FailureNote& note, int status, Host
 
 }  // namespace
 
-void WriteFailureLine(int status, const FailureNote& note, Host& host, std::string_view lineEnd) {
-  if (status == kUsageStatus) {
-    WriteFailureLine(status, kUsageError, host, lineEnd);
+void WriteFailureLine(int status, const FailureNote& note, Host& host) {
+  if (status == exit_status::kUsage) {
+    WriteFailureLine(status, kUsageError, host);
     return;
   }
-  StandardErrorLine line(host, lineEnd);
+  StandardErrorLine line(host);
   line.Text(kProgram);
   if (!note.empty()) PutFile(line, note);
   if (note.line() > 0) line.Text("line ").Number(note.line()).Text(": ");
@@ -95,9 +95,8 @@ void WriteFailureLine(int status, const FailureNote& note, Host& host, std::stri
   EndWithStatus(line, status);
 }
 
-void WriteFailureLine(int status, std::string_view what, ConsoleHost& host,
-                      std::string_view lineEnd) {
-  StandardErrorLine line(host, lineEnd);
+void WriteFailureLine(int status, std::string_view what, ConsoleHost& host) {
+  StandardErrorLine line(host);
   line.Text(kProgram).Text(what);
   EndWithStatus(line, status);
 }

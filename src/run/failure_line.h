@@ -21,11 +21,10 @@ namespace tagmix {
 /// text where the system gave none; "from line M of LIST" names the area
 /// list's line that a failing line of the new control file came from. Each
 /// part is left out where nothing is known of it. Takes no memory.
-void WriteFailureLine(int status, const FailureNote& note, Host& host, std::string_view lineEnd);
+void WriteFailureLine(int status, const FailureNote& note, Host& host);
 
 /// The same line for a failure known only by what it is: "tagmix: WHAT
 /// (status S)", for the start-up checks and the command line.
-void WriteFailureLine(int status, std::string_view what, ConsoleHost& host,
-                      std::string_view lineEnd);
+void WriteFailureLine(int status, std::string_view what, ConsoleHost& host);
 
 }  // namespace tagmix

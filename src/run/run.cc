@@ -74,7 +74,7 @@ int StopAtStart(std::string_view message, ConsoleHost& console) {
   next = std::copy(message.begin(), message.end(), next);
   next = std::copy(end.begin(), end.end(), next);
   console.WriteToConsole({text.data(), static_cast<std::size_t>(next - text.data())});
-  WriteFailureLine(exit_status::kStartupCheckFailed, message, console, end);
+  WriteFailureLine(exit_status::kStartupCheckFailed, message, console);
   return exit_status::kStartupCheckFailed;
 }
 
@@ -156,7 +156,7 @@ int RunTrapped(TextIo& io, TailRequest request, std::string_view commandTail) {
   const int status = RunTrapped(io, request, commandTail);
   // After everything the run wrote to the console, its failure's one line.
   if (status != exit_status::kSuccess) {
-    WriteFailureLine(status, io.files.failure(), host, LineEndBytes(host.ConsoleLineEnd()));
+    WriteFailureLine(status, io.files.failure(), host);
   }
   return status;
 }

@@ -1,6 +1,7 @@
 #include "textio/output_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -110,20 +111,17 @@ std::optional<ErrorCode> OutputFile::FlushToDisk() {
   return Refusal(FileStep::kFinalFlush, FileOperation::kWrite, fault, false);
 }
 
+// The last byte taken and none after it, in one read: a file that another
+// program cut or wrote past that end reads back one byte short or long.
 std::optional<ErrorCode> OutputFile::CheckEnd() {
-  char byte;
-  if (taken_ > 0) {
-    TransferResult last = host_.ReadBack(handle_, taken_ - 1, &byte, 1);
-    if (last.fault != Fault::kNone) {
-      return Refusal(FileStep::kReadingBack, FileOperation::kRead, last.fault, false);
-    }
-    if (last.count != 1) return WrittenMeanwhile();
+  std::array<char, 2> bytes;
+  const std::uint64_t from = taken_ > 0 ? taken_ - 1 : 0;
+  const std::size_t wanted = taken_ > 0 ? 1 : 0;
+  TransferResult read = host_.ReadBack(handle_, from, bytes.data(), bytes.size());
+  if (read.fault != Fault::kNone) {
+    return Refusal(FileStep::kReadingBack, FileOperation::kRead, read.fault, false);
   }
-  TransferResult past = host_.ReadBack(handle_, taken_, &byte, 1);
-  if (past.fault != Fault::kNone) {
-    return Refusal(FileStep::kReadingBack, FileOperation::kRead, past.fault, false);
-  }
-  if (past.count != 0) return WrittenMeanwhile();
+  if (read.count != wanted) return WrittenMeanwhile();
   return std::nullopt;
 }
 

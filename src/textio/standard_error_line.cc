@@ -4,12 +4,13 @@
 #include <charconv>
 #include <cstring>
 
+#include "base/line_end.h"
 #include "textio/code_page_437.h"
 
 namespace tagmix {
 
-StandardErrorLine::StandardErrorLine(ConsoleHost& host, std::string_view lineEnd)
-    : host_(host), lineEnd_(lineEnd) {}
+StandardErrorLine::StandardErrorLine(ConsoleHost& host)
+    : host_(host), lineEnd_(LineEndBytes(host.ConsoleLineEnd())) {}
 
 StandardErrorLine& StandardErrorLine::Text(std::string_view text) {
   Put(text);

@@ -18,7 +18,8 @@ namespace tagmix {
 /// display takes UTF-8, else as "?".
 class StandardErrorLine {
  public:
-  StandardErrorLine(ConsoleHost& host, std::string_view lineEnd);
+  /// The line ends as the console's lines do.
+  explicit StandardErrorLine(ConsoleHost& host);
   StandardErrorLine(const StandardErrorLine&) = delete;
   StandardErrorLine& operator=(const StandardErrorLine&) = delete;
 

@@ -180,7 +180,7 @@ TEST(FailureLineTest, TheLineTakesNoMemory) {
   std::size_t counted = 0;
   {
     AllocationFaults faults(everyOne);
-    WriteFailureLine(61, io.files.failure(), host, kConsoleLineEnd);
+    WriteFailureLine(61, io.files.failure(), host);
     counted = faults.counted();
   }
   EXPECT_EQ(0u, counted);

@@ -45,13 +45,15 @@ TEST(StandardErrorLineTest, NamesShowByTheDisplayRulesAndHostTextAsUtf8) {
     SCOPED_TRACE(c.name);
     MemoryHost shownHost;
     shownHost.SetDisplayTakesUtf8(c.takesUtf8);
-    StandardErrorLine shown(shownHost, "\n");
+    shownHost.SetConsoleLineEnd(LineEnd::kLf);
+    StandardErrorLine shown(shownHost);
     shown.Text("tagmix: ").Shown(c.text).End();
     EXPECT_EQ("tagmix: " + c.shown + "\n", shownHost.standardError());
 
     MemoryHost hostTextHost;
     hostTextHost.SetDisplayTakesUtf8(c.takesUtf8);
-    StandardErrorLine hostText(hostTextHost, "\n");
+    hostTextHost.SetConsoleLineEnd(LineEnd::kLf);
+    StandardErrorLine hostText(hostTextHost);
     hostText.Text("tagmix: ").HostText(c.text).End();
     EXPECT_EQ("tagmix: " + c.hostText + "\n", hostTextHost.standardError());
   }
