@@ -44,8 +44,7 @@ OutputFile::OutputFile(FileHost& host, std::string fullPath, std::size_t blockSi
       fullPath_(std::move(fullPath)),
       block_(std::make_unique_for_overwrite<char[]>(blockSize)),
       blockSize_(blockSize),
-      lineEnd_(lineEnd),
-      lineEndBytes_(LineEndBytes(lineEnd)) {}
+      lineEnd_(lineEnd) {}
 
 void OutputFile::Attach(Handle handle, bool unlocked) {
   handle_ = handle;

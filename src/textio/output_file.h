@@ -66,15 +66,16 @@ class OutputFile : public OpenFile {
   /// Write of the bytes and then the line end, with the same failures.
   void WriteLine(std::string_view bytes) {
     // The common line and its end fit the block at once: one check, one copy.
-    if (bytes.size() + lineEndBytes_.size() <= blockSize_ - held_) {
+    const std::string_view end = LineEndBytes(lineEnd_);
+    if (bytes.size() + end.size() <= blockSize_ - held_) {
       std::memcpy(block_.get() + held_, bytes.data(), bytes.size());
       held_ += bytes.size();
-      std::memcpy(block_.get() + held_, lineEndBytes_.data(), lineEndBytes_.size());
-      held_ += lineEndBytes_.size();
+      std::memcpy(block_.get() + held_, end.data(), end.size());
+      held_ += end.size();
       return;
     }
     Write(bytes);
-    Write(lineEndBytes_);
+    Write(end);
   }
   /// The line end of this file; lines put together elsewhere and written
   /// whole end with it too.
@@ -122,7 +123,6 @@ class OutputFile : public OpenFile {
   std::uint64_t taken_ = 0;
   std::uint64_t takenHash_ = 0;
   LineEnd lineEnd_;
-  std::string_view lineEndBytes_;
 };
 
 inline OutputFile* OpenFile::AsOutput() {
