@@ -26,6 +26,9 @@ struct [[nodiscard]] OpenResult {
   bool ok() const { return fault == Fault::kNone; }
 };
 
+/// An open that opened nothing, for that fault.
+inline OpenResult Refused(Fault fault) { return OpenResult{kNoHandle, fault}; }
+
 /// What a read or write call moved. A read of 0 bytes without a fault is the
 /// end of the input; a write that moved fewer bytes than asked without a
 /// fault is a short write, which means the disk is full.

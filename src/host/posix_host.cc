@@ -40,7 +40,6 @@ using posix::kGroupAndOther;
 using posix::kHostDrive;
 using posix::OpenRequest;
 using posix::OpenRetrying;
-using posix::Refused;
 using posix::RestoreTerminals;
 using posix::RetryingInterrupted;
 using posix::SetModesRetrying;
@@ -80,6 +79,21 @@ FileIdentity IdentityOf(const struct stat& status) {
 bool SaveTerminal(const void* owner, int fd, const termios& modes, const termios& raw) {
   posix::CatchEndingSignals();
   return posix::SaveTerminal(owner, fd, modes, raw);
+}
+
+// Hands the bytes over again after a signal and after a write that took
+// only part of them; what was taken and, where it stopped short, the fault.
+TransferResult WriteAll(int fd, const char* data, std::size_t size) {
+  std::size_t taken = 0;
+  while (taken < size) {
+    ssize_t written = RetryingInterrupted([&] { return ::write(fd, data + taken, size - taken); });
+    // A write that takes nothing and says nothing has no room left.
+    if (written <= 0) {
+      return TransferResult{taken, written == 0 ? Fault::kDiskFull : FaultForErrno(errno)};
+    }
+    taken += static_cast<std::size_t>(written);
+  }
+  return TransferResult{taken, Fault::kNone};
 }
 
 }  // namespace
@@ -130,22 +144,14 @@ const DriveTable& PosixHost::Drives() const {
   return drives_;
 }
 
+// The console never fails a run, nor does standard error: what they refuse
+// is dropped.
 void PosixHost::WriteToConsole(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // The console never fails a run.
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+  static_cast<void>(WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()));
 }
 
 void PosixHost::WriteToStandardError(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(STDERR_FILENO, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // Nor does standard error.
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+  static_cast<void>(WriteAll(STDERR_FILENO, bytes.data(), bytes.size()));
 }
 // Unix tools (pipes, cron's mail, the manual's generator) read lines that end
 // in LF alone.
@@ -322,19 +328,7 @@ TransferResult PosixHost::Read(Handle handle, char* buffer, std::size_t capacity
 }
 
 TransferResult PosixHost::Write(Handle handle, const char* data, std::size_t size) {
-  std::size_t taken = 0;
-  while (taken < size) {
-    ssize_t written = ::write(handle, data + taken, size - taken);
-    if (written > 0) {
-      taken += static_cast<std::size_t>(written);
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else {
-      // A write that takes nothing and says nothing has no room left.
-      return TransferResult{taken, written == 0 ? Fault::kDiskFull : FaultForErrno(errno)};
-    }
-  }
-  return TransferResult{taken, Fault::kNone};
+  return WriteAll(handle, data, size);
 }
 
 // The output's handle is open for writing only; the file is read through a

@@ -27,7 +27,6 @@ using windows::kShareAll;
 using windows::LastFault;
 using windows::LongPathOf;
 using windows::Narrow;
-using windows::Refused;
 using windows::SystemText;
 using windows::Widen;
 

@@ -59,8 +59,6 @@ Fault::Kind KindForErrno(int error) {
 
 Fault FaultForErrno(int error) { return Fault(KindForErrno(error), error); }
 
-OpenResult Refused(Fault fault) { return OpenResult{kNoHandle, fault}; }
-
 std::string_view OwnRefusalText(int number) {
   switch (number) {
     case kUntrustedLink:

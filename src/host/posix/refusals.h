@@ -20,7 +20,4 @@ std::string_view OwnRefusalText(int number);
 /// refusal of the POSIX host is told by this one table.
 Fault FaultForErrno(int error);
 
-/// An open that opened nothing, for that fault.
-OpenResult Refused(Fault fault);
-
 }  // namespace tagmix::posix

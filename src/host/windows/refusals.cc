@@ -70,6 +70,4 @@ Fault FaultForError(DWORD error) { return Fault(KindForError(error), static_cast
 
 Fault LastFault() { return FaultForError(::GetLastError()); }
 
-OpenResult Refused(Fault fault) { return OpenResult{kNoHandle, fault}; }
-
 }  // namespace tagmix::windows

@@ -13,7 +13,4 @@ Fault FaultForError(DWORD error);
 /// The fault of the calling thread's last error.
 Fault LastFault();
 
-/// An open that opened nothing, for that fault.
-OpenResult Refused(Fault fault);
-
 }  // namespace tagmix::windows
