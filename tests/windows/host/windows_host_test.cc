@@ -184,6 +184,8 @@ TEST_F(WindowsHostTest, TheDriveMapReplacesTheRealDrives) {
   EXPECT_EQ("board", ReadByHost(mapped, "D:\\bbs\\bbs.ctl"));
   EXPECT_EQ("\\", mapped.CurrentDirectory('M'));
   EXPECT_EQ(Fault::kNotReady, mapped.OpenForReading("M:\\BBS.CTL").fault);
+  // A failure there names where the directory the map names would lead.
+  EXPECT_EQ((dir_ / "missing" / "BBS.CTL").string(), mapped.HostPathName("M:\\BBS.CTL"));
 
   WindowsHost elsewhere({{own[0], (dir_ / "missing").string()}});
   EXPECT_FALSE(elsewhere.Facts().currentDirectoryOnDrive);
