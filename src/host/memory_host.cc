@@ -129,9 +129,12 @@ DriveTable MemoryHost::Drives() const {
   std::vector<MappedDrive> drives;
   for (const auto& [letter, directory] : mapped_) {
     MappedDrive drive{letter, std::nullopt};
-    std::optional<HostDirectory>& root =
-        directories_.count(directory) != 0 ? drive.root : drive.missingRoot;
-    root = HostDirectoryOf(directory, kPathSeparators);
+    HostDirectory components = HostDirectoryOf(directory, kPathSeparators);
+    if (directories_.count(directory) != 0) {
+      drive.root = std::move(components);
+    } else {
+      drive.missingRoot = std::move(components);
+    }
     drives.push_back(std::move(drive));
   }
   std::optional<HostDirectory> working;
