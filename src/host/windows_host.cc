@@ -170,8 +170,9 @@ WindowsHost::HostPath WindowsHost::HostPathOf(const std::string& fullPath) const
   if (const MappedDrive* mapped = Drives().Find(drive)) {
     // A drive whose directory is missing is not ready, its paths kept to name
     // where it leads.
-    if (!mapped->root && !mapped->missingRoot) return HostPath{L"", Fault::kNotReady};
-    if (!mapped->root) fault = Fault::kNotReady;
+    const Fault notReady(Fault::kNotReady, mapped->missingError);
+    if (!mapped->root && !mapped->missingRoot) return HostPath{L"", notReady};
+    if (!mapped->root) fault = notReady;
     path = LongPathOf(mapped->root ? *mapped->root : *mapped->missingRoot);
   } else {
     wchar_t root[] = {static_cast<wchar_t>(drive), L':', L'\\', L'\0'};

@@ -14,10 +14,12 @@ namespace tagmix::windows {
 namespace {
 
 // A directory that the drive map names: its full path, and its identity,
-// none when it is missing or no directory.
+// none when it is missing or no directory, with the system's error number
+// for why.
 struct FoundDirectory {
   HostDirectory path;
   std::optional<FileIdentity> identity;
+  DWORD missingError = 0;
 };
 
 // The directory a variable of the drive map names, by its full path; none
@@ -32,8 +34,9 @@ std::optional<FoundDirectory> FindMappedDirectory(const std::string& directory) 
   if (!full) return std::nullopt;
   HostDirectory path = DirectoryOf(*full);
   if (path.empty()) return std::nullopt;
-  std::optional<FileIdentity> identity = DirectoryIdentity(OpenablePathOf(path));
-  return FoundDirectory{std::move(path), identity};
+  DWORD missingError = 0;
+  std::optional<FileIdentity> identity = DirectoryIdentity(OpenablePathOf(path), &missingError);
+  return FoundDirectory{std::move(path), identity, missingError};
 }
 
 }  // namespace
@@ -68,6 +71,7 @@ std::vector<MappedDrive> ResolveDriveMap(const std::vector<DriveVariable>& drive
       // Not ready; its paths lead below the directory all the same, for a
       // failure to name.
       drive.missingRoot = std::move(found[i]->path);
+      drive.missingError = static_cast<int>(found[i]->missingError);
     } else if (found[i]) {
       drive.root = std::move(found[i]->path);
       for (std::size_t depth = above.size(); depth > 0; --depth) {

@@ -25,14 +25,22 @@ FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information) {
       (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
 }
 
-std::optional<FileIdentity> DirectoryIdentity(const std::wstring& path) {
+// The error number is taken at once after the call that failed, before
+// closing the handle can set another.
+std::optional<FileIdentity> DirectoryIdentity(const std::wstring& path, DWORD* missingError) {
+  auto missing = [missingError](DWORD error) -> std::optional<FileIdentity> {
+    if (missingError != nullptr) *missingError = error;
+    return std::nullopt;
+  };
   ClosingHandle directory{::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
-  if (directory.handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  if (directory.handle == INVALID_HANDLE_VALUE) return missing(::GetLastError());
   BY_HANDLE_FILE_INFORMATION information;
-  if (!::GetFileInformationByHandle(directory.handle, &information) ||
-      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    return std::nullopt;
+  if (!::GetFileInformationByHandle(directory.handle, &information)) {
+    return missing(::GetLastError());
+  }
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return missing(ERROR_DIRECTORY);
   }
   return IdentityOf(information);
 }

@@ -17,7 +17,10 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information);
 
 /// The identity of the directory at a "\\?\" path; none when it cannot be
-/// opened or is no directory. Nothing takes memory while it is open.
-std::optional<FileIdentity> DirectoryIdentity(const std::wstring& path);
+/// opened or is no directory, and then, where `missingError` is given, the
+/// system's error number for why (ERROR_DIRECTORY for no directory) put
+/// there. Nothing takes memory while it is open.
+std::optional<FileIdentity> DirectoryIdentity(const std::wstring& path,
+                                              DWORD* missingError = nullptr);
 
 }  // namespace tagmix::windows
