@@ -202,8 +202,10 @@ TEST(FailureLineTest, TheLineTakesNoMemory) {
   MemoryHost disk;
   AllocationSweepHost host(disk, disk, /*filesAreProgram=*/false);
   TextIo io(host);
+  io.files.failure().KeepSourceFile("C:\\FD\\AREAS.BBS", "/srv/fd/AREAS.BBS");
   io.files.failure().SetFile("C:\\BBS\\$BBS$.CTL", "/srv/bbs/$BBS$.CTL");
   io.files.failure().SetStep(FileStep::kFinalFlush, 0);
+  io.files.failure().SetSourceLine(3);
   AllocationFault everyOne;
   everyOne.nth = 1;
   everyOne.fromThenOn = true;
@@ -214,9 +216,10 @@ TEST(FailureLineTest, TheLineTakesNoMemory) {
     counted = faults.counted();
   }
   EXPECT_EQ(0u, counted);
-  EXPECT_EQ(ConsoleLines({"tagmix: C:\\BBS\\$BBS$.CTL (/srv/bbs/$BBS$.CTL): the final flush: Disk "
-                          "full (status 61)"}),
-            disk.standardError());
+  EXPECT_EQ(
+      ConsoleLines({"tagmix: C:\\BBS\\$BBS$.CTL (/srv/bbs/$BBS$.CTL): the final flush: Disk "
+                    "full, from line 3 of C:\\FD\\AREAS.BBS (/srv/fd/AREAS.BBS) (status 61)"}),
+      disk.standardError());
 }
 
 }  // namespace
