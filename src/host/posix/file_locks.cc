@@ -51,7 +51,7 @@ Fault LockForWriting(int fd, const struct stat& status, bool& unlocked) {
 
 Fault FaultOfInputLocks(int fd, const struct stat& status) {
   return S_ISREG(status.st_mode) && HeldByOthers(fd, F_RDLCK) ? Fault::kLockViolation
-                                                               : Fault::kNone;
+                                                              : Fault::kNone;
 }
 
 }  // namespace tagmix::posix

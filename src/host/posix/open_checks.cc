@@ -108,8 +108,8 @@ OpenedPath OpenPath(const DriveTable& drives, const std::string& fullPath,
   OpenedPath opened{Refused(walked.fault), std::move(walked.folderPath), walked.existed};
   if (walked.fault != Fault::kNone) return opened;
   bool unlocked = false;
-  if (Fault fault = FaultOfOpened(walked.file.get(), request, walked.status, walked.folder,
-                                  unlocked);
+  if (Fault fault =
+          FaultOfOpened(walked.file.get(), request, walked.status, walked.folder, unlocked);
       fault != Fault::kNone) {
     opened.result = Refused(fault);
     return opened;
