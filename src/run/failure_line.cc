@@ -14,8 +14,8 @@ namespace tagmix {
 namespace {
 
 constexpr std::string_view kProgram = "tagmix: ";
-constexpr std::string_view kUsageError = "error on the command line at ";
-constexpr std::string_view kUsage = "; usage: TAGMIX -aAREAS.BBS -bBBS.CTL";
+constexpr std::string_view kCommandLineError = "error on the command line at ";
+constexpr std::string_view kUsageHint = "; usage: TAGMIX -aAREAS.BBS -bBBS.CTL";
 // A word of a command line longer than this is shown cut, and no more codes
 // than this of the control bytes.
 constexpr std::size_t kShownWordBytes = 64;
@@ -137,9 +137,9 @@ void WriteFailureLine(int status, std::string_view what, ConsoleHost& host) {
 
 void WriteUsageLine(std::string_view tailFault, ConsoleHost& host) {
   StandardErrorLine line(host);
-  line.Text(kProgram).Text(kUsageError);
+  line.Text(kProgram).Text(kCommandLineError);
   PutTailFault(line, tailFault);
-  line.Text(kUsage);
+  line.Text(kUsageHint);
   EndWithStatus(line, exit_status::kUsage);
 }
 
