@@ -17,6 +17,26 @@ struct ClosingHandle {
   HANDLE handle;
 };
 
+// What the system tells of the file or directory at the path, through a
+// handle that asks for its attributes alone, which no other program's
+// sharing mode refuses; a directory opens only with backup semantics. When
+// it tells nothing, its error number goes to `error`, taken at once after
+// the call that failed, before closing the handle can set another.
+std::optional<BY_HANDLE_FILE_INFORMATION> InformationAt(const std::wstring& path, DWORD& error) {
+  ClosingHandle entry{::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+  if (entry.handle == INVALID_HANDLE_VALUE) {
+    error = ::GetLastError();
+    return std::nullopt;
+  }
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!::GetFileInformationByHandle(entry.handle, &information)) {
+    error = ::GetLastError();
+    return std::nullopt;
+  }
+  return information;
+}
+
 }  // namespace
 
 FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information) {
@@ -25,24 +45,25 @@ FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information) {
       (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
 }
 
-// The error number is taken at once after the call that failed, before
-// closing the handle can set another.
+std::optional<FileIdentity> PathIdentity(const std::wstring& path) {
+  DWORD error = 0;
+  std::optional<BY_HANDLE_FILE_INFORMATION> information = InformationAt(path, error);
+  if (!information) return std::nullopt;
+  return IdentityOf(*information);
+}
+
 std::optional<FileIdentity> DirectoryIdentity(const std::wstring& path, DWORD* missingError) {
-  auto missing = [missingError](DWORD error) -> std::optional<FileIdentity> {
+  DWORD error = 0;
+  std::optional<BY_HANDLE_FILE_INFORMATION> information = InformationAt(path, error);
+  if (information && (information->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    information.reset();
+    error = ERROR_DIRECTORY;
+  }
+  if (!information) {
     if (missingError != nullptr) *missingError = error;
     return std::nullopt;
-  };
-  ClosingHandle directory{::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
-  if (directory.handle == INVALID_HANDLE_VALUE) return missing(::GetLastError());
-  BY_HANDLE_FILE_INFORMATION information;
-  if (!::GetFileInformationByHandle(directory.handle, &information)) {
-    return missing(::GetLastError());
   }
-  if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    return missing(ERROR_DIRECTORY);
-  }
-  return IdentityOf(information);
+  return IdentityOf(*information);
 }
 
 }  // namespace tagmix::windows
