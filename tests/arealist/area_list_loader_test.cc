@@ -9,6 +9,7 @@
 #include "base/run_error.h"
 #include "host/memory_host.h"
 #include "support/console_text.h"
+#include "support/ending_code.h"
 #include "support/raised_code.h"
 #include "textio/run_report.h"
 #include "textio/text_io.h"
@@ -50,16 +51,10 @@ struct Loaded {
 Loaded Load(MemoryHost& host) {
   TextIo io(host);
   Loaded loaded;
-  try {
+  loaded.code = EndingCode(io.files, [&] {
     RunReport report(io.console, io.files.failure(), kAreaListName, kControlFileName);
     loaded.table = LoadAreaList(report, io);
-  } catch (const RunError& error) {
-    loaded.code = error.code();
-  }
-  // As the end of the run: a failure while closing is reported too.
-  if (std::optional<CloseFailure> failure = io.files.CloseAll(); failure && !loaded.code) {
-    loaded.code = failure->code;
-  }
+  });
   loaded.console = host.console();
   loaded.openHandles = host.openHandleCount();
   return loaded;
