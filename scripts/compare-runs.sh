@@ -58,12 +58,14 @@ compare_run() {
 # console and files in which the run that left OTHER.* differs from the one
 # that left REFERENCE.*, each named by its file's name; fails if any does.
 compare_seen() {
-  local label=$1 reference=$2 other=$3 part same=0
+  local label=$1 reference=$2 other=$3 part differ differs=0
   for part in status console files; do
     if ! cmp -s "$reference.$part" "$other.$part"; then
-      echo "$compare: $label: the $part of ${other##*/} differs from ${reference##*/}'s"
-      same=1
+      differ=differs
+      [ "$part" != files ] || differ=differ
+      echo "$compare: $label: the $part of ${other##*/} $differ from ${reference##*/}'s"
+      differs=1
     fi
   done
-  return "$same"
+  return "$differs"
 }
