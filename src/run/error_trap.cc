@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "base/run_error.h"
-#include "textio/failure_note.h"
 
 namespace tagmix {
 
@@ -100,12 +99,7 @@ int ReportUntrappedError(const CloseFailure& failure, TextIo& io) {
   std::string_view text = StandardText(failure.code).substr(0, 64);
   char* end = Place(Place(line.data(), text), LocationText(failure.fileNumber).view());
   io.console.WriteLine(std::string_view(line.data(), static_cast<std::size_t>(end - line.data())));
-  // Each pass frees the file that failed, so this ends. The failures it
-  // ignores are not the one reported: the note keeps that one.
-  const FailureNote reported = io.files.failure();
-  while (io.files.CloseAll()) {
-  }
-  io.files.failure() = reported;
+  io.files.CloseAllQuietly();
   if (io.host.StandardInputIsConsole() && io.console.isDisplay()) PromptForKey(io);
   return CodeNumber(failure.code);
 }

@@ -27,9 +27,10 @@ std::string_view TrapMessage(ErrorCode code);
 /// not take: a line end, the code's standard text with the location of the
 /// failure ("Disk full in module TAGMIX   at address 0007:0002" for file 2),
 /// a line end; then every file still open is closed, further failures
-/// ignored; then, when both standard input and standard output are the
-/// console, the key prompt and a wait for a key. Returns the code as the exit
-/// status. Never raises.
+/// ignored and kept out of the failure note, which tells the one reported;
+/// then, when both standard input and standard output are the console, the
+/// key prompt and a wait for a key. Returns the code as the exit status.
+/// Never raises.
 [[nodiscard]] int ReportUntrappedError(const CloseFailure& failure, TextIo& io);
 
 /// The location text of the general report, beginning with " in ", put

@@ -213,4 +213,12 @@ std::optional<CloseFailure> FileTable::CloseAll() {
   return std::nullopt;
 }
 
+void FileTable::CloseAllQuietly() {
+  for (int number = 1; number <= kHighestNumber; ++number) {
+    if (OpenFile* file = Get(number); file != nullptr) file->StopNoting();
+    // Ignored: the failure that ended the run is the one reported.
+    static_cast<void>(CloseNumber(number));
+  }
+}
+
 }  // namespace tagmix

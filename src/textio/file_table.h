@@ -105,8 +105,15 @@ class FileTable {
   void Close(int number);
   /// Closes every open file in number order, up to the first that fails:
   /// that one's number is freed, the files after it stay open, and its
-  /// number and code are returned. Never raises.
+  /// number and code are returned (the file has noted its failure). Never
+  /// raises.
   [[nodiscard]] std::optional<CloseFailure> CloseAll();
+  /// Closes every open file in number order once the run's failure is
+  /// reported, a writer writing out what it holds first, as CloseAll does;
+  /// but a failed close stops nothing and is noted nowhere, so that the
+  /// failure note still tells the failure reported. Every number is free
+  /// afterwards. Never raises; takes no memory.
+  void CloseAllQuietly();
 
   /// What is known of the failure of the run beyond its code: noted by the
   /// files and the opens as they fail, and by the phases (NotedOnFailure).

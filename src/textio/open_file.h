@@ -36,6 +36,9 @@ class OpenFile {
     note_ = &note;
     hostPath_ = std::move(hostPath);
   }
+  /// From here the file notes nothing: the run's failure is already
+  /// reported, and the note must keep telling that one.
+  void StopNoting() { note_ = nullptr; }
   /// Notes the file and the step in its note, with the fault's error number
   /// and the line at fault (0 for none).
   void NoteFailure(FileStep step, Fault fault = Fault::kNone, long line = 0) const;

@@ -5,11 +5,14 @@
 #include <string>
 
 #include "base/run_error.h"
+#include "host/fault.h"
+#include "host/fault_injecting_host.h"
 #include "host/memory_host.h"
 #include "support/allocation_faults.h"
 #include "support/allocation_sweep_host.h"
 #include "support/console_text.h"
 #include "support/expected_texts.h"
+#include "textio/failure_note.h"
 #include "textio/text_io.h"
 
 namespace tagmix::test {
@@ -140,16 +143,49 @@ TEST(ErrorTrapMemoryTest, TheTrapAndTheGeneralReportTakeNoMemory) {
   EXPECT_EQ(0u, disk.openHandleCount());
 }
 
-TEST_F(ErrorTrapTest, TheGeneralReportNamesTheFirstFailureAndClosesTheRest) {
-  io_.files.OpenOutput(3, "ONE.OUT").Write("one");
-  io_.files.OpenOutput(4, "TWO.OUT").Write("two");
-  host_.SetCapacity('C', 0);  // both files fail to write out what they hold
-  EXPECT_EQ(CodeNumber(code::kDiskFull), EndRun(io_, 0));
-  EXPECT_EQ(OnConsole("\nDisk full in module TAGMIX   at address 0007:0003\n"), host_.console());
-  EXPECT_EQ(0u, host_.openHandleCount());
-  EXPECT_EQ("", host_.FileContents("C:\\TWO.OUT"));
-  // The failure line names the file of the failure reported, not the last.
-  EXPECT_EQ("C:\\ONE.OUT", io_.files.failure().name());
+// Every file after the first that fails to close fails too, a writer on the
+// full disk and a reader whose close is refused; whether the run ended well
+// or the trap had taken a failure first, the report and the failure note
+// tell the first failed close, and no file is left open.
+TEST(ErrorTrapCloseTest, TheGeneralReportNamesTheFirstFailedCloseAndClosesTheRest) {
+  struct Case {
+    const char* name;
+    bool trapped;
+    std::string console;
+  };
+  const std::string report = OnConsole("\nDisk full in module TAGMIX   at address 0007:0003\n");
+  const Case cases[] = {
+      {"at the end of a run", false, report},
+      {"after a trapped failure", true, kUnknown + OnConsole("\n") + report},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryHost disk;
+    disk.AddFile("C:\\AREAS.BBS", "first\r\n");
+    FaultInjectingHost host(disk);
+    TextIo io(host);
+    io.files.OpenOutput(3, "ONE.OUT").Write("one");
+    io.files.OpenOutput(4, "TWO.OUT").Write("two");
+    io.files.OpenInput(5, "AREAS.BBS");
+    disk.SetCapacity('C', 0);  // both writers fail to write out what they hold
+    host.FailOn(HostOp::kClose, 3, Fault::kHardwareError);  // the reader's close
+    if (c.trapped) {
+      io.files.failure().SetFile("C:\\BBS.CTL", "");
+      io.files.failure().SetStep(FileStep::kReading, 0);
+      io.files.failure().SetLine(9);
+    }
+
+    const int status = c.trapped ? ReportRunError(code::kInputPastEndOfFile, io) : EndRun(io, 0);
+    EXPECT_EQ(CodeNumber(code::kDiskFull), status);
+    EXPECT_EQ(c.console, disk.console());
+    EXPECT_EQ(1, host.faultsFired());
+    EXPECT_EQ(0u, disk.openHandleCount());
+    EXPECT_EQ("", disk.FileContents("C:\\TWO.OUT"));
+    const FailureNote& note = io.files.failure();
+    EXPECT_EQ("C:\\ONE.OUT", note.name());
+    EXPECT_EQ(FileStep::kWriting, note.step());
+    EXPECT_EQ(0, note.line());
+  }
 }
 
 TEST(LocationTextTest, NamesTheEndOfTheRunAndTheFileInHexadecimal) {
