@@ -218,16 +218,15 @@ OpenResult PosixHost::OpenForReading(const std::string& fullPath) {
   return WithMemory(code::kOutOfMemory, [&] {
     // Room to remember the input is made before it is opened.
     openInputs_.reserve(openInputs_.size() + 1);
-    OpenResult opened = posix::OpenPath(Drives(), fullPath, OpenRequest{}).result;
-    struct stat status;
+    posix::OpenedPath opened = posix::OpenPath(Drives(), fullPath, OpenRequest{});
+    const struct stat& status = opened.status;
     // A FIFO named by the sysop is a file of the board whose mode says who
     // may read it; standard input is no file of the board's.
-    if (opened.ok() && ::fstat(opened.handle, &status) == 0 &&
-        (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode))) {
+    if (opened.result.ok() && (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode))) {
       openInputs_.push_back(
-          {opened.handle, status.st_mode & kGroupAndOther, status.st_uid, status.st_gid});
+          {opened.result.handle, status.st_mode & kGroupAndOther, status.st_uid, status.st_gid});
     }
-    return opened;
+    return opened.result;
   });
 }
 

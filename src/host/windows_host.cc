@@ -14,6 +14,7 @@
 #include "host/windows/file_identity.h"
 #include "host/windows/host_paths.h"
 #include "host/windows/refusals.h"
+#include "host/windows/transfers.h"
 #include "host/windows/wide_text.h"
 
 namespace tagmix {
@@ -21,14 +22,17 @@ namespace tagmix {
 using windows::DirectoryOf;
 using windows::FaultForError;
 using windows::IdentityOf;
+using windows::kLargestTransfer;
 using windows::kLongPathPrefix;
 using windows::kLongUncPrefix;
 using windows::kShareAll;
 using windows::LastFault;
 using windows::LongPathOf;
 using windows::Narrow;
+using windows::PathIdentity;
 using windows::SystemText;
 using windows::Widen;
+using windows::WriteAll;
 
 namespace {
 
@@ -301,7 +305,7 @@ TransferResult WindowsHost::Read(Handle handle, char* buffer, std::size_t capaci
   if (file == nullptr) return TransferResult{0, Fault::kOtherRefusal};
   if (file->silent) return TransferResult{0, Fault::kNone};
   DWORD got = 0;
-  DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(capacity, 1u << 30));
+  DWORD chunk = static_cast<DWORD>(std::min(capacity, kLargestTransfer));
   if (!::ReadFile(file->system, buffer, chunk, &got, nullptr)) {
     // A pipe whose writer has gone has ended.
     if (::GetLastError() == ERROR_BROKEN_PIPE) return TransferResult{0, Fault::kNone};
@@ -317,18 +321,7 @@ TransferResult WindowsHost::ReadBack(Handle, std::uint64_t, char*, std::size_t) 
 TransferResult WindowsHost::Write(Handle handle, const char* data, std::size_t size) {
   OpenHandle* file = Find(handle);
   if (file == nullptr) return TransferResult{0, Fault::kOtherRefusal};
-  std::size_t taken = 0;
-  while (taken < size) {
-    DWORD written = 0;
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - taken, 1u << 30));
-    if (!::WriteFile(file->system, data + taken, chunk, &written, nullptr)) {
-      return TransferResult{taken, LastFault()};
-    }
-    // A write that takes nothing and says nothing has no room left.
-    if (written == 0) return TransferResult{taken, Fault::kDiskFull};
-    taken += written;
-  }
-  return TransferResult{taken, Fault::kNone};
+  return WriteAll(file->system, data, size);
 }
 
 Fault WindowsHost::Flush(Handle handle) {
@@ -381,14 +374,7 @@ std::optional<FileIdentity> WindowsHost::IdentifyHandle(Handle handle) {
 std::optional<FileIdentity> WindowsHost::IdentifyPath(const std::string& fullPath) {
   HostPath host = WithMemory(code::kOutOfMemory, [&] { return HostPathOf(fullPath); });
   if (host.fault != Fault::kNone) return std::nullopt;
-  HANDLE handle = ::CreateFileW(host.path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION information;
-  bool known = ::GetFileInformationByHandle(handle, &information);
-  ::CloseHandle(handle);
-  if (!known) return std::nullopt;
-  return IdentityOf(information);
+  return PathIdentity(host.path);
 }
 
 // The path as the system shows it, without the long-path prefix that turns

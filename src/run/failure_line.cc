@@ -1,8 +1,11 @@
 #include "run/failure_line.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 
 #include "base/run_error.h"
+#include "base/words.h"
 #include "run/run.h"
 #include "textio/standard_error_line.h"
 
@@ -11,8 +14,12 @@ namespace tagmix {
 namespace {
 
 constexpr std::string_view kProgram = "tagmix: ";
-constexpr std::string_view kUsageError =
-    "error on the command line; usage: TAGMIX -aAREAS.BBS -bBBS.CTL";
+constexpr std::string_view kCommandLineError = "error on the command line at ";
+constexpr std::string_view kUsageHint = "; usage: TAGMIX -aAREAS.BBS -bBBS.CTL";
+// A word of a command line longer than this is shown cut, and no more codes
+// than this of the control bytes.
+constexpr std::size_t kShownWordBytes = 64;
+constexpr std::size_t kShownControlCodes = 8;
 
 std::string_view StepWords(FileStep step) {
   switch (step) {
@@ -77,13 +84,40 @@ void PutCause(StandardErrorLine& line, const FailureNote& note, int status, Host
   }
 }
 
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+// The codes of control bytes, the blanks and tabs among them left out.
+void PutControlCodes(StandardErrorLine& line, std::string_view bytes) {
+  const auto count = static_cast<std::size_t>(
+      std::count_if(bytes.begin(), bytes.end(), [](char c) { return !IsBlankOrTab(c); }));
+  line.Text(count == 1 ? "control byte" : "control bytes");
+  std::size_t shown = 0;
+  for (char c : bytes) {
+    if (IsBlankOrTab(c)) continue;
+    if (shown == kShownControlCodes) {
+      line.Text(" ...");
+      return;
+    }
+    line.Text(" ").Number(static_cast<unsigned char>(c));
+    ++shown;
+  }
+}
+
+// The word at fault in quotes, cut where it is long; or, where trimming
+// leaves nothing of the part (a word never begins with a byte of code 32 or
+// less), the codes of its control bytes.
+void PutTailFault(StandardErrorLine& line, std::string_view fault) {
+  if (TrimmedLeading(fault).empty()) {
+    PutControlCodes(line, fault);
+    return;
+  }
+  line.Text("\"").Shown(fault.substr(0, kShownWordBytes));
+  line.Text(fault.size() > kShownWordBytes ? "...\"" : "\"");
+}
+
 }  // namespace
 
 void WriteFailureLine(int status, const FailureNote& note, Host& host) {
-  if (status == exit_status::kUsage) {
-    WriteFailureLine(status, kUsageError, host);
-    return;
-  }
   StandardErrorLine line(host);
   line.Text(kProgram);
   if (!note.empty()) PutFile(line, note);
@@ -99,6 +133,14 @@ void WriteFailureLine(int status, std::string_view what, ConsoleHost& host) {
   StandardErrorLine line(host);
   line.Text(kProgram).Text(what);
   EndWithStatus(line, status);
+}
+
+void WriteUsageLine(std::string_view tailFault, ConsoleHost& host) {
+  StandardErrorLine line(host);
+  line.Text(kProgram).Text(kCommandLineError);
+  PutTailFault(line, tailFault);
+  line.Text(kUsageHint);
+  EndWithStatus(line, exit_status::kUsage);
 }
 
 }  // namespace tagmix

@@ -24,7 +24,18 @@ namespace tagmix {
 void WriteFailureLine(int status, const FailureNote& note, Host& host);
 
 /// The same line for a failure known only by what it is: "tagmix: WHAT
-/// (status S)", for the start-up checks and the command line.
+/// (status S)", for the start-up checks.
 void WriteFailureLine(int status, std::string_view what, ConsoleHost& host);
+
+/// The line of an error on the command line, naming the part of the tail at
+/// which the parse stopped, as it was typed:
+///
+///   tagmix: error on the command line at "-X"; usage: TAGMIX -aAREAS.BBS -bBBS.CTL (status 2)
+///
+/// The word is shown by the display's rules, its first 64 bytes and "..."
+/// when it is longer. Where nothing but control bytes was left, it says
+/// "at control byte 26" or "at control bytes 1 26", up to eight codes and
+/// " ..." for more. Takes no memory.
+void WriteUsageLine(std::string_view tailFault, ConsoleHost& host);
 
 }  // namespace tagmix

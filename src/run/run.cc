@@ -101,45 +101,53 @@ void WriteLines(Console& console, std::span<const std::string_view> lines) {
   for (std::string_view line : lines) console.WriteLine(line);
 }
 
+// How the run sequence ended: its exit status and, after an error on the
+// command line, the part of the host's tail at fault, as it was typed.
+struct PhasesEnd {
+  int status = exit_status::kSuccess;
+  std::string_view tailFault;
+};
+
 // The run sequence after the trap is armed, for what the tail asks. Any
 // RunError raised in here abandons the rest of it and goes to the trap in
 // RunTagmix.
-int RunPhases(TextIo& io, TailRequest request, std::string_view commandTail) {
+PhasesEnd RunPhases(TextIo& io, TailRequest request, std::string_view commandTail) {
   // The version comes alone, with no banner before it, as the first line of
   // its output is what a tool reading "--version" takes for the version.
   if (request == TailRequest::kVersion) {
     WriteLines(io.console, kVersionLines);
-    return EndRun(io, exit_status::kSuccess);
+    return {EndRun(io, exit_status::kSuccess), {}};
   }
   WriteBanner(io.console);
   if (request == TailRequest::kHelp) {
     WriteLines(io.console, kHelpUsage);
     WriteLines(io.console, kHelpDetails);
-    return EndRun(io, exit_status::kSuccess);
+    return {EndRun(io, exit_status::kSuccess), {}};
   }
-  std::optional<RunOptions> options = WithMemory(
-      code::kOutOfStringSpace, [&] { return ParseCommandTail(DosCommandTail(commandTail)); });
-  if (!options) {
+  ParsedTail parsed = WithMemory(code::kOutOfStringSpace,
+                                 [&] { return ParseCommandTail(DosCommandTail(commandTail)); });
+  if (!parsed.options) {
     WriteLines(io.console, kUsageLines);
-    return EndRun(io, exit_status::kUsage);
+    return {EndRun(io, exit_status::kUsage), TypedPart(commandTail, parsed.fault)};
   }
-  RunReport report(io.console, io.files.failure(), options->areaListPath, options->controlFilePath);
+  const RunOptions& options = *parsed.options;
+  RunReport report(io.console, io.files.failure(), options.areaListPath, options.controlFilePath);
   AreaTable table = LoadAreaList(report, io);
   MergeControlFile(report, table, io);
-  return EndRun(io, exit_status::kSuccess);
+  return {EndRun(io, exit_status::kSuccess), {}};
 }
 
-// The run sequence under the trap; the exit status.
-int RunTrapped(TextIo& io, TailRequest request, std::string_view commandTail) {
+// The run sequence under the trap; how it ended.
+PhasesEnd RunTrapped(TextIo& io, TailRequest request, std::string_view commandTail) {
   try {
     return RunPhases(io, request, commandTail);
   } catch (const RunError& error) {
-    return ReportRunError(error.code(), io);
+    return {ReportRunError(error.code(), io), {}};
   } catch (const std::bad_alloc&) {
     // The backstop: an allocation that no WithMemory covers still ends the
     // run through the trap, as a lack of memory for the program's data,
     // rather than through std::terminate.
-    return ReportRunError(code::kOutOfMemory, io);
+    return {ReportRunError(code::kOutOfMemory, io), {}};
   }
 }
 
@@ -153,12 +161,14 @@ int RunTrapped(TextIo& io, TailRequest request, std::string_view commandTail) {
   // Made first, which arms the trap: once armed it reports the failure and
   // ends the run.
   TextIo io(host, readBlockSize, writeBlockSize, fileLineEnd);
-  const int status = RunTrapped(io, request, commandTail);
+  const PhasesEnd end = RunTrapped(io, request, commandTail);
   // After everything the run wrote to the console, its failure's one line.
-  if (status != exit_status::kSuccess) {
-    WriteFailureLine(status, io.files.failure(), host);
+  if (end.status == exit_status::kUsage) {
+    WriteUsageLine(end.tailFault, host);
+  } else if (end.status != exit_status::kSuccess) {
+    WriteFailureLine(end.status, io.files.failure(), host);
   }
-  return status;
+  return end.status;
 }
 
 // A failure before the trap is armed: the only one is a lack of memory while

@@ -26,12 +26,15 @@ TEST(UsageEndToEndTest, TheUsageHelpAndVersionCreateNothing) {
     std::vector<std::string> arguments;
     std::string wantOutput;
     int wantStatus;
+    std::string wantError = "";
   };
   const Case kCases[] = {
       {"a bad option",
        {"-c"},
        kBanner + OnConsole("Error on Command Line...\n\n") + kCommandLine,
-       2},
+       2,
+       ConsoleLines({"tagmix: error on the command line at \"-c\"; usage: TAGMIX -aAREAS.BBS "
+                     "-bBBS.CTL (status 2)"})},
       {"--help", {"--help"}, kBanner + kHelp, 0},
       {"-? after a blank", {" ", "-?"}, kBanner + kHelp, 0},
       {"--version",
@@ -52,6 +55,7 @@ TEST(UsageEndToEndTest, TheUsageHelpAndVersionCreateNothing) {
     ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
     EXPECT_EQ(c.wantOutput, run.standardOutput);
     EXPECT_EQ(c.wantStatus, run.exitStatus);
+    EXPECT_EQ(c.wantError, run.standardError);
     EXPECT_TRUE(fs::is_empty(work));
   }
 }

@@ -34,10 +34,11 @@ TEST(DosCommandTailTest, FollowsTheDosRules) {
 
 struct ParseCase {
   const char* name;
-  const char* tail;  // already by the DOS rules
+  std::string tail;  // already by the DOS rules
   bool ok;
   const char* areaList;
   const char* controlFile;
+  const char* fault = "";  // the part of the tail at fault, when not ok
 };
 
 const ParseCase kParseCases[] = {
@@ -53,10 +54,12 @@ const ParseCase kParseCases[] = {
     {"a tab-led tail is trimmed first", "\t-AX.BBS", true, "X.BBS", "BBS.CTL"},
     // The name is trimmed after the letter is removed: control bytes go.
     {"control bytes after the letter go", "-A\x01X.BBS", true, "X.BBS", "BBS.CTL"},
-    {"bare file name", "AREAS.BBS", false, "", ""},
-    {"unknown option", "-C", false, "", ""},
-    {"lone dash", "-", false, "", ""},
-    {"lone dash after an option", "-AX -", false, "", ""},
+    {"bare file name", "AREAS.BBS", false, "", "", "AREAS.BBS"},
+    {"unknown option", "-C", false, "", "", "-C"},
+    {"unknown option with more behind it", "-CX.BBS -AY.BBS", false, "", "", "-CX.BBS"},
+    {"lone dash", "-", false, "", "", "-"},
+    {"lone dash after an option", "-AX -", false, "", "", "-"},
+    {"an option after control bytes", "-AX \x01\x02-C", false, "", "", "-C"},
     // A batch file's blank before "> NUL", or a shell's quoted one.
     {"trailing blank", "-AX ", true, "X", "BBS.CTL"},
     {"trailing blanks and tabs", "-AX -BY \t \t", true, "X", "Y"},
@@ -64,23 +67,49 @@ const ParseCase kParseCases[] = {
     {"a tab-only tail is an empty tail", "\t", true, "AREAS.BBS", "BBS.CTL"},
     {"blanks and tabs only", "\t \t ", true, "AREAS.BBS", "BBS.CTL"},
     // Only blanks and tabs are dropped at the end: other control bytes there
-    // are trimmed to nothing by the next pass, which is no option.
-    {"a control byte after the last option", "-AX \x01", false, "", ""},
-    {"a control byte before a trailing blank", "-AX \x01 ", false, "", ""},
-    {"a control-byte-only tail", "\x01", false, "", ""},
-    {"a trailing dash after blanks", "-AX \t - ", false, "", ""},
-    {"blank after the letter", "-A AREAS.BBS", false, "", ""},
-    {"lower-case letter is not an option", "-aX", false, "", ""},
+    // are trimmed to nothing by the next pass, which is no option. They are
+    // the part at fault, without the blanks and tabs in front of them.
+    {"a control byte after the last option", "-AX \x01", false, "", "", "\x01"},
+    {"a control byte before a trailing blank", "-AX \x01 ", false, "", "", "\x01"},
+    {"control bytes among blanks", "-AX \t\x01 \x1a", false, "", "", "\x01 \x1a"},
+    {"a control-byte-only tail", "\x01", false, "", "", "\x01"},
+    {"a trailing dash after blanks", "-AX \t - ", false, "", "", "-"},
+    {"blank after the letter", "-A AREAS.BBS", false, "", "", "AREAS.BBS"},
+    {"lower-case letter is not an option", "-aX", false, "", "", "-aX"},
 };
 
 TEST(ParseCommandTailTest, TakesOptionsOrFails) {
   for (const ParseCase& c : kParseCases) {
     SCOPED_TRACE(c.name);
-    std::optional<RunOptions> options = ParseCommandTail(c.tail);
-    ASSERT_EQ(c.ok, options.has_value());
+    const ParsedTail parsed = ParseCommandTail(c.tail);
+    ASSERT_EQ(c.ok, parsed.options.has_value());
+    EXPECT_EQ(c.fault, c.tail.substr(parsed.fault.at, parsed.fault.size));
     if (!c.ok) continue;
-    EXPECT_EQ(c.areaList, options->areaListPath);
-    EXPECT_EQ(c.controlFile, options->controlFilePath);
+    EXPECT_EQ(c.areaList, parsed.options->areaListPath);
+    EXPECT_EQ(c.controlFile, parsed.options->controlFilePath);
+  }
+}
+
+// The part at fault is found in the capitals of the DOS tail and named as
+// the host's tail has it: in the letter case typed, past the blanks that DOS
+// drops in front.
+TEST(TypedPartTest, NamesThePartAtFaultAsTyped) {
+  struct Case {
+    std::string hostTail;
+    std::string want;
+  };
+  const Case kCases[] = {
+      {"-c", "-c"},
+      {"   -aFido.bbs -cOld.ctl", "-cOld.ctl"},
+      {"\t -ax areas.bbs", "areas.bbs"},
+      {"-ax -bY \x01\r-c", "\x01"},
+      {"-ax N\xe4me.bbs", "N\xe4me.bbs"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.hostTail));
+    const ParsedTail parsed = ParseCommandTail(DosCommandTail(c.hostTail));
+    ASSERT_FALSE(parsed.options.has_value());
+    EXPECT_EQ(c.want, TypedPart(c.hostTail, parsed.fault));
   }
 }
 

@@ -52,8 +52,9 @@ TEST(FailureLineTest, EachStatusWritesItsLine) {
          host.SetSystemVersion({2, 0});
        },
        1, "tagmix: Requires DOS 2.10 or later (status 1)"},
-      {"the command line", [](MemoryHost& host) { host.SetCommandTail("-x"); }, 2,
-       "tagmix: error on the command line; usage: TAGMIX -aAREAS.BBS -bBBS.CTL (status 2)"},
+      {"the command line", [](MemoryHost& host) { host.SetCommandTail("-aAREAS.BBS -x"); }, 2,
+       "tagmix: error on the command line at \"-x\"; usage: TAGMIX -aAREAS.BBS -bBBS.CTL (status "
+       "2)"},
       {"a line of the area list too long",
        [](MemoryHost& host) {
          host.AddFile("C:\\AREAS.BBS", "origin\r\n" + std::string(32767, 'x') + "\r\n");
@@ -167,26 +168,76 @@ TEST(FailureLineTest, EachStatusWritesItsLine) {
   }
 }
 
-// Memory may have run out for good: the line is put together without any.
+// The part of the command line at fault, as typed, by the display's rules;
+// control bytes, which show as nothing a sysop could read, by their codes.
+TEST(FailureLineTest, TheUsageLineNamesThePartAtFault) {
+  const std::string kLongWord = "-" + std::string(70, 'x');
+  struct Case {
+    const char* name;
+    std::string tail;
+    bool takesUtf8;
+    std::string at;
+  };
+  const Case kCases[] = {
+      {"a name with no option, in the case typed", "  -aAREAS.BBS fido.bbs", false,
+       "at \"fido.bbs\""},
+      {"an escape shown as a mark", "-x\x1b[31m", false, "at \"-x?[31m\""},
+      {"a byte of the upper half as its glyph", "-\x8e", true, "at \"-\xc3\x84\""},
+      {"a long word cut", kLongWord, false, "at \"" + kLongWord.substr(0, 64) + "...\""},
+      {"one control byte", "-aX \x1a", false, "at control byte 26"},
+      {"control bytes among blanks and tabs", "-aX \x01 \x02\t\x1a", false,
+       "at control bytes 1 2 26"},
+      {"more control bytes than are shown", "-aX " + std::string(9, '\x01'), false,
+       "at control bytes 1 1 1 1 1 1 1 1 ..."},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MemoryHost host;
+    host.SetCommandTail(c.tail);
+    host.SetDisplayTakesUtf8(c.takesUtf8);
+    EXPECT_EQ(2, RunTagmix(host));
+    EXPECT_EQ(ConsoleLines({"tagmix: error on the command line " + c.at +
+                            "; usage: TAGMIX -aAREAS.BBS -bBBS.CTL (status 2)"}),
+              host.standardError());
+  }
+}
+
+// Memory may have run out for good: the line is put together without any,
+// for a trapped failure and for the command line alike.
 TEST(FailureLineTest, TheLineTakesNoMemory) {
   MemoryHost disk;
+  disk.SetDisplayTakesUtf8(true);
   AllocationSweepHost host(disk, disk, /*filesAreProgram=*/false);
   TextIo io(host);
   io.files.failure().SetFile("C:\\BBS\\$BBS$.CTL", "/srv/bbs/$BBS$.CTL");
   io.files.failure().SetStep(FileStep::kFinalFlush, 0);
-  AllocationFault everyOne;
-  everyOne.nth = 1;
-  everyOne.fromThenOn = true;
-  std::size_t counted = 0;
-  {
-    AllocationFaults faults(everyOne);
-    WriteFailureLine(61, io.files.failure(), host);
-    counted = faults.counted();
+  struct Case {
+    const char* name;
+    std::function<void()> write;
+    std::string line;
+  };
+  const Case kCases[] = {
+      {"a trapped failure", [&] { WriteFailureLine(61, io.files.failure(), host); },
+       "tagmix: C:\\BBS\\$BBS$.CTL (/srv/bbs/$BBS$.CTL): the final flush: Disk full (status 61)"},
+      {"the command line", [&] { WriteUsageLine("-\x8e", host); },
+       "tagmix: error on the command line at \"-\xc3\x84\"; usage: TAGMIX -aAREAS.BBS -bBBS.CTL "
+       "(status 2)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = disk.standardError().size();
+    AllocationFault everyOne;
+    everyOne.nth = 1;
+    everyOne.fromThenOn = true;
+    std::size_t counted = 0;
+    {
+      AllocationFaults faults(everyOne);
+      c.write();
+      counted = faults.counted();
+    }
+    EXPECT_EQ(0u, counted);
+    EXPECT_EQ(ConsoleLines({c.line}), disk.standardError().substr(before));
   }
-  EXPECT_EQ(0u, counted);
-  EXPECT_EQ(ConsoleLines({"tagmix: C:\\BBS\\$BBS$.CTL (/srv/bbs/$BBS$.CTL): the final flush: Disk "
-                          "full (status 61)"}),
-            disk.standardError());
 }
 
 }  // namespace

@@ -12,11 +12,6 @@ namespace tagmix::posix {
 
 namespace {
 
-bool IsRegularFile(int fd) {
-  struct stat status;
-  return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-}
-
 // A whole-file lock of that type held by anyone but this open: none when the
 // file is free, or when its file system has no locks.
 bool HeldByOthers(int fd, short type) {
@@ -29,9 +24,9 @@ bool HeldByOthers(int fd, short type) {
 
 }  // namespace
 
-Fault LockForWriting(int fd, bool& unlocked) {
+Fault LockForWriting(int fd, const struct stat& status, bool& unlocked) {
   unlocked = false;
-  if (!IsRegularFile(fd)) return Fault::kNone;
+  if (!S_ISREG(status.st_mode)) return Fault::kNone;
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
@@ -54,8 +49,9 @@ Fault LockForWriting(int fd, bool& unlocked) {
   }
 }
 
-Fault FaultOfInputLocks(int fd) {
-  return IsRegularFile(fd) && HeldByOthers(fd, F_RDLCK) ? Fault::kLockViolation : Fault::kNone;
+Fault FaultOfInputLocks(int fd, const struct stat& status) {
+  return S_ISREG(status.st_mode) && HeldByOthers(fd, F_RDLCK) ? Fault::kLockViolation
+                                                              : Fault::kNone;
 }
 
 }  // namespace tagmix::posix

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include "host/fault.h"
 
 namespace tagmix::posix {
@@ -10,13 +12,14 @@ namespace tagmix::posix {
 /// locks other programs take, and unlike those it is not dropped when some
 /// other handle of the same file is closed. It goes when the handle is
 /// closed. On a file system without locks the file goes unlocked, and
-/// `unlocked` says so.
-Fault LockForWriting(int fd, bool& unlocked);
+/// `unlocked` says so. `status` is the handle's; anything but a regular file
+/// is not locked.
+Fault LockForWriting(int fd, const struct stat& status, bool& unlocked);
 
 /// Inputs are never locked, so that the mail processor is never held up; but
 /// a regular file that another program holds under a write lock is in the
 /// middle of being written, which is how DOS's sharing rule refuses it:
-/// kLockViolation.
-Fault FaultOfInputLocks(int fd);
+/// kLockViolation. `status` is the handle's.
+Fault FaultOfInputLocks(int fd, const struct stat& status);
 
 }  // namespace tagmix::posix

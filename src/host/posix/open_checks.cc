@@ -59,11 +59,11 @@ Fault FaultBeforeWriting(const struct stat& status) { return FaultOfType(status,
 // or kernel file it is, whose it is, then the locks (`unlocked` says that an
 // output's file system has none); last, an output's owner and permissions.
 // A file this open created is the run's own: its type and owner need no
-// check.
-Fault FaultOfOpened(int fd, const OpenRequest& request, const struct stat& folder, bool& unlocked) {
+// check. `status` is the file's, taken at its open; `folder` its folder's,
+// taken for an existing output alone.
+Fault FaultOfOpened(int fd, const OpenRequest& request, struct stat& status,
+                    const struct stat& folder, bool& unlocked) {
   if (Fault fault = WaitAgain(fd); fault != Fault::kNone) return fault;
-  struct stat status;
-  if (::fstat(fd, &status) != 0) return FaultForErrno(errno);
   if (!request.create) {
     if (Fault fault = FaultOfType(status, request.forWriting); fault != Fault::kNone) return fault;
     if (Fault fault = FaultOfDevice(fd, status, request.forWriting); fault != Fault::kNone) {
@@ -80,8 +80,8 @@ Fault FaultOfOpened(int fd, const OpenRequest& request, const struct stat& folde
       }
     }
   }
-  if (!request.forWriting) return FaultOfInputLocks(fd).During(Fault::Step::kLocking);
-  if (Fault fault = LockForWriting(fd, unlocked); fault != Fault::kNone) {
+  if (!request.forWriting) return FaultOfInputLocks(fd, status).During(Fault::Step::kLocking);
+  if (Fault fault = LockForWriting(fd, status, unlocked); fault != Fault::kNone) {
     return fault.During(Fault::Step::kLocking);
   }
   // Only the superuser or the file's owner can change its owner, and either
@@ -101,19 +101,21 @@ OpenedPath OpenPath(const DriveTable& drives, const std::string& fullPath,
   if (location.fault != Fault::kNone) {
     return {Refused(location.fault), {}, false};
   }
+  bool existingOutput = request.forWriting && !request.create;
   FinalOpen final{request.flags | O_NONBLOCK | (request.create ? O_CREAT | O_EXCL : 0),
-                  request.mode,
-                  request.forWriting && !request.create ? FaultBeforeWriting : nullptr};
+                  request.mode, existingOutput ? FaultBeforeWriting : nullptr, existingOutput};
   WalkedFile walked = WalkAndOpen(location.steps, final);
   OpenedPath opened{Refused(walked.fault), std::move(walked.folderPath), walked.existed};
   if (walked.fault != Fault::kNone) return opened;
   bool unlocked = false;
-  if (Fault fault = FaultOfOpened(walked.file.get(), request, walked.folder, unlocked);
+  if (Fault fault =
+          FaultOfOpened(walked.file.get(), request, walked.status, walked.folder, unlocked);
       fault != Fault::kNone) {
     opened.result = Refused(fault);
     return opened;
   }
   opened.result = OpenResult{walked.file.Release(), Fault::kNone, unlocked};
+  opened.status = walked.status;
   return opened;
 }
 
@@ -131,9 +133,8 @@ std::optional<struct stat> StatusOfPath(const DriveTable& drives, const std::str
   HostLocation location = Locate(drives, fullPath);
   if (location.fault != Fault::kNone) return std::nullopt;
   WalkedFile walked = WalkAndOpen(location.steps, FinalOpen{O_PATH});
-  struct stat status;
-  if (walked.fault != Fault::kNone || ::fstat(walked.file.get(), &status) != 0) return std::nullopt;
-  return status;
+  if (walked.fault != Fault::kNone) return std::nullopt;
+  return walked.status;
 }
 
 }  // namespace tagmix::posix

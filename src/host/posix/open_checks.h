@@ -34,6 +34,8 @@ struct OpenedPath {
   std::string folderPath;
   /// A create met an entry of that name already there, and opened nothing.
   bool existed = false;
+  /// The status of the file opened, as the checks last saw it.
+  struct stat status {};
 };
 
 /// Opens a full path as asked, checked as the POSIX host's opens are: its

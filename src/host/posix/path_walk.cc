@@ -213,8 +213,10 @@ class Walk {
       if (Fault fault = final_.beforeOpen(status); fault != Fault::kNone) return NotOpened(fault);
     }
     walked.file = OpenAt(folder_.get(), name.c_str(), final_.flags | O_NOFOLLOW, final_.mode);
-    if (walked.file.valid() && (final_.flags & O_PATH) != 0 &&
-        (::fstat(walked.file.get(), &status) != 0 || S_ISLNK(status.st_mode))) {
+    if (walked.file.valid() && ::fstat(walked.file.get(), &walked.status) != 0) {
+      return NotOpened(FaultForErrno(errno));
+    }
+    if (walked.file.valid() && (final_.flags & O_PATH) != 0 && S_ISLNK(walked.status.st_mode)) {
       // O_PATH with O_NOFOLLOW opens the link itself.
       walked.file = Descriptor();
       errno = ELOOP;
@@ -233,8 +235,17 @@ class Walk {
                 S_ISLNK(status.st_mode);
       return NotOpened(isLink_ ? Fault(Fault::kFileNotFound, ELOOP) : FaultForErrno(error));
     }
-    if (::fstat(folder_.get(), &walked.folder) != 0) return NotOpened(FaultForErrno(errno));
+    if (Fault fault = FolderStatus(folder_.get(), walked.folder); fault != Fault::kNone) {
+      return NotOpened(fault);
+    }
     return walked;
+  }
+
+  // The status of the folder a file was opened from, where the open asks for
+  // it.
+  Fault FolderStatus(int folder, struct stat& status) const {
+    if (!final_.folderStatus || ::fstat(folder, &status) == 0) return Fault::kNone;
+    return FaultForErrno(errno);
   }
 
   // Judges the link `name` of the current folder and puts its text in the
@@ -305,9 +316,12 @@ class Walk {
     }
     followed.file =
         OpenAt(systemsLinkFolder_.get(), systemsLinkName_.c_str(), final_.flags, final_.mode);
-    if (!followed.file.valid()) return NotOpened(FaultForErrno(errno));
-    if (::fstat(systemsLinkFolder_.get(), &followed.folder) != 0) {
+    if (!followed.file.valid() || ::fstat(followed.file.get(), &followed.status) != 0) {
       return NotOpened(FaultForErrno(errno));
+    }
+    if (Fault fault = FolderStatus(systemsLinkFolder_.get(), followed.folder);
+        fault != Fault::kNone) {
+      return NotOpened(fault);
     }
     return followed;
   }

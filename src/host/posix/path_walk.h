@@ -43,11 +43,13 @@ struct WalkStep {
 /// How the last component is opened: the flags of open(2) (O_CREAT with
 /// O_EXCL makes a new file of `mode`), and for an existing entry that is no
 /// link a check of it made before it is opened, which may refuse it (nullptr:
-/// none).
+/// none). `folderStatus` asks for the status of the folder it is opened from
+/// too, which only an existing output's owner is judged by.
 struct FinalOpen {
   int flags = 0;
   mode_t mode = 0;
   Fault (*beforeOpen)(const struct stat& status) = nullptr;
+  bool folderStatus = false;
 };
 
 /// What a walk opened: the descriptor, or the fault that refused it.
@@ -58,11 +60,13 @@ struct WalkedFile {
   /// link, anything), and nothing was opened.
   bool existed = false;
   /// The host path of what was opened, its links followed, and of the
-  /// folder it was opened from; the status of that folder at the open. A
-  /// walk that was refused names the path as far as it got, the rest as
-  /// given.
+  /// folder it was opened from. A walk that was refused names the path as
+  /// far as it got, the rest as given.
   std::string hostPath;
   std::string folderPath;
+  /// The status of what was opened, taken once at its open, and where
+  /// FinalOpen::folderStatus asks for it, of its folder at the open.
+  struct stat status {};
   struct stat folder {};
 };
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "host/windows/transfers.h"
 #include "host/windows_host.h"
 
 namespace tagmix {
@@ -37,16 +38,6 @@ int AskDisplayWidth() {
   std::optional<int> columns = ColumnsOf(console);
   ::CloseHandle(console);
   return columns.value_or(kFallbackWidth);
-}
-
-void WriteAll(HANDLE handle, const char* data, std::size_t size) {
-  while (size > 0) {
-    DWORD written = 0;
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    if (!::WriteFile(handle, data, chunk, &written, nullptr) || written == 0) return;
-    data += written;
-    size -= written;
-  }
 }
 
 }  // namespace
@@ -125,7 +116,8 @@ void WindowsHost::WriteText(void* handle, bool isDisplay, std::string_view bytes
   HANDLE output = static_cast<HANDLE>(handle);
   if (output == nullptr || output == INVALID_HANDLE_VALUE) return;
   if (!isDisplay) {
-    WriteAll(output, bytes.data(), bytes.size());
+    // The console never fails a run: what it refuses is dropped.
+    static_cast<void>(windows::WriteAll(output, bytes.data(), bytes.size()));
     return;
   }
   // In pieces through a fixed buffer: the console never allocates.

@@ -17,6 +17,18 @@ struct ClosingHandle {
   HANDLE handle;
 };
 
+// What the system tells of the file or directory at the path, through a
+// handle that asks for its attributes alone, which no other program's
+// sharing mode refuses; a directory opens only with backup semantics.
+std::optional<BY_HANDLE_FILE_INFORMATION> InformationAt(const std::wstring& path) {
+  ClosingHandle entry{::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+  if (entry.handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!::GetFileInformationByHandle(entry.handle, &information)) return std::nullopt;
+  return information;
+}
+
 }  // namespace
 
 FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information) {
@@ -25,16 +37,18 @@ FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information) {
       (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
 }
 
+std::optional<FileIdentity> PathIdentity(const std::wstring& path) {
+  std::optional<BY_HANDLE_FILE_INFORMATION> information = InformationAt(path);
+  if (!information) return std::nullopt;
+  return IdentityOf(*information);
+}
+
 std::optional<FileIdentity> DirectoryIdentity(const std::wstring& path) {
-  ClosingHandle directory{::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
-  if (directory.handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION information;
-  if (!::GetFileInformationByHandle(directory.handle, &information) ||
-      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+  std::optional<BY_HANDLE_FILE_INFORMATION> information = InformationAt(path);
+  if (!information || (information->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     return std::nullopt;
   }
-  return IdentityOf(information);
+  return IdentityOf(*information);
 }
 
 }  // namespace tagmix::windows

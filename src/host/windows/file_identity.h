@@ -16,8 +16,11 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 /// A file's identity: its volume serial number and file index.
 FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information);
 
-/// The identity of the directory at a "\\?\" path; none when it cannot be
-/// opened or is no directory. Nothing takes memory while it is open.
+/// The identity of the file or directory at a "\\?\" path; none when it
+/// cannot be opened. Nothing takes memory while it is open.
+std::optional<FileIdentity> PathIdentity(const std::wstring& path);
+
+/// As PathIdentity, and none for anything that is no directory.
 std::optional<FileIdentity> DirectoryIdentity(const std::wstring& path);
 
 }  // namespace tagmix::windows
