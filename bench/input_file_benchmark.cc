@@ -23,20 +23,30 @@ void SetThroughput(benchmark::State& state) {
                           static_cast<std::int64_t>(tagmix::bench::SampleControlFile().size()));
 }
 
+// Reads the whole file in blocks straight from the host, handing `scan` the
+// bytes of each block as they come; false when the host refused the close.
+template <typename Scan>
+bool ReadInBlocks(tagmix::MemoryHost& host, std::vector<char>& block, Scan scan) {
+  tagmix::OpenResult opened = host.OpenForReading(kPath);
+  for (;;) {
+    tagmix::TransferResult read = host.Read(opened.handle, block.data(), block.size());
+    if (read.count == 0) break;
+    scan(block.data(), read.count);
+  }
+  return host.Close(opened.handle) == tagmix::Fault::kNone;
+}
+
 void BM_PlainRead(benchmark::State& state) {
   tagmix::MemoryHost host;
   host.AddFile(kPath, tagmix::bench::SampleControlFile());
   std::vector<char> block(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    tagmix::OpenResult opened = host.OpenForReading(kPath);
     std::size_t total = 0;
-    for (;;) {
-      tagmix::TransferResult read = host.Read(opened.handle, block.data(), block.size());
-      if (read.count == 0) break;
-      total += read.count;
-      benchmark::DoNotOptimize(block.data());
-    }
-    if (host.Close(opened.handle) != tagmix::Fault::kNone) {
+    bool closed = ReadInBlocks(host, block, [&](const char* bytes, std::size_t count) {
+      total += count;
+      benchmark::DoNotOptimize(bytes);
+    });
+    if (!closed) {
       state.SkipWithError("the memory host refused a close");
       break;
     }
@@ -52,19 +62,16 @@ void BM_PlainSplitAtCr(benchmark::State& state) {
   host.AddFile(kPath, tagmix::bench::SampleControlFile());
   std::vector<char> block(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    tagmix::OpenResult opened = host.OpenForReading(kPath);
     std::size_t lines = 0;
-    for (;;) {
-      tagmix::TransferResult read = host.Read(opened.handle, block.data(), block.size());
-      if (read.count == 0) break;
-      const char* next = block.data();
-      const char* end = block.data() + read.count;
+    bool closed = ReadInBlocks(host, block, [&](const char* bytes, std::size_t count) {
+      const char* next = bytes;
+      const char* end = bytes + count;
       while (const void* cr = std::memchr(next, '\r', static_cast<std::size_t>(end - next))) {
         next = static_cast<const char*>(cr) + 1;
         ++lines;
       }
-    }
-    if (host.Close(opened.handle) != tagmix::Fault::kNone) {
+    });
+    if (!closed) {
       state.SkipWithError("the memory host refused a close");
       break;
     }

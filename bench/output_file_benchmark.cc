@@ -61,17 +61,25 @@ void BM_PlainWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainWrite)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
 
-void BM_OutputFileLines(benchmark::State& state) {
+// Writes every generated line through an output file whose block is the
+// benchmark's argument, each line by `write`.
+template <typename Write>
+void WriteEveryLine(benchmark::State& state, Write write) {
   tagmix::MemoryHost host;
   const std::vector<std::string_view>& lines = Lines();
   for (auto _ : state) {
     tagmix::TextIo io(host, tagmix::InputFile::kDefaultBlockSize,
                       static_cast<std::size_t>(state.range(0)));
     tagmix::OutputFile& output = io.files.OpenOutput(2, kPath);
-    for (std::string_view line : lines) output.WriteLine(line);
+    for (std::string_view line : lines) write(output, line);
     io.files.Close(2);
   }
   SetThroughput(state);
+}
+
+void BM_OutputFileLines(benchmark::State& state) {
+  WriteEveryLine(state,
+                 [](tagmix::OutputFile& output, std::string_view line) { output.WriteLine(line); });
 }
 BENCHMARK(BM_OutputFileLines)
     ->Arg(4 << 10)
@@ -80,24 +88,15 @@ BENCHMARK(BM_OutputFileLines)
     ->Unit(benchmark::kMillisecond);
 
 void BM_OutputFileItems(benchmark::State& state) {
-  tagmix::MemoryHost host;
-  const std::vector<std::string_view>& lines = Lines();
-  for (auto _ : state) {
-    tagmix::TextIo io(host, tagmix::InputFile::kDefaultBlockSize,
-                      static_cast<std::size_t>(state.range(0)));
-    tagmix::OutputFile& output = io.files.OpenOutput(2, kPath);
-    for (std::string_view line : lines) {
-      std::size_t tab = line.find('\t', 1);
-      while (tab != std::string_view::npos) {
-        output.Write(line.substr(0, tab));
-        line.remove_prefix(tab);
-        tab = line.find('\t', 1);
-      }
-      output.WriteLine(line);
+  WriteEveryLine(state, [](tagmix::OutputFile& output, std::string_view line) {
+    std::size_t tab = line.find('\t', 1);
+    while (tab != std::string_view::npos) {
+      output.Write(line.substr(0, tab));
+      line.remove_prefix(tab);
+      tab = line.find('\t', 1);
     }
-    io.files.Close(2);
-  }
-  SetThroughput(state);
+    output.WriteLine(line);
+  });
 }
 BENCHMARK(BM_OutputFileItems)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
 

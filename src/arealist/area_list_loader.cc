@@ -27,10 +27,14 @@ bool IsAreaLine(std::string_view line) {
 }
 
 // One pass over the area list: `onArea` sees each area line in turn, the
-// line held in `line`, whose storage both passes share, and its number.
+// line held in `line`, whose storage both passes share, and its number. The
+// note keeps the list's names from its opening, for the failures that name
+// it once it is closed: its number of areas, and the lines of the new
+// control file made from it.
 template <typename OnArea>
 void ForEachAreaLine(const std::string& path, TextIo& io, std::string& line, OnArea onArea) {
   InputFile& areaList = io.files.OpenInput(kAreaListFile, path);
+  io.files.failure().KeepSourceFile(areaList.noteName(), areaList.hostPath());
   areaList.ReadLine(line, io.textSpace);
   while (!areaList.AtEnd()) {
     areaList.ReadLine(line, io.textSpace);
@@ -47,11 +51,11 @@ float CountAreas(const std::string& path, TextIo& io, std::string& line) {
 }
 
 // The table for the count, made once the file is closed again: a count that
-// does not fit names the file by the name it was given.
-AreaTable TableFor(float count, const std::string& path, FailureNote& failure) {
+// does not fit names the file by the names kept from its opening.
+AreaTable TableFor(float count, FailureNote& failure) {
   failure.SetWhat(code::kOverflow, "holds more than 32767 areas");
   failure.SetWhat(code::kSubscriptOutOfRange, "holds more than 16382 areas");
-  NotedOnFailure noted(failure, [&path](FailureNote& note) { note.SetFile(path, ""); });
+  NotedOnFailure noted(failure, [](FailureNote& note) { note.SetFileToSource(); });
   // The 16-bit conversion raises 6 above 32,767; the table refuses more than
   // its limit with 9.
   return AreaTable(ToInteger16(count));
@@ -81,7 +85,7 @@ void LoadEntries(const std::string& path, TextIo& io, std::string& line, AreaTab
   int number = 1;
   io.files.failure().SetWhat(code::kSubscriptOutOfRange,
                              "changed between its counting and its loading");
-  NotedOnFailure noted(io.files.failure(), [&path](FailureNote& note) { note.SetFile(path, ""); });
+  NotedOnFailure noted(io.files.failure(), [](FailureNote& note) { note.SetFileToSource(); });
   ForEachAreaLine(path, io, line, [&](std::string_view areaLine, long lineNumber) {
     // The file may have grown since it was counted; the table has no room.
     if (number > table.count()) RaiseAreasDoNotFit();
@@ -106,7 +110,7 @@ AreaTable LoadAreaList(RunReport& report, TextIo& io) {
   std::string line;
   float count = CountAreas(areaListPath, io, line);
   // Both failures of the count come before the count line.
-  AreaTable table = TableFor(count, areaListPath, report.failure());
+  AreaTable table = TableFor(count, report.failure());
   const std::string countText =
       WithMemory(code::kOutOfStringSpace, [&] { return ConsoleNumberText(count); });
   report.AreaCount(countText);

@@ -98,7 +98,7 @@ void WriteAreaBlock(const NewBlock& block, OutputFile& output) {
 
 void NoteNewLinesOf(const AreaEntry& entry, const OutputFile& output, RunReport& report) {
   output.NoteFailure(FileStep::kNone);
-  report.failure().SetSource(report.names().areaListPath, entry.line);
+  report.failure().SetSourceLine(entry.line);
   report.failure().SetWhat(code::kIllegalFunctionCall, "a line would be longer than 32766 bytes");
 }
 

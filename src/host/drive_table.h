@@ -39,6 +39,10 @@ struct MappedDrive {
   /// directory could not be had (missing, no directory, not to be searched);
   /// 0 where the host has none. Every open on the drive passes it up.
   int missingError = 0;
+  /// For a drive without a root, the host directory its variable names, made
+  /// absolute as the host would have found it, so that a failure on the drive
+  /// can show where its paths lead; none where that cannot be said.
+  std::optional<HostDirectory> missingRoot{};
 };
 
 /// The drive map of a run: which drive letters stand for host directories,

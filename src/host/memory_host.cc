@@ -128,9 +128,14 @@ void MemoryHost::MapDrive(char letter, const std::string& directory) {
 DriveTable MemoryHost::Drives() const {
   std::vector<MappedDrive> drives;
   for (const auto& [letter, directory] : mapped_) {
-    std::optional<HostDirectory> root;
-    if (directories_.count(directory) != 0) root = HostDirectoryOf(directory, kPathSeparators);
-    drives.push_back(MappedDrive{letter, root});
+    MappedDrive drive{letter, std::nullopt};
+    HostDirectory components = HostDirectoryOf(directory, kPathSeparators);
+    if (directories_.count(directory) != 0) {
+      drive.root = std::move(components);
+    } else {
+      drive.missingRoot = std::move(components);
+    }
+    drives.push_back(std::move(drive));
   }
   std::optional<HostDirectory> working;
   if (auto own = drives_.find(currentDrive_); own != drives_.end()) {
@@ -145,9 +150,8 @@ Fault MemoryHost::Unmapped(const std::string& fullPath, std::string& ownPath) co
   if (fullPath.size() < 2 || fullPath[1] != ':') return Fault::kNone;
   auto mapped = mapped_.find(AsciiCapital(fullPath[0]));
   if (mapped == mapped_.end()) return Fault::kNone;
-  if (directories_.count(mapped->second) == 0) return Fault::kNotReady;
   ownPath = mapped->second + fullPath.substr(2);
-  return Fault::kNone;
+  return directories_.count(mapped->second) == 0 ? Fault::kNotReady : Fault::kNone;
 }
 
 const HostFacts& MemoryHost::Facts() const {
@@ -380,9 +384,9 @@ std::optional<FileIdentity> MemoryHost::IdentifyPath(const std::string& fullPath
 
 std::string MemoryHost::HostPathName(const std::string& fullPath) {
   std::string ownPath;
-  if (Unmapped(fullPath, ownPath) != Fault::kNone || ownPath.size() < 2 || ownPath[1] != ':') {
-    return "";
-  }
+  // A drive whose directory is missing still leads below it.
+  static_cast<void>(Unmapped(fullPath, ownPath));
+  if (ownPath.size() < 2 || ownPath[1] != ':') return "";
   std::string hostPath = "/" + ownPath.substr(0, 1) + ownPath.substr(2);
   std::replace(hostPath.begin(), hostPath.end(), '\\', '/');
   return hostPath;

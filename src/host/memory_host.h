@@ -150,8 +150,8 @@ class MemoryHost : public Host {
 
   static std::string Normalise(const std::string& fullPath);
   DriveTable Drives() const;
-  /// The own path a full path leads to through the drive map; the fault
-  /// when it leads to a drive not ready.
+  /// The own path a full path leads to through the drive map, below a
+  /// missing directory too; the fault when it leads to a drive not ready.
   Fault Unmapped(const std::string& fullPath, std::string& ownPath) const;
   static std::string Parent(const std::string& normalised);
   /// The fault every file operation on the drive meets, or kNone.

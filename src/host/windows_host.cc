@@ -170,9 +170,14 @@ WindowsHost::HostPath WindowsHost::HostPathOf(const std::string& fullPath) const
   char drive = AsciiCapital(fullPath[0]);
   if (drive < 'A' || drive > 'Z') return HostPath{L"", Fault::kPathNotFound};
   std::wstring path;
+  Fault fault = Fault::kNone;
   if (const MappedDrive* mapped = Drives().Find(drive)) {
-    if (!mapped->root) return HostPath{L"", Fault::kNotReady};
-    path = LongPathOf(*mapped->root);
+    // A drive whose directory is missing is not ready, its paths kept to name
+    // where it leads.
+    const Fault notReady(Fault::kNotReady, mapped->missingError);
+    if (!mapped->root && !mapped->missingRoot) return HostPath{L"", notReady};
+    if (!mapped->root) fault = notReady;
+    path = LongPathOf(mapped->root ? *mapped->root : *mapped->missingRoot);
   } else {
     wchar_t root[] = {static_cast<wchar_t>(drive), L':', L'\\', L'\0'};
     if (::GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) return HostPath{L"", Fault::kPathNotFound};
@@ -189,7 +194,7 @@ WindowsHost::HostPath WindowsHost::HostPathOf(const std::string& fullPath) const
     path += Widen(parts[i], fromDirectory ? CP_UTF8 : CP_OEMCP);
   }
   if (parts.empty()) path += L'\\';
-  return HostPath{path, Fault::kNone};
+  return HostPath{path, fault};
 }
 
 WindowsHost::OpenHandle* WindowsHost::Find(Handle handle) {
@@ -381,7 +386,6 @@ std::optional<FileIdentity> WindowsHost::IdentifyPath(const std::string& fullPat
 // its name rules off.
 std::string WindowsHost::HostPathName(const std::string& fullPath) {
   HostPath host = HostPathOf(fullPath);
-  if (host.fault != Fault::kNone) return "";
   std::wstring_view path = host.path;
   if (path.substr(0, kLongUncPrefix.size()) == kLongUncPrefix) {
     return "\\\\" + Narrow(path.substr(kLongUncPrefix.size()), CP_UTF8);

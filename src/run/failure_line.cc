@@ -57,13 +57,10 @@ void EndWithStatus(StandardErrorLine& line, int status) {
   line.Text(" (status ").Number(status).Text(")").End();
 }
 
-// The file, and the host path where it says more than the name.
-void PutFile(StandardErrorLine& line, const FailureNote& note) {
-  line.Shown(note.name());
-  if (!note.hostPath().empty() && note.hostPath() != note.name()) {
-    line.Text(" (").HostText(note.hostPath()).Text(")");
-  }
-  line.Text(": ");
+// A file's name, and the host path where it says more than the name.
+void PutNames(StandardErrorLine& line, std::string_view name, std::string_view hostPath) {
+  line.Shown(name);
+  if (!hostPath.empty() && hostPath != name) line.Text(" (").HostText(hostPath).Text(")");
 }
 
 // What the failure means where it came, else the step and the system's
@@ -120,11 +117,15 @@ void PutTailFault(StandardErrorLine& line, std::string_view fault) {
 void WriteFailureLine(int status, const FailureNote& note, Host& host) {
   StandardErrorLine line(host);
   line.Text(kProgram);
-  if (!note.empty()) PutFile(line, note);
+  if (!note.empty()) {
+    PutNames(line, note.name(), note.hostPath());
+    line.Text(": ");
+  }
   if (note.line() > 0) line.Text("line ").Number(note.line()).Text(": ");
   PutCause(line, note, status, host);
   if (note.sourceLine() > 0) {
-    line.Text(", from line ").Number(note.sourceLine()).Text(" of ").Shown(note.sourceName());
+    line.Text(", from line ").Number(note.sourceLine()).Text(" of ");
+    PutNames(line, note.sourceName(), note.sourceHostPath());
   }
   EndWithStatus(line, status);
 }

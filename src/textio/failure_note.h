@@ -49,8 +49,10 @@ class FixedText {
 /// system's error number, the line at fault, and what a code means where it
 /// is raised. It is filled where the failure is known, just before it is
 /// raised (a later failure, while the run ends, fills it anew), and read once
-/// by the trap. It holds its texts in fixed buffers, or views of the
-/// program's own constant texts, so that neither noting nor reading takes
+/// by the trap. Only the names of the file that others are made from (the
+/// area list) are kept from its opening on, since a failure may have to name
+/// it after it is closed. It holds its texts in fixed buffers, or views of
+/// the program's own constant texts, so that neither noting nor reading takes
 /// memory.
 class FailureNote {
  public:
@@ -65,10 +67,19 @@ class FailureNote {
     step_ = FileStep::kNone;
     systemError_ = 0;
     line_ = 0;
-    sourceName_.Set({});
     sourceLine_ = 0;
     noted_ = true;
   }
+  /// The file that the lines of another are made from (the area list), as
+  /// SetFile takes a file, noted when it is opened. Kept whatever is noted
+  /// later; notes nothing by itself.
+  void KeepSourceFile(std::string_view name, std::string_view hostPath) {
+    sourceName_.Set(name);
+    sourceHostPath_.Set(hostPath);
+  }
+  /// Notes the kept source file as the file that failed: a failure of its own
+  /// once it is closed (its number of areas).
+  void SetFileToSource() { SetFile(sourceName_.view(), sourceHostPath_.view()); }
   /// What a failure of that code means from here on, in the program's own
   /// words (a constant text): "ends before its END MESSAGE SECTION line".
   /// The latest for a code counts.
@@ -95,12 +106,9 @@ class FailureNote {
   }
   /// The line at fault in the file: the one read last or being read.
   void SetLine(long line) { line_ = line; }
-  /// The line of another file (the area list) that the failing line of this
-  /// one (the new control file) was made from.
-  void SetSource(std::string_view name, long line) {
-    sourceName_.Set(name);
-    sourceLine_ = line;
-  }
+  /// The line of the kept source file that the failing line of this one (the
+  /// new control file) was made from.
+  void SetSourceLine(long line) { sourceLine_ = line; }
 
   /// Whether nothing is noted.
   bool empty() const { return !noted_; }
@@ -110,6 +118,7 @@ class FailureNote {
   int systemError() const { return systemError_; }
   long line() const { return line_; }
   std::string_view sourceName() const { return sourceName_.view(); }
+  std::string_view sourceHostPath() const { return sourceHostPath_.view(); }
   long sourceLine() const { return sourceLine_; }
 
  private:
@@ -120,6 +129,7 @@ class FailureNote {
   int systemError_ = 0;
   long line_ = 0;
   FixedText<kNameBytes> sourceName_;
+  FixedText<kNameBytes> sourceHostPath_;
   long sourceLine_ = 0;
   struct Meaning {
     ErrorCode code{};

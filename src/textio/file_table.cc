@@ -79,7 +79,7 @@ InputFile& FileTable::OpenInput(int number, const std::string& name) {
   // anything, so that a lack of memory leaves no handle open.
   std::unique_ptr<InputFile> file = WithMemory(code::kOutOfMemory, [&] {
     std::unique_ptr<InputFile> made = InputFile::Make(host_, fullPath, readBlockSize_);
-    made->SetNote(failure_, hostPath);
+    made->SetNote(failure_, hostPath, device ? name : std::string());
     return made;
   });
   OpenResult opened = OpenReadable(device, file->fullPath());

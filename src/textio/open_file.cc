@@ -22,7 +22,7 @@ FileStep StepOf(FileStep asked, Fault fault) {
 
 void OpenFile::NoteFailure(FileStep step, Fault fault, long line) const {
   if (note_ == nullptr) return;
-  note_->SetFile(fullPath(), hostPath_);
+  note_->SetFile(noteName(), hostPath_);
   note_->SetStep(StepOf(step, fault), fault.systemError());
   note_->SetLine(line);
 }

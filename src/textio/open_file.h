@@ -30,11 +30,17 @@ class OpenFile {
   /// The host's own path that the full path leads to, as a failure names
   /// it (empty for a device or none).
   const std::string& hostPath() const { return hostPath_; }
-  /// Where the file notes its failures, and its host path: given by the file
-  /// table before the file is opened.
-  void SetNote(FailureNote& note, std::string hostPath) {
+  /// The file as a failure names it: its full path, or the name of a device
+  /// as it was given ("CONS:").
+  std::string_view noteName() const {
+    return fullPath().empty() ? std::string_view(deviceName_) : fullPath();
+  }
+  /// Where the file notes its failures, its host path, and for a device its
+  /// name as given: given by the file table before the file is opened.
+  void SetNote(FailureNote& note, std::string hostPath, std::string deviceName = {}) {
     note_ = &note;
     hostPath_ = std::move(hostPath);
+    deviceName_ = std::move(deviceName);
   }
   /// From here the file notes nothing: the run's failure is already
   /// reported, and the note must keep telling that one.
@@ -72,6 +78,7 @@ class OpenFile {
   bool open_ = false;
   FailureNote* note_ = nullptr;
   std::string hostPath_;
+  std::string deviceName_;
 };
 
 }  // namespace tagmix

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 #include "base/run_error.h"
 #include "host/memory_host.h"
 #include "support/console_text.h"
+#include "support/ending_code.h"
 #include "support/raised_code.h"
 #include "textio/run_report.h"
 #include "textio/text_io.h"
@@ -49,16 +51,10 @@ struct Loaded {
 Loaded Load(MemoryHost& host) {
   TextIo io(host);
   Loaded loaded;
-  try {
+  loaded.code = EndingCode(io.files, [&] {
     RunReport report(io.console, io.files.failure(), kAreaListName, kControlFileName);
     loaded.table = LoadAreaList(report, io);
-  } catch (const RunError& error) {
-    loaded.code = error.code();
-  }
-  // As the end of the run: a failure while closing is reported too.
-  if (std::optional<CloseFailure> failure = io.files.CloseAll(); failure && !loaded.code) {
-    loaded.code = failure->code;
-  }
+  });
   loaded.console = host.console();
   loaded.openHandles = host.openHandleCount();
   return loaded;
@@ -133,17 +129,6 @@ TEST(AreaListLoaderTest, APassThroughMarkIsTakenOffThePath) {
   }
 }
 
-// The mark is not kept, so it takes no text memory: the first entry keeps 6
-// bytes of the 9, which leaves room for the 3 of the next line to be read.
-TEST(AreaListLoaderTest, APassThroughMarkTakesNoTextMemory) {
-  MemoryHost host;
-  host.SetTextMemoryLimit(9);
-  host.AddFile(kAreaListPath, "h\r\n#DDDD T N\r\nE U\r\n");
-  Loaded loaded = Load(host);
-  ASSERT_EQ(std::nullopt, loaded.code);
-  EXPECT_EQ("DDDD|T|N|pass\nE|U||\n", Describe(*loaded.table));
-}
-
 TEST(AreaListLoaderTest, DuplicateTagsFindTheFirst) {
   Loaded loaded = Load("hdr\r\nP1 A\r\nP2 T\r\nP3 T\r\n");
   ASSERT_EQ(std::nullopt, loaded.code);
@@ -205,14 +190,38 @@ TEST(AreaListLoaderTest, FailuresOfTheFile) {
   }
 }
 
-TEST(AreaListLoaderTest, EntriesThatDoNotFitInTextMemoryFailAfterTheCount) {
-  MemoryHost host;
-  // Each line fits on its own, but not once the entries before it are kept.
-  host.SetTextMemoryLimit(20);
-  host.AddFile(kAreaListPath, "h\r\nPATH1 TAG1 N1\r\nPATH2 TAG2 N2\r\nPATH3 TAG3 N3\r\n");
-  Loaded loaded = Load(host);
-  EXPECT_EQ(code::kOutOfStringSpace, loaded.code);
-  EXPECT_EQ(OnConsole("TOTAL ECHOS =  3 \n"), loaded.console);
+// The entries are kept in text memory, loaded after the count line.
+TEST(AreaListLoaderTest, TextMemoryHoldsTheEntries) {
+  struct Case {
+    const char* name;
+    std::size_t limit;
+    std::string file;
+    std::optional<ErrorCode> code;
+    std::string console;
+    std::optional<std::string> want;  // Describe() of the table; none when it failed
+  } const kCases[] = {
+      // The mark is not kept, so it takes no text memory: the first entry
+      // keeps 6 bytes of the 9, which leaves room for the 3 of the next line.
+      {"a pass-through mark takes no text memory", 9, "h\r\n#DDDD T N\r\nE U\r\n", std::nullopt,
+       OnConsole("TOTAL ECHOS =  2 \n"), "DDDD|T|N|pass\nE|U||\n"},
+      // Each line fits on its own, but not once the entries before it are kept.
+      {"entries that do not fit fail after the count", 20,
+       "h\r\nPATH1 TAG1 N1\r\nPATH2 TAG2 N2\r\nPATH3 TAG3 N3\r\n", code::kOutOfStringSpace,
+       OnConsole("TOTAL ECHOS =  3 \n"), std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MemoryHost host;
+    host.SetTextMemoryLimit(c.limit);
+    host.AddFile(kAreaListPath, c.file);
+    Loaded loaded = Load(host);
+    EXPECT_EQ(c.code, loaded.code);
+    EXPECT_EQ(c.console, loaded.console);
+    EXPECT_EQ(0u, loaded.openHandles);
+    std::optional<std::string> got;
+    if (loaded.table) got = Describe(*loaded.table);
+    EXPECT_EQ(c.want, got);
+  }
 }
 
 // A host whose area list is rewritten between the counting and the loading

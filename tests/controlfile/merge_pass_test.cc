@@ -12,6 +12,7 @@
 #include "base/run_error.h"
 #include "host/memory_host.h"
 #include "support/console_text.h"
+#include "support/ending_code.h"
 #include "support/new_area_block.h"
 #include "support/raised_code.h"
 #include "support/run_scenarios.h"
@@ -53,23 +54,13 @@ struct Merged {
 };
 
 // Loads the area list and merges the control file as a run does, reading in
-// blocks of `blockSize`; on a RunError, closes the files as the end of the
-// run would.
+// blocks of `blockSize`, and closes the files as the end of the run does.
 Merged Merge(MemoryHost& host, const Names& options = kOptions,
              std::size_t blockSize = InputFile::kDefaultBlockSize) {
   Merged merged;
   {
     TextIo io(host, blockSize);
-    try {
-      LoadAndMerge(options, io);
-    } catch (const RunError& error) {
-      merged.code = error.code();
-    }
-    // As the end of the run closes them; a close that fails has its
-    // failure reported, unless an earlier one was.
-    if (std::optional<CloseFailure> failure = io.files.CloseAll(); failure && !merged.code) {
-      merged.code = failure->code;
-    }
+    merged.code = EndingCode(io.files, [&] { LoadAndMerge(options, io); });
   }
   merged.console = host.console();
   merged.output = host.FileContents("C:\\$BBS$.CTL");

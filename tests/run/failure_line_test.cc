@@ -41,6 +41,9 @@ struct LineCase {
   // host has no way of its own to fail so.
   std::optional<HostOp> faultOp = std::nullopt;
   Fault fault = Fault::kNone;
+  // The area list as another program writes it again between the counting
+  // and the loading pass.
+  std::optional<std::string> rewrittenAreaList = std::nullopt;
 };
 
 TEST(FailureLineTest, EachStatusWritesItsLine) {
@@ -66,7 +69,7 @@ TEST(FailureLineTest, EachStatusWritesItsLine) {
        },
        5,
        "tagmix: C:\\$BBS$.CTL (/C/$BBS$.CTL): a line would be longer than 32766 bytes, from line "
-       "2 of AREAS.BBS (status 5)"},
+       "2 of C:\\AREAS.BBS (/C/AREAS.BBS) (status 5)"},
       {"an area number too large",
        [](MemoryHost& host) {
          host.AddFile("C:\\BBS.CTL", "MESSAGE AREAS\r\nAREA 1E39\r\nEND MESSAGE SECTION\r\n");
@@ -79,13 +82,22 @@ TEST(FailureLineTest, EachStatusWritesItsLine) {
        },
        6,
        "tagmix: C:\\$BBS$.CTL (/C/$BBS$.CTL): a new area's number would repeat the one before, "
-       "from line 3 of AREAS.BBS (status 6)"},
+       "from line 3 of C:\\AREAS.BBS (/C/AREAS.BBS) (status 6)"},
       {"more areas than a count holds",
        [](MemoryHost& host) { host.AddFile("C:\\AREAS.BBS", AreaListOf(32768)); }, 6,
-       "tagmix: AREAS.BBS: holds more than 32767 areas (status 6)"},
+       "tagmix: C:\\AREAS.BBS (/C/AREAS.BBS): holds more than 32767 areas (status 6)"},
       {"more areas than the table holds",
        [](MemoryHost& host) { host.AddFile("C:\\AREAS.BBS", AreaListOf(16383)); }, 9,
-       "tagmix: AREAS.BBS: holds more than 16382 areas (status 9)"},
+       "tagmix: C:\\AREAS.BBS (/C/AREAS.BBS): holds more than 16382 areas (status 9)"},
+      {"an area list that gains an area between its readings", [](MemoryHost&) {}, 9,
+       "tagmix: C:\\AREAS.BBS (/C/AREAS.BBS): changed between its counting and its loading "
+       "(status 9)",
+       std::nullopt, Fault::kNone, AreaListOf(2)},
+      // Found once the list is closed again.
+      {"an area list that loses an area between its readings", [](MemoryHost&) {}, 9,
+       "tagmix: C:\\AREAS.BBS (/C/AREAS.BBS): changed between its counting and its loading "
+       "(status 9)",
+       std::nullopt, Fault::kNone, AreaListOf(0)},
       {"an area number beside its type mark",
        [](MemoryHost& host) {
          host.AddFile("C:\\BBS.CTL", "MESSAGE AREAS\r\nAREA 12.5%\r\nEND MESSAGE SECTION\r\n");
@@ -106,6 +118,9 @@ TEST(FailureLineTest, EachStatusWritesItsLine) {
        "(status 62)"},
       {"an empty area list", [](MemoryHost& host) { host.AddFile("C:\\AREAS.BBS", ""); }, 62,
        "tagmix: C:\\AREAS.BBS (/C/AREAS.BBS): is empty (status 62)"},
+      // A device has no full path: it goes by its name.
+      {"an empty device as the area list", [](MemoryHost& host) { host.SetCommandTail("-aCONS:"); },
+       62, "tagmix: CONS:: is empty (status 62)"},
       {"a missing control file", [](MemoryHost& host) { host.SetCommandTail("-bNONE.CTL"); }, 53,
        "tagmix: C:\\NONE.CTL (/C/NONE.CTL): opening for reading: No such file or directory "
        "(status 53)"},
@@ -133,6 +148,14 @@ TEST(FailureLineTest, EachStatusWritesItsLine) {
        HostOp::kCreateNewFile, Fault(Fault::kLockViolation, 0, Fault::Step::kLocking)},
       {"a drive not ready", [](MemoryHost& host) { host.SetDriveFault('C', Fault::kNotReady); }, 71,
        "tagmix: C:\\AREAS.BBS (/C/AREAS.BBS): opening for reading: No medium found (status 71)"},
+      {"a drive whose directory is missing",
+       [](MemoryHost& host) {
+         host.MapDrive('D', "C:\\NODIR");
+         host.SetCommandTail("-aD:\\AREAS.BBS");
+       },
+       71,
+       "tagmix: D:\\AREAS.BBS (/C/NODIR/AREAS.BBS): opening for reading: No medium found (status "
+       "71)"},
       {"a read-only output",
        [](MemoryHost& host) {
          host.AddFile("C:\\$BBS$.CTL", "old");
@@ -163,6 +186,13 @@ TEST(FailureLineTest, EachStatusWritesItsLine) {
     c.setUp(disk);
     FaultInjectingHost host(disk);
     if (c.faultOp) host.FailOn(*c.faultOp, 1, c.fault);
+    int areaListOpens = 0;
+    host.WatchCalls([&](const HostCall& call) {
+      if (c.rewrittenAreaList && call.op == HostOp::kOpenForReading &&
+          call.path == "C:\\AREAS.BBS" && ++areaListOpens == 2) {
+        disk.AddFile(call.path, *c.rewrittenAreaList);
+      }
+    });
     EXPECT_EQ(c.status, RunTagmix(host));
     EXPECT_EQ(c.line.empty() ? "" : ConsoleLines({c.line}), disk.standardError());
   }
@@ -209,8 +239,10 @@ TEST(FailureLineTest, TheLineTakesNoMemory) {
   disk.SetDisplayTakesUtf8(true);
   AllocationSweepHost host(disk, disk, /*filesAreProgram=*/false);
   TextIo io(host);
+  io.files.failure().KeepSourceFile("C:\\FD\\AREAS.BBS", "/srv/fd/AREAS.BBS");
   io.files.failure().SetFile("C:\\BBS\\$BBS$.CTL", "/srv/bbs/$BBS$.CTL");
   io.files.failure().SetStep(FileStep::kFinalFlush, 0);
+  io.files.failure().SetSourceLine(3);
   struct Case {
     const char* name;
     std::function<void()> write;
@@ -218,7 +250,8 @@ TEST(FailureLineTest, TheLineTakesNoMemory) {
   };
   const Case kCases[] = {
       {"a trapped failure", [&] { WriteFailureLine(61, io.files.failure(), host); },
-       "tagmix: C:\\BBS\\$BBS$.CTL (/srv/bbs/$BBS$.CTL): the final flush: Disk full (status 61)"},
+       "tagmix: C:\\BBS\\$BBS$.CTL (/srv/bbs/$BBS$.CTL): the final flush: Disk full, from line 3 "
+       "of C:\\FD\\AREAS.BBS (/srv/fd/AREAS.BBS) (status 61)"},
       {"the command line", [&] { WriteUsageLine("-\x8e", host); },
        "tagmix: error on the command line at \"-\xc3\x84\"; usage: TAGMIX -aAREAS.BBS -bBBS.CTL "
        "(status 2)"},

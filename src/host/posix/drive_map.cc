@@ -40,6 +40,7 @@ MappedDrive ResolvedDrive(const DriveVariable& variable,
     drive.refusedLink = true;
   } else {
     drive.missingError = walked.fault.systemError();
+    drive.missingRoot = ComponentsOf(absolute);
   }
   return drive;
 }

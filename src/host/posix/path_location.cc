@@ -68,10 +68,17 @@ HostLocation Locate(const DriveTable& drives, std::string_view fullPath) {
   char drive = AsciiCapital(fullPath[0]);
   HostLocation location;
   if (const MappedDrive* mapped = drives.Find(drive)) {
-    if (!mapped->root) return {{}, Fault(Fault::kNotReady, mapped->missingError)};
-    // Refused, with the steps kept to name where the drive leads.
-    if (mapped->refusedLink) location.fault = Fault(Fault::kAccessDenied, kUntrustedLink);
-    for (const std::string& component : *mapped->root) location.steps.push_back({component, false});
+    // Not ready, or refused, with the steps kept to name where the drive
+    // leads.
+    const std::optional<HostDirectory>& directory =
+        mapped->root ? mapped->root : mapped->missingRoot;
+    if (!mapped->root) {
+      location.fault = Fault(Fault::kNotReady, mapped->missingError);
+    } else if (mapped->refusedLink) {
+      location.fault = Fault(Fault::kAccessDenied, kUntrustedLink);
+    }
+    if (!directory) return location;
+    for (const std::string& component : *directory) location.steps.push_back({component, false});
   } else if (drive != kHostDrive) {
     return {{}, Fault::kPathNotFound};
   }

@@ -34,7 +34,8 @@ struct HostLocation {
 };
 
 /// A mapped drive leads below its directory, and one whose directory was
-/// missing at start is not ready; one found only through a link the host
+/// missing at start is not ready (its steps, where its variable named a
+/// directory, lead below that one); one found only through a link the host
 /// refuses is refused (kAccessDenied); the host's own C: is its root. The
 /// drive's directory is walked as the host found it at start, the
 /// components of the path case-blind. A path on any other drive, one that is

@@ -12,7 +12,7 @@ namespace {
 // The stack a run needs below the frame the probe starts from, with room to
 // spare. The deepest paths of a debug build (a run that ends normally, one
 // stopped by a missing file or by a lack of memory, with the trap's report
-// and the failure line) reach about 21 KiB below it, the lazy binding of the
+// and the failure line) reach about 27 KiB below it, the lazy binding of the
 // system's calls included; the console's pending bytes live outside the
 // stack. The address sanitizer's frames are about twice as large.
 #if defined(__SANITIZE_ADDRESS__)

@@ -13,15 +13,19 @@ namespace tagmix::windows {
 
 namespace {
 
-// A directory that the drive map names: its full path and its identity.
+// A directory that the drive map names: its full path, and its identity,
+// none when it is missing or no directory, with the system's error number
+// for why.
 struct FoundDirectory {
   HostDirectory path;
-  FileIdentity identity;
+  std::optional<FileIdentity> identity;
+  DWORD missingError = 0;
 };
 
 // The directory a variable of the drive map names, by its full path; none
-// when it is no directory. Nothing here asks the system for the path it has
-// for an open handle, which some systems (wine) cannot give for a long path.
+// when the name has no full path. Nothing here asks the system for the path
+// it has for an open handle, which some systems (wine) cannot give for a long
+// path.
 std::optional<FoundDirectory> FindMappedDirectory(const std::string& directory) {
   std::wstring given = Widen(directory, CP_UTF8);
   std::optional<std::wstring> full = SystemText([&](wchar_t* buffer, DWORD size) {
@@ -30,9 +34,9 @@ std::optional<FoundDirectory> FindMappedDirectory(const std::string& directory) 
   if (!full) return std::nullopt;
   HostDirectory path = DirectoryOf(*full);
   if (path.empty()) return std::nullopt;
-  std::optional<FileIdentity> identity = DirectoryIdentity(OpenablePathOf(path));
-  if (!identity) return std::nullopt;
-  return FoundDirectory{std::move(path), *identity};
+  DWORD missingError = 0;
+  std::optional<FileIdentity> identity = DirectoryIdentity(OpenablePathOf(path), &missingError);
+  return FoundDirectory{std::move(path), identity, missingError};
 }
 
 }  // namespace
@@ -51,8 +55,8 @@ std::vector<MappedDrive> ResolveDriveMap(const std::vector<DriveVariable>& drive
   }
   // The identities of the working directory's first 1, 2, ... components.
   std::vector<std::optional<FileIdentity>> above;
-  bool anyFound =
-      std::any_of(found.begin(), found.end(), [](const auto& f) { return f.has_value(); });
+  bool anyFound = std::any_of(found.begin(), found.end(),
+                              [](const auto& f) { return f && f->identity.has_value(); });
   if (working && anyFound) {
     for (std::size_t depth = 1; depth <= working->size(); ++depth) {
       HostDirectory prefix(working->begin(), working->begin() + static_cast<std::ptrdiff_t>(depth));
@@ -63,7 +67,12 @@ std::vector<MappedDrive> ResolveDriveMap(const std::vector<DriveVariable>& drive
   drives.reserve(driveMap.size());
   for (std::size_t i = 0; i < driveMap.size(); ++i) {
     MappedDrive drive{driveMap[i].letter, std::nullopt};
-    if (found[i]) {
+    if (found[i] && !found[i]->identity) {
+      // Not ready; its paths lead below the directory all the same, for a
+      // failure to name.
+      drive.missingRoot = std::move(found[i]->path);
+      drive.missingError = static_cast<int>(found[i]->missingError);
+    } else if (found[i]) {
       drive.root = std::move(found[i]->path);
       for (std::size_t depth = above.size(); depth > 0; --depth) {
         if (above[depth - 1] == found[i]->identity) {

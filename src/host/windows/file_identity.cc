@@ -19,13 +19,21 @@ struct ClosingHandle {
 
 // What the system tells of the file or directory at the path, through a
 // handle that asks for its attributes alone, which no other program's
-// sharing mode refuses; a directory opens only with backup semantics.
-std::optional<BY_HANDLE_FILE_INFORMATION> InformationAt(const std::wstring& path) {
+// sharing mode refuses; a directory opens only with backup semantics. When
+// it tells nothing, its error number goes to `error`, taken at once after
+// the call that failed, before closing the handle can set another.
+std::optional<BY_HANDLE_FILE_INFORMATION> InformationAt(const std::wstring& path, DWORD& error) {
   ClosingHandle entry{::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
-  if (entry.handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  if (entry.handle == INVALID_HANDLE_VALUE) {
+    error = ::GetLastError();
+    return std::nullopt;
+  }
   BY_HANDLE_FILE_INFORMATION information;
-  if (!::GetFileInformationByHandle(entry.handle, &information)) return std::nullopt;
+  if (!::GetFileInformationByHandle(entry.handle, &information)) {
+    error = ::GetLastError();
+    return std::nullopt;
+  }
   return information;
 }
 
@@ -38,14 +46,21 @@ FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information) {
 }
 
 std::optional<FileIdentity> PathIdentity(const std::wstring& path) {
-  std::optional<BY_HANDLE_FILE_INFORMATION> information = InformationAt(path);
+  DWORD error = 0;
+  std::optional<BY_HANDLE_FILE_INFORMATION> information = InformationAt(path, error);
   if (!information) return std::nullopt;
   return IdentityOf(*information);
 }
 
-std::optional<FileIdentity> DirectoryIdentity(const std::wstring& path) {
-  std::optional<BY_HANDLE_FILE_INFORMATION> information = InformationAt(path);
-  if (!information || (information->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+std::optional<FileIdentity> DirectoryIdentity(const std::wstring& path, DWORD* missingError) {
+  DWORD error = 0;
+  std::optional<BY_HANDLE_FILE_INFORMATION> information = InformationAt(path, error);
+  if (information && (information->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    information.reset();
+    error = ERROR_DIRECTORY;
+  }
+  if (!information) {
+    if (missingError != nullptr) *missingError = error;
     return std::nullopt;
   }
   return IdentityOf(*information);

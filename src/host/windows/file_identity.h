@@ -20,7 +20,10 @@ FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information);
 /// cannot be opened. Nothing takes memory while it is open.
 std::optional<FileIdentity> PathIdentity(const std::wstring& path);
 
-/// As PathIdentity, and none for anything that is no directory.
-std::optional<FileIdentity> DirectoryIdentity(const std::wstring& path);
+/// As PathIdentity, and none for anything that is no directory; then, where
+/// `missingError` is given, the system's error number for why
+/// (ERROR_DIRECTORY for no directory) is put there.
+std::optional<FileIdentity> DirectoryIdentity(const std::wstring& path,
+                                              DWORD* missingError = nullptr);
 
 }  // namespace tagmix::windows

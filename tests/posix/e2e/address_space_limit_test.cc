@@ -164,12 +164,8 @@ TEST_F(AddressSpaceLimitTest, TheSizesWhereTheStackRanOutNeverEndWithASignal) {
   }
   for (std::size_t limit : limits) {
     SCOPED_TRACE(std::to_string(limit / kKibibyte) + " KiB");
-    std::filesystem::remove(InDirectory("$BBS$.CTL"));
-    ChildOptions options = Options(scenario_);
-    options.addressSpaceLimit = limit;
-    ChildResult run = RunChild(TAGMIX_BINARY, options);
-    ASSERT_TRUE(run.setupFailure.empty()) << run.setupFailure;
-    ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
+    ChildResult run = RunUnder(limit);
+    ASSERT_FALSE(HasFailure());
     ASSERT_EQ("", Mismatch(run));
   }
 }

@@ -138,18 +138,33 @@ TEST_F(DriveMapEndToEndTest, NamesThatLeadNowhereFailWithTheirCode) {
   struct Case {
     const char* areaList;
     std::int16_t status;
+    std::string failure;  // the line on standard error, before " (status N)"
   };
+  // A drive whose directory is missing shows where it would have led.
+  const std::string missing = (dir_ / "missing").string();
+  const std::string plain = (dir_ / "AREAS.BBS").string();
   const Case kCases[] = {
       // T/AREAS.BBS is there, above the roots of C: and D:.
-      {"-a..\\AREAS.BBS", 64}, {"-aD:..\\AREAS.BBS", 64}, {"-aM:\\AREAS.BBS", 71},
-      {"-aM:AREAS.BBS", 71},   {"-aF:\\AREAS.BBS", 71},  // a file for a directory
-      {"-aM:\\A+B.BBS", 64},   {"-aE:AREAS.BBS", 68},     {"-aE:\\AREAS.BBS", 76},
+      {"-a..\\AREAS.BBS", 64, "..\\AREAS.BBS: opening for reading: Bad file name"},
+      {"-aD:..\\AREAS.BBS", 64, "D:..\\AREAS.BBS: opening for reading: Bad file name"},
+      {"-aM:\\AREAS.BBS", 71,
+       "M:\\AREAS.BBS (" + missing + "/AREAS.BBS): opening for reading: No such file or directory"},
+      {"-aM:AREAS.BBS", 71,
+       "M:\\AREAS.BBS (" + missing + "/AREAS.BBS): opening for reading: No such file or directory"},
+      // A file for a directory.
+      {"-aF:\\AREAS.BBS", 71,
+       "F:\\AREAS.BBS (" + plain + "/AREAS.BBS): opening for reading: Not a directory"},
+      {"-aM:\\A+B.BBS", 64, "M:\\A+B.BBS: opening for reading: Bad file name"},
+      {"-aE:AREAS.BBS", 68, "E:AREAS.BBS: opening for reading: Device unavailable"},
+      {"-aE:\\AREAS.BBS", 76, "E:\\AREAS.BBS: opening for reading: Path not found"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.areaList);
     ChildResult run = Run(dos_, environment, {c.areaList});
     EXPECT_EQ(c.status, run.exitStatus);
     EXPECT_EQ(kBanner + std::string(ExpectedTrapMessage(c.status)) + "\n", run.standardOutput);
+    EXPECT_EQ("tagmix: " + c.failure + " (status " + std::to_string(c.status) + ")\n",
+              run.standardError);
     EXPECT_FALSE(fs::exists(dos_ / "$BBS$.CTL"));
   }
 }

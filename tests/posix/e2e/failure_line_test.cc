@@ -22,12 +22,14 @@ enum class Spoilt : std::uint8_t {
   kReadOnlyOutput,
   kControlFileADirectory,
   kNoControlFile,
-  kKernelFileAsAreaList
+  kKernelFileAsAreaList,
+  kTooManyAreas
 };
 
 TEST_F(FailureLineEndToEndTest, EachFailureNamesTheFileTheStepAndTheSystemsReason) {
   const std::string output = InDirectory("$BBS$.CTL").string();
   const std::string control = InDirectory("BBS.CTL").string();
+  const std::string areaList = InDirectory("AREAS.BBS").string();
   // A refusal of the host's own rules gives the rule's words for a reason.
   const std::string kernelFile = "/proc/version";
   struct Case {
@@ -51,15 +53,23 @@ TEST_F(FailureLineEndToEndTest, EachFailureNamesTheFileTheStepAndTheSystemsReaso
        "tagmix: C:\\PROC\\VERSION (" + kernelFile +
            "): opening for reading: a file of the kernel's procfs or sysfs, which is no input "
            "(status 75)\n"},
+      // Found once the list is closed again, it is named as when it was open.
+      {"more areas than the table holds", Spoilt::kTooManyAreas, 9,
+       "tagmix: " + DosPathOf(areaList) + " (" + areaList +
+           "): holds more than 16382 areas (status 9)\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     fs::remove(output);
     Place(TypicalRun());
-    if (c.spoilt == Spoilt::kReadOnlyOutput) {
+    if (c.spoilt == Spoilt::kTooManyAreas) {
+      std::string lines = "origin line\r\n";
+      for (int area = 1; area <= 16383; ++area) lines += "D T" + std::to_string(area) + "\r\n";
+      WriteWholeFile(areaList, lines);
+    } else if (c.spoilt == Spoilt::kReadOnlyOutput) {
       WriteWholeFile(output, "old");
       fs::permissions(output, fs::perms::owner_read | fs::perms::group_read);
-    } else if (c.spoilt != Spoilt::kNothing && c.spoilt != Spoilt::kKernelFileAsAreaList) {
+    } else if (c.spoilt == Spoilt::kNoControlFile || c.spoilt == Spoilt::kControlFileADirectory) {
       fs::remove(control);
       if (c.spoilt == Spoilt::kControlFileADirectory) fs::create_directory(control);
     }
@@ -74,8 +84,10 @@ TEST_F(FailureLineEndToEndTest, EachFailureNamesTheFileTheStepAndTheSystemsReaso
 }
 
 // A drive whose directory the map names but the system does not have gives
-// the system's reason for it on every open there.
+// the system's reason for it on every open there, and the host path that the
+// directory named would have led to.
 TEST_F(FailureLineEndToEndTest, ADriveWhoseDirectoryIsMissingGivesTheSystemsReason) {
+  const std::string missing = InDirectory("missing").string();
   const std::string notAFolder = InDirectory("plain").string();
   WriteWholeFile(notAFolder, "");
   struct Case {
@@ -84,10 +96,16 @@ TEST_F(FailureLineEndToEndTest, ADriveWhoseDirectoryIsMissingGivesTheSystemsReas
     std::string line;
   };
   const Case kCases[] = {
-      {"a missing directory", InDirectory("missing").string(),
-       "tagmix: D:\\AREAS.BBS: opening for reading: No such file or directory (status 71)\n"},
+      {"a missing directory", missing,
+       "tagmix: D:\\AREAS.BBS (" + missing +
+           "/AREAS.BBS): opening for reading: No such file or directory (status 71)\n"},
+      // Taken from the working directory, as an existing one would be.
+      {"a missing directory by a relative name", "missing",
+       "tagmix: D:\\AREAS.BBS (" + missing +
+           "/AREAS.BBS): opening for reading: No such file or directory (status 71)\n"},
       {"a file in the directory's place", notAFolder,
-       "tagmix: D:\\AREAS.BBS: opening for reading: Not a directory (status 71)\n"},
+       "tagmix: D:\\AREAS.BBS (" + notAFolder +
+           "/AREAS.BBS): opening for reading: Not a directory (status 71)\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

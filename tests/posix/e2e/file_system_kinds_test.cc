@@ -187,19 +187,16 @@ TEST_F(FileSystemKindsTest, AFileSystemThatCannotSyncEndsTheRunWith0) {
 // file system of its own, the image holds the name as soon as the run has
 // ended (left to itself the system writes it out only after seconds).
 TEST_F(FileSystemKindsTest, ARunThatLosesTheLockToTheFileItCreatedPutsItsEntryOnTheDisk) {
-  ScopedTempDir images;
-  const fs::path mountPoint = images.path() / "board";
-  fs::create_directory(mountPoint);
-  ScratchFileSystem board((images.path() / "disk.img").string(), mountPoint.string());
+  ScratchBoard board;
   if (!board.whyNot().empty()) GTEST_SKIP() << "no file system of its own: " << board.whyNot();
-  WriteScenarioFiles(TypicalRun(), mountPoint);
+  WriteScenarioFiles(TypicalRun(), board.folder());
   ::sync();  // Only the run's own entry is still to be written out.
   ChildOptions options = Refusing("locks-held");
-  options.workingDirectory = mountPoint.string();
+  options.workingDirectory = board.folder().string();
   ChildResult run = Start(options);
-  std::string disk = ReadWholeFile(images.path() / "disk.img");
+  std::string disk = board.Disk();
   EXPECT_EQ(70, run.exitStatus);
-  EXPECT_TRUE(fs::exists(mountPoint / "$BBS$.CTL"));
+  EXPECT_TRUE(fs::exists(board.folder() / "$BBS$.CTL"));
   EXPECT_NE(std::string::npos, disk.find("$BBS$.CTL"));
 }
 

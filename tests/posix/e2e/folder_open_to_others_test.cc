@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -23,6 +22,9 @@
 
 #include "posix/support/scratch_run.h"
 #include "posix/support/superuser.h"
+#include "support/banner.h"
+#include "support/run_scenarios.h"
+#include "support/scoped_temp_dir.h"
 
 namespace tagmix::test {
 namespace {
@@ -55,10 +57,7 @@ class FolderOpenToOthersTest : public ScratchRunTest {
   // The typical run's files in a folder root:nogroup of that mode, and
   // nothing else there.
   void Prepare(unsigned mode) {
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory_)) {
-      fs::remove_all(entry.path());
-    }
-    Place(TypicalRun());
+    WriteScenarioFiles(TypicalRun(), directory_);
     ASSERT_EQ(0, ::chown(directory_.c_str(), 0, kNobody));
     ASSERT_EQ(0, ::chmod(directory_.c_str(), mode));
   }
@@ -68,6 +67,13 @@ class FolderOpenToOthersTest : public ScratchRunTest {
     fs::remove(InDirectory(name));
     fs::create_symlink(target, InDirectory(name));
     ASSERT_EQ(0, ::lchown(InDirectory(name).c_str(), kNobody, kNobody));
+  }
+
+  // A member's link under that name to root's folder, where a copy of the
+  // file only root may read waits as BBS.CTL.
+  void PlantLinkToRootsFolder(const std::string& name) const {
+    fs::copy_file(Secret(), private_.path() / "BBS.CTL");
+    PlantLink(private_.path(), name);
   }
 
   // Root's files are as they were, and no output reached root's folder.
@@ -84,9 +90,7 @@ class FolderOpenToOthersTest : public ScratchRunTest {
 
   // The line a refused run writes to standard error, from a case's text.
   std::string FailureLine(std::string text) const {
-    std::string dos = "C:" + directory_;
-    std::replace(dos.begin(), dos.end(), '/', '\\');
-    for (auto [mark, value] : {std::pair<std::string, std::string>{"{dos}", dos},
+    for (auto [mark, value] : {std::pair<std::string, std::string>{"{dos}", DosPathOf(directory_)},
                                {"{host}", directory_},
                                {"{private}", private_.path().string()},
                                {"LINK", kLinkRefusal}}) {
@@ -156,19 +160,13 @@ TEST_F(FolderOpenToOthersTest, LinksAndFilesThatOthersPutThereAreRefused) {
        "write, with a second name (a hard link)",
        kVictim},
       {"a member's link as a folder on the way",
-       [](FolderOpenToOthersTest& t) {
-         fs::copy_file(t.Secret(), t.private_.path() / "BBS.CTL");
-         t.PlantLink(t.private_.path(), "SUB");
-       },
+       [](FolderOpenToOthersTest& t) { t.PlantLinkToRootsFolder("SUB"); },
        {"-aAREAS.BBS", "-bSUB\\BBS.CTL"},
        {},
        "C:\\BBS.CTL",
        "{dos}\\SUB\\BBS.CTL ({host}/SUB/BBS.CTL): opening for reading: LINK"},
       {"a member's link as the folder a drive variable names",
-       [](FolderOpenToOthersTest& t) {
-         fs::copy_file(t.Secret(), t.private_.path() / "BBS.CTL");
-         t.PlantLink(t.private_.path(), "board");
-       },
+       [](FolderOpenToOthersTest& t) { t.PlantLinkToRootsFolder("board"); },
        {"-aAREAS.BBS", "-bD:\\BBS.CTL"},
        {{"TAGMIX_DRIVE_D", "board"}},
        "C:\\BBS.CTL",
@@ -193,7 +191,6 @@ TEST_F(FolderOpenToOthersTest, LinksAndFilesThatOthersPutThereAreRefused) {
        nullptr,
        ""},
   };
-  InMemoryRun good = RunInMemory(TypicalRun());
   for (unsigned mode : {02775u, 0777u}) {
     for (bool withoutOpenat2 : {false, true}) {
       for (const Case& c : kCases) {
@@ -208,11 +205,11 @@ TEST_F(FolderOpenToOthersTest, LinksAndFilesThatOthersPutThereAreRefused) {
         ChildResult run = Start(options);
         if (c.refused == nullptr) {
           EXPECT_EQ(0, run.exitStatus);
-          EXPECT_EQ(good.console, run.standardOutput);
+          EXPECT_EQ(kBanner + TypicalRunConsole(), run.standardOutput);
           EXPECT_EQ("", run.standardError);
           fs::path written = fs::exists(private_.path() / "output") ? private_.path() / "output"
                                                                     : InDirectory("$BBS$.CTL");
-          EXPECT_EQ(*good.output, ReadWholeFile(written));
+          EXPECT_EQ(TypicalRunOutput(), ReadWholeFile(written));
           fs::remove(private_.path() / "output");
         } else {
           EXPECT_EQ(75, run.exitStatus);

@@ -255,21 +255,18 @@ TEST_F(SharedSystemTest, ADeviceThatIsNoTerminalOrAKernelFileIsNoInput) {
 // image holds the output as soon as the run has ended (the system left to
 // itself writes it out only after many seconds).
 TEST_F(SharedSystemTest, TheOutputIsOnTheDiskWhenTheRunEnds) {
-  ScopedTempDir images;
-  const fs::path mountPoint = images.path() / "board";
-  fs::create_directory(mountPoint);
-  ScratchFileSystem board((images.path() / "disk.img").string(), mountPoint.string());
+  ScratchBoard board;
   if (!board.whyNot().empty()) GTEST_SKIP() << "no file system of its own: " << board.whyNot();
-  fs::permissions(mountPoint, fs::perms::all);
-  WriteScenarioFiles(TypicalRun(), mountPoint);
+  fs::permissions(board.folder(), fs::perms::all);
+  WriteScenarioFiles(TypicalRun(), board.folder());
   ChildOptions options = Options(TypicalRun());
-  options.workingDirectory = mountPoint.string();
+  options.workingDirectory = board.folder().string();
   ChildResult run = Start(options);
   // Read at once, before anything else could write the cache out.
-  std::string disk = ReadWholeFile(images.path() / "disk.img");
+  std::string disk = board.Disk();
   InMemoryRun good = RunInMemory(TypicalRun());
   EXPECT_EQ(0, run.exitStatus);
-  EXPECT_EQ(*good.output, ReadWholeFile(mountPoint / "$BBS$.CTL"));
+  EXPECT_EQ(*good.output, ReadWholeFile(board.folder() / "$BBS$.CTL"));
   EXPECT_NE(std::string::npos, disk.find(*good.output));
 }
 

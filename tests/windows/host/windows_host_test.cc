@@ -177,13 +177,20 @@ TEST_F(WindowsHostTest, TheDriveMapReplacesTheRealDrives) {
   fs::current_path(dir_ / "dos" / "BBS");
   const std::string own(1, dir_.string()[0]);
 
-  WindowsHost mapped({{'D', (dir_ / "dos").string()}, {'M', (dir_ / "missing").string()}});
+  WindowsHost mapped({{'D', (dir_ / "dos").string()},
+                      {'F', (dir_ / "dos" / "BBS" / "BBS.CTL").string()},
+                      {'M', (dir_ / "missing").string()}});
   EXPECT_EQ('D', mapped.CurrentDrive());
   EXPECT_EQ("\\BBS", mapped.CurrentDirectory('D'));
   EXPECT_EQ("board", ReadByHost(mapped, "D:\\BBS\\BBS.CTL"));
   EXPECT_EQ("board", ReadByHost(mapped, "D:\\bbs\\bbs.ctl"));
   EXPECT_EQ("\\", mapped.CurrentDirectory('M'));
   EXPECT_EQ(Fault::kNotReady, mapped.OpenForReading("M:\\BBS.CTL").fault);
+  // A failure there gives the system's reason for the directory, and names
+  // where the directory the map names would lead.
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, mapped.OpenForReading("M:\\BBS.CTL").fault.systemError());
+  EXPECT_EQ(ERROR_DIRECTORY, mapped.OpenForReading("F:\\BBS.CTL").fault.systemError());
+  EXPECT_EQ((dir_ / "missing" / "BBS.CTL").string(), mapped.HostPathName("M:\\BBS.CTL"));
 
   WindowsHost elsewhere({{own[0], (dir_ / "missing").string()}});
   EXPECT_FALSE(elsewhere.Facts().currentDirectoryOnDrive);
