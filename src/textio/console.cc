@@ -1,9 +1,8 @@
 #include "textio/console.h"
 
-#include <algorithm>
-#include <cstring>
+#include <array>
 
-#include "textio/code_page_437.h"
+#include "textio/shown_byte.h"
 
 namespace tagmix {
 
@@ -21,8 +20,6 @@ int UsableWidth(int reported) { return reported > 0 ? reported : kFallbackWidth;
 
 int NextTabStop(int column) { return (column / kTabStop + 1) * kTabStop; }
 
-bool IsPrintableAscii(char c) { return c >= ' ' && c <= '~'; }
-
 // The bytes at the front of `text` that a redirected output copies and
 // counts one column each: all but the line, tab and row controls.
 std::size_t CopiedRunLength(std::string_view text) {
@@ -38,18 +35,17 @@ std::size_t CopiedRunLength(std::string_view text) {
 }  // namespace
 
 Console::Console(ConsoleHost& host)
-    : host_(host),
-      lineEnd_(LineEndBytes(host.ConsoleLineEnd())),
+    : lineEnd_(LineEndBytes(host.ConsoleLineEnd())),
       isDisplay_(host.StandardOutputIsDisplay()),
       displayTakesUtf8_(isDisplay_ && host.DisplayTakesUtf8()),
       width_(UsableWidth(host.DisplayWidth())),
-      pending_(pendingBytes) {}
+      pending_(host, ConsoleStream::kStandardOutput, pendingBytes) {}
 
 void Console::WriteItem(std::string_view text) {
   AppendItem(text);
   // The item goes to the host as it is written: nothing is held back, and
   // the host sees one write per item rather than one per byte.
-  Flush();
+  pending_.Flush();
 }
 
 void Console::WriteLine(std::string_view text) { WriteLine({text}); }
@@ -57,7 +53,7 @@ void Console::WriteLine(std::string_view text) { WriteLine({text}); }
 void Console::WriteLine(std::initializer_list<std::string_view> items) {
   for (std::string_view item : items) AppendItem(item);
   AppendLineEnd();
-  Flush();
+  pending_.Flush();
 }
 
 void Console::AppendItem(std::string_view text) {
@@ -68,7 +64,7 @@ void Console::AppendItem(std::string_view text) {
   while (!text.empty()) {
     // A redirected output takes most bytes as they are, one column each.
     if (const std::size_t run = isDisplay_ ? 0 : CopiedRunLength(text); run != 0) {
-      PutEach(text.substr(0, run));
+      pending_.PutEach(text.substr(0, run));
       column_ += static_cast<int>(run);
       text.remove_prefix(run);
       continue;
@@ -79,7 +75,7 @@ void Console::AppendItem(std::string_view text) {
       AppendLineEnd();
     } else if (c == '\t') {
       AppendTab();
-    } else if (isDisplay_ && !IsPrintableAscii(c)) {
+    } else if (isDisplay_ && !ShowsAsItself(c)) {
       AppendShown(c);
     } else if (c == kVerticalTab || c == kFormFeed) {
       AppendRowFeed(c);
@@ -90,13 +86,13 @@ void Console::AppendItem(std::string_view text) {
 }
 
 void Console::AppendLineEnd() {
-  Put(lineEnd_);
+  pending_.Put(lineEnd_);
   column_ = 0;
 }
 
 void Console::AppendTab() {
   if (!isDisplay_) {
-    Put("\t");
+    pending_.Put("\t");
     column_ = NextTabStop(column_);
     return;
   }
@@ -109,7 +105,7 @@ void Console::AppendTab() {
 }
 
 void Console::AppendRowFeed(char c) {
-  Put({&c, 1});
+  pending_.Put({&c, 1});
   column_ = 0;
 }
 
@@ -117,34 +113,11 @@ void Console::AppendShown(char c) {
   // A tag from a downloaded area list may carry escape sequences; shown as
   // the glyphs the board's own screen gave them, they cannot drive the
   // terminal. A terminal that takes no UTF-8 gets a plain mark.
-  AppendCharacter(displayTakesUtf8_ ? CodePage437Glyph(static_cast<unsigned char>(c)) : "?");
-}
-
-// A glyph or a line end is never split between two writes; only a run of
-// bytes longer than the buffer is.
-void Console::Put(std::string_view bytes) {
-  if (bytes.size() > pending_.size() - pendingSize_) Flush();
-  PutEach(bytes);
-}
-
-void Console::PutEach(std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (pendingSize_ == pending_.size()) Flush();
-    std::size_t count = std::min(bytes.size(), pending_.size() - pendingSize_);
-    std::memcpy(pending_.data() + pendingSize_, bytes.data(), count);
-    pendingSize_ += count;
-    bytes.remove_prefix(count);
-  }
-}
-
-void Console::Flush() {
-  if (pendingSize_ == 0) return;
-  host_.WriteToConsole({pending_.data(), pendingSize_});
-  pendingSize_ = 0;
+  AppendCharacter(StandIn(c, displayTakesUtf8_));
 }
 
 void Console::AppendCharacter(std::string_view shown) {
-  Put(shown);
+  pending_.Put(shown);
   // On the display a character after the last column is shown at the start
   // of the next row; the terminal wraps by itself, so only the count changes.
   if (isDisplay_ && column_ >= width_) column_ = 0;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
 
 #include "host/console_host.h"
+#include "textio/pending_bytes.h"
 
 namespace tagmix {
 
@@ -22,10 +22,9 @@ namespace tagmix {
 /// handed its bytes over before a call returns), so that a run under a small
 /// stack limit needs little stack.
 ///
-/// On the display no byte of an item reaches the terminal as a control: bytes
-/// 32 to 126 show as themselves, tab, CR and LF keep their rules, and every
-/// other byte shows as one column, its code page 437 glyph on a UTF-8 display
-/// and "?" on any other. A redirected output gets every byte unchanged.
+/// On the display no byte of an item reaches the terminal as a control: tab,
+/// CR and LF keep their rules, and every other byte shows by the display's
+/// rule (see shown_byte.h). A redirected output gets every byte unchanged.
 class Console {
  public:
   explicit Console(ConsoleHost& host);
@@ -60,27 +59,17 @@ class Console {
   void AppendTab();
   /// A VT or FF byte on a redirected output: the column goes back to 0.
   void AppendRowFeed(char c);
-  /// A byte the display must not get raw: its glyph or "?", one column.
+  /// A byte the display must not get raw: what stands in for it, one column.
   void AppendShown(char c);
   /// One column's worth of bytes.
   void AppendCharacter(std::string_view shown);
-  /// Adds bytes to the pending ones, of any length, handing those over
-  /// whenever the buffer is full.
-  void Put(std::string_view bytes);
-  /// Adds bytes as Put would one at a time: the pending ones go to the host
-  /// whenever the buffer is full and another byte comes.
-  void PutEach(std::string_view bytes);
-  /// Hands the pending bytes to the host.
-  void Flush();
 
-  ConsoleHost& host_;
   std::string_view lineEnd_;
   bool isDisplay_;
   bool displayTakesUtf8_;
   int width_;
   int column_ = 0;
-  std::array<char, kPendingBytes>& pending_;
-  std::size_t pendingSize_ = 0;
+  PendingBytes pending_;
 };
 
 }  // namespace tagmix

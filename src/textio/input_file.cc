@@ -1,7 +1,6 @@
 #include "textio/input_file.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <memory>
 
@@ -95,7 +94,9 @@ bool InputFile::Refill() {
   }
   position_ = 0;
   filled_ = got.count;
+#if defined(__SSE2__)
   byWords_ = MarkComparesInUse() == MarkCompares::kWords;
+#endif
   if (!isDevice_) MarkStops();
   return true;
 }
@@ -144,26 +145,10 @@ void InputFile::Append(std::string& line, const char* bytes, std::size_t count,
 // program: sixteen bytes a step where the processor allows, eight bytes a
 // step in a word elsewhere, the table for the rest.
 const char* InputFile::FindStopByte(const char* from, const char* end) const {
-  const StopSearch& search = *search_;
-  bool byWords = true;
 #if defined(__SSE2__)
-  byWords = byWords_;
-  while (!byWords && end - from >= 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    if (int mask = _mm_movemask_epi8(StopsIn(bytes, search.lanes)); mask != 0) {
-      return from + __builtin_ctz(static_cast<unsigned>(mask));
-    }
-    from += 16;
-  }
+  if (!byWords_) return FindStopByLanes(*search_, from, end);
 #endif
-  while (byWords && end - from >= 8) {
-    if (const std::uint64_t found = StopsInWord(LoadWord(from), search.words); found != 0) {
-      return from + std::countr_zero(found) / 8;
-    }
-    from += 8;
-  }
-  while (from != end && !search.table[static_cast<unsigned char>(*from)]) ++from;
-  return from;
+  return FindStopByWords(*search_, from, end);
 }
 
 void InputFile::RaiseNoRoom(const TextSpace& textSpace, std::size_t size, long line) const {

@@ -171,9 +171,12 @@ class InputFile : public OpenFile {
   long lines_ = 0;
   /// The search for this file's stop bytes, a disk file's or a device's.
   const StopSearch* search_;
-  /// Whether the search goes eight bytes a step in a word even where wider
-  /// compares are there (MarkComparesInUse, taken once a block).
+#if defined(__SSE2__)
+  /// Whether the search goes eight bytes a step in a word even though the
+  /// 16-byte compares are there (MarkComparesInUse, taken once a block); a
+  /// build without them has that search alone.
   bool byWords_ = false;
+#endif
   std::string lineBuffer_;
 };
 

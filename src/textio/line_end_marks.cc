@@ -12,10 +12,11 @@
 namespace tagmix {
 namespace {
 
-// Set by LimitMarkCompares, looked at once a block.
+#if defined(__SSE2__)
+// Set by LimitMarkCompares, looked at once a block. A build without SSE2 has
+// the words alone, and nothing to limit.
 std::atomic<MarkCompares> widestAllowed{MarkCompares::kWide};
 
-#if defined(__SSE2__)
 // Each byte is compared with the stop bytes, and an LF with the byte before
 // it, loaded one byte back: no carry from word to word.
 std::uint64_t NarrowMarksOfWord(const char* bytes) {
@@ -35,6 +36,12 @@ std::uint64_t NarrowMarksOfWord(const char* bytes) {
   }
   return marks;
 }
+
+void NarrowMarks(const char* bytes, std::size_t words, std::uint64_t* stops) {
+  for (std::size_t word = 0; word < words; ++word) {
+    stops[word] = NarrowMarksOfWord(bytes + 64 * word);
+  }
+}
 #endif
 
 // The same in eight words of eight bytes, each with the word one byte back
@@ -52,6 +59,12 @@ std::uint64_t WordMarksOfWord(const char* bytes) {
     marks |= std::uint64_t{ByteFlags(StopsInWord(word, kStops) & ~paired)} << (8 * part);
   }
   return marks;
+}
+
+void WordMarks(const char* bytes, std::size_t words, std::uint64_t* stops) {
+  for (std::size_t word = 0; word < words; ++word) {
+    stops[word] = WordMarksOfWord(bytes + 64 * word);
+  }
 }
 
 #if defined(TAGMIX_WIDE_MARKS)
@@ -108,67 +121,38 @@ std::uint64_t MarkLineEndsOfPart(const char* bytes, std::size_t count) {
   return marks;
 }
 
-void MarkLineEndsByWords(const char* bytes, std::size_t words, std::uint64_t* stops) {
-  for (std::size_t word = 0; word < words; ++word) {
-    stops[word] = WordMarksOfWord(bytes + 64 * word);
-  }
-}
-
-bool MarkLineEndsNarrow(const char* bytes, std::size_t words, std::uint64_t* stops) {
-#if defined(__SSE2__)
-  for (std::size_t word = 0; word < words; ++word) {
-    stops[word] = NarrowMarksOfWord(bytes + 64 * word);
-  }
-  return true;
-#else
-  (void)bytes;
-  (void)words;
-  (void)stops;
-  return false;
-#endif
-}
-
-bool MarkLineEndsWide(const char* bytes, std::size_t words, std::uint64_t* stops) {
-#if defined(TAGMIX_WIDE_MARKS)
-  if (HasWideCompares()) {
-    WideMarks(bytes, words, stops);
-    return true;
-  }
-#endif
-  (void)bytes;
-  (void)words;
-  (void)stops;
-  return false;
-}
-
 MarkCompares MarkComparesInUse() {
+#if defined(__SSE2__)
   const MarkCompares widest = widestAllowed.load(std::memory_order_relaxed);
 #if defined(TAGMIX_WIDE_MARKS)
   if (widest == MarkCompares::kWide && HasWideCompares()) return MarkCompares::kWide;
 #endif
-#if defined(__SSE2__)
   if (widest != MarkCompares::kWords) return MarkCompares::kNarrow;
 #endif
-  (void)widest;
   return MarkCompares::kWords;
 }
 
-void LimitMarkCompares(MarkCompares widest) {
+void LimitMarkCompares([[maybe_unused]] MarkCompares widest) {
+#if defined(__SSE2__)
   widestAllowed.store(widest, std::memory_order_relaxed);
+#endif
 }
 
 void MarkLineEnds(const char* bytes, std::size_t words, std::uint64_t* stops) {
-  switch (MarkComparesInUse()) {
-    case MarkCompares::kWide:
-      if (MarkLineEndsWide(bytes, words, stops)) return;
-      break;
-    case MarkCompares::kNarrow:
-      if (MarkLineEndsNarrow(bytes, words, stops)) return;
-      break;
-    case MarkCompares::kWords:
-      break;
+#if defined(__SSE2__)
+  const MarkCompares compares = MarkComparesInUse();
+#if defined(TAGMIX_WIDE_MARKS)
+  if (compares == MarkCompares::kWide) {
+    WideMarks(bytes, words, stops);
+    return;
   }
-  MarkLineEndsByWords(bytes, words, stops);
+#endif
+  if (compares == MarkCompares::kNarrow) {
+    NarrowMarks(bytes, words, stops);
+    return;
+  }
+#endif
+  WordMarks(bytes, words, stops);
 }
 
 }  // namespace tagmix

@@ -18,19 +18,12 @@ void MarkLineEnds(const char* bytes, std::size_t words, std::uint64_t* stops);
 /// a time: the form for the end of a block.
 std::uint64_t MarkLineEndsOfPart(const char* bytes, std::size_t count);
 
-/// The same eight bytes a step in a 64-bit word, which every processor has.
-void MarkLineEndsByWords(const char* bytes, std::size_t words, std::uint64_t* stops);
-
-/// The same with 16-byte compares; false, marking nothing, on a processor
-/// without them.
-bool MarkLineEndsNarrow(const char* bytes, std::size_t words, std::uint64_t* stops);
-
-/// The same with 32-byte compares; false, marking nothing, on a processor
-/// without them.
-bool MarkLineEndsWide(const char* bytes, std::size_t words, std::uint64_t* stops);
-
 /// The compares that mark line ends and search for stop bytes, widest
 /// first: 32 bytes a step, 16 bytes a step, or 8 bytes a step in a word.
+/// Every processor has the words; a build that targets SSE2, as every x86-64
+/// build does, has the 16-byte compares too, and one for x86-64 the 32-byte
+/// ones where the processor has AVX2. A build holds the code of only the
+/// compares it can use.
 enum class MarkCompares : std::uint8_t { kWide, kNarrow, kWords };
 
 /// The widest compares the processor has, and no wider than
@@ -38,8 +31,8 @@ enum class MarkCompares : std::uint8_t { kWide, kNarrow, kWords };
 MarkCompares MarkComparesInUse();
 
 /// Makes the readers use compares no wider than `widest` even where wider
-/// ones are there, so that each narrower path can run on any processor;
-/// kWide allows the widest there are again.
+/// ones are there, so that each narrower path can run, and be tested, on a
+/// processor that has wider ones; kWide allows the widest there are again.
 void LimitMarkCompares(MarkCompares widest);
 
 }  // namespace tagmix

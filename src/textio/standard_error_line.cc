@@ -1,11 +1,9 @@
 #include "textio/standard_error_line.h"
 
-#include <algorithm>
 #include <charconv>
-#include <cstring>
 
 #include "base/line_end.h"
-#include "textio/code_page_437.h"
+#include "textio/shown_byte.h"
 
 namespace tagmix {
 
@@ -13,19 +11,13 @@ StandardErrorLine::StandardErrorLine(ConsoleHost& host)
     : host_(host), lineEnd_(LineEndBytes(host.ConsoleLineEnd())) {}
 
 StandardErrorLine& StandardErrorLine::Text(std::string_view text) {
-  Put(text);
+  pending_.Put(text);
   return *this;
 }
 
 StandardErrorLine& StandardErrorLine::Shown(std::string_view text) {
   for (char c : text) {
-    if (c >= ' ' && c <= '~') {
-      Put({&c, 1});
-    } else {
-      // Asked only for a byte that needs it: most lines have none.
-      if (!takesUtf8_) takesUtf8_ = host_.DisplayTakesUtf8();
-      Put(*takesUtf8_ ? CodePage437Glyph(static_cast<unsigned char>(c)) : "?");
-    }
+    pending_.Put(ShowsAsItself(c) ? std::string_view(&c, 1) : StandIn(c, TakesUtf8()));
   }
   return *this;
 }
@@ -67,19 +59,18 @@ std::size_t ShownUtf8Length(std::string_view text) {
 StandardErrorLine& StandardErrorLine::HostText(std::string_view text) {
   while (!text.empty()) {
     const char c = text.front();
-    if (c >= ' ' && c <= '~') {
-      Put({&c, 1});
+    if (ShowsAsItself(c)) {
+      pending_.Put({&c, 1});
       text.remove_prefix(1);
       continue;
     }
     const std::size_t length = ShownUtf8Length(text);
     if (length == 0) {
-      Put("?");
+      pending_.Put(kPlainMark);
       text.remove_prefix(1);
       continue;
     }
-    if (!takesUtf8_) takesUtf8_ = host_.DisplayTakesUtf8();
-    Put(*takesUtf8_ ? text.substr(0, length) : std::string_view("?"));
+    pending_.Put(TakesUtf8() ? text.substr(0, length) : kPlainMark);
     text.remove_prefix(length);
   }
   return *this;
@@ -88,30 +79,18 @@ StandardErrorLine& StandardErrorLine::HostText(std::string_view text) {
 StandardErrorLine& StandardErrorLine::Number(long number) {
   std::array<char, 24> digits;
   std::to_chars_result end = std::to_chars(digits.data(), digits.data() + digits.size(), number);
-  Put({digits.data(), static_cast<std::size_t>(end.ptr - digits.data())});
+  pending_.Put({digits.data(), static_cast<std::size_t>(end.ptr - digits.data())});
   return *this;
 }
 
 void StandardErrorLine::End() {
-  Put(lineEnd_);
-  Flush();
+  pending_.Put(lineEnd_);
+  pending_.Flush();
 }
 
-// A glyph is never split between two writes.
-void StandardErrorLine::Put(std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (bytes.size() > pending_.size() - size_) Flush();
-    std::size_t count = std::min(bytes.size(), pending_.size() - size_);
-    std::memcpy(pending_.data() + size_, bytes.data(), count);
-    size_ += count;
-    bytes.remove_prefix(count);
-  }
-}
-
-void StandardErrorLine::Flush() {
-  if (size_ == 0) return;
-  host_.WriteToStandardError({pending_.data(), size_});
-  size_ = 0;
+bool StandardErrorLine::TakesUtf8() {
+  if (!takesUtf8_) takesUtf8_ = host_.DisplayTakesUtf8();
+  return *takesUtf8_;
 }
 
 }  // namespace tagmix

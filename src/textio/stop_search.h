@@ -105,4 +105,35 @@ struct StopSearch {
 #endif
 };
 
+/// The first byte of the set in [from, end), or end, one byte at a time.
+inline const char* FindStopByTable(const StopSearch& search, const char* from, const char* end) {
+  while (from != end && !search.table[static_cast<unsigned char>(*from)]) ++from;
+  return from;
+}
+
+/// The same eight bytes a step in a word, the rest by the table.
+inline const char* FindStopByWords(const StopSearch& search, const char* from, const char* end) {
+  while (end - from >= 8) {
+    if (const std::uint64_t found = StopsInWord(LoadWord(from), search.words); found != 0) {
+      return from + std::countr_zero(found) / 8;
+    }
+    from += 8;
+  }
+  return FindStopByTable(search, from, end);
+}
+
+#if defined(__SSE2__)
+/// The same sixteen bytes a step, the rest by the table.
+inline const char* FindStopByLanes(const StopSearch& search, const char* from, const char* end) {
+  while (end - from >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    if (int mask = _mm_movemask_epi8(StopsIn(bytes, search.lanes)); mask != 0) {
+      return from + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+    from += 16;
+  }
+  return FindStopByTable(search, from, end);
+}
+#endif
+
 }  // namespace tagmix

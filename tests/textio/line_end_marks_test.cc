@@ -33,48 +33,64 @@ std::string RandomBlock(std::mt19937& random, std::size_t words, char before) {
   return padded;
 }
 
+// The marks made with compares no wider than `compares` while it lives, and
+// with the widest there are again after.
+class LimitedCompares {
+ public:
+  explicit LimitedCompares(MarkCompares compares) : compares_(compares) {
+    LimitMarkCompares(compares);
+  }
+  LimitedCompares(const LimitedCompares&) = delete;
+  LimitedCompares& operator=(const LimitedCompares&) = delete;
+  ~LimitedCompares() { LimitMarkCompares(MarkCompares::kWide); }
+
+  // False when the processor has no such compares: narrower ones mark then.
+  bool inUse() const { return MarkComparesInUse() == compares_; }
+
+ private:
+  MarkCompares compares_;
+};
+
+constexpr MarkCompares kEveryCompares[] = {MarkCompares::kWide, MarkCompares::kNarrow,
+                                           MarkCompares::kWords};
+
 TEST(LineEndMarksTest, EveryFormOfTheMarksFollowsTheLineRules) {
   std::mt19937 random(7);
   for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
     const std::size_t words = 1 + round % 5;
     const std::string padded = RandomBlock(random, words, round % 2 == 0 ? '\r' : 'x');
     const std::vector<std::uint64_t> expected = MarksByRule(padded, words);
-    std::vector<std::uint64_t> byWords(words, 0);
-    MarkLineEndsByWords(padded.data() + 1, words, byWords.data());
-    EXPECT_EQ(expected, byWords) << "round " << round;
-    std::vector<std::uint64_t> narrow(words, 0);
-    if (MarkLineEndsNarrow(padded.data() + 1, words, narrow.data())) {
-      EXPECT_EQ(expected, narrow) << "round " << round;
+    for (MarkCompares compares : kEveryCompares) {
+      const LimitedCompares limited(compares);
+      if (!limited.inUse()) continue;
+      std::vector<std::uint64_t> marks(words, 0);
+      MarkLineEnds(padded.data() + 1, words, marks.data());
+      EXPECT_EQ(expected, marks) << "compares " << static_cast<int>(compares);
     }
-    std::vector<std::uint64_t> wide(words, 0);
-    if (MarkLineEndsWide(padded.data() + 1, words, wide.data())) {
-      EXPECT_EQ(expected, wide) << "round " << round;
-    }
-    std::vector<std::uint64_t> chosen(words, 0);
-    MarkLineEnds(padded.data() + 1, words, chosen.data());
-    EXPECT_EQ(expected, chosen) << "round " << round;
     // One byte at a time, as the end of a block is marked: the first
     // `count` bytes of a word.
     const std::size_t count = static_cast<std::size_t>(round) % 65;
     const std::uint64_t firstBits =
         count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-    EXPECT_EQ(expected[0] & firstBits, MarkLineEndsOfPart(padded.data() + 1, count))
-        << "round " << round;
+    EXPECT_EQ(expected[0] & firstBits, MarkLineEndsOfPart(padded.data() + 1, count));
   }
 }
 
 TEST(LineEndMarksTest, AnLfAfterTheCrBeforeTheBytesIsPaired) {
   std::string padded = "\r\n" + std::string(63, 'a');
-  std::uint64_t marks = 1;
-  MarkLineEndsByWords(padded.data() + 1, 1, &marks);
-  EXPECT_EQ(0u, marks);
-  marks = 1;
-  if (MarkLineEndsNarrow(padded.data() + 1, 1, &marks)) {
+  for (MarkCompares compares : kEveryCompares) {
+    const LimitedCompares limited(compares);
+    if (!limited.inUse()) continue;
+    SCOPED_TRACE("compares " + std::to_string(static_cast<int>(compares)));
+    padded[0] = '\r';
+    std::uint64_t marks = 1;
+    MarkLineEnds(padded.data() + 1, 1, &marks);
     EXPECT_EQ(0u, marks);
+    padded[0] = 'a';
+    MarkLineEnds(padded.data() + 1, 1, &marks);
+    EXPECT_EQ(1u, marks);
   }
-  padded[0] = 'a';
-  MarkLineEnds(padded.data() + 1, 1, &marks);
-  EXPECT_EQ(1u, marks);
 }
 
 }  // namespace
