@@ -50,15 +50,18 @@ float CountAreas(const std::string& path, TextIo& io, std::string& line) {
   return count;
 }
 
+// Names the area list, by the names kept from its opening, for a failure of
+// its own once it is closed.
+void NotingTheList(FailureNote& note) { note.SetFileToSource(); }
+
 // The table for the count, made once the file is closed again: a count that
 // does not fit names the file by the names kept from its opening.
 AreaTable TableFor(float count, FailureNote& failure) {
   failure.SetWhat(code::kOverflow, "holds more than 32767 areas");
   failure.SetWhat(code::kSubscriptOutOfRange, "holds more than 16382 areas");
-  NotedOnFailure noted(failure, [](FailureNote& note) { note.SetFileToSource(); });
   // The 16-bit conversion raises 6 above 32,767; the table refuses more than
   // its limit with 9.
-  return AreaTable(ToInteger16(count));
+  return WithNoteOnFailure(failure, NotingTheList, [&] { return AreaTable(ToInteger16(count)); });
 }
 
 // A pass-through area is marked by a "#" in front of its path, or by a path
@@ -85,19 +88,20 @@ void LoadEntries(const std::string& path, TextIo& io, std::string& line, AreaTab
   int number = 1;
   io.files.failure().SetWhat(code::kSubscriptOutOfRange,
                              "changed between its counting and its loading");
-  NotedOnFailure noted(io.files.failure(), [](FailureNote& note) { note.SetFileToSource(); });
-  ForEachAreaLine(path, io, line, [&](std::string_view areaLine, long lineNumber) {
-    // The file may have grown since it was counted; the table has no room.
-    if (number > table.count()) RaiseAreasDoNotFit();
-    AreaEntry area = WithMemory(code::kOutOfStringSpace, [&] { return ParseAreaLine(areaLine); });
-    area.line = lineNumber;
-    io.textSpace.Reserve(area.path.size() + area.tag.size() + area.nodes.size());
-    table.Set(number, std::move(area));
-    ++number;
+  WithNoteOnFailure(io.files.failure(), NotingTheList, [&] {
+    ForEachAreaLine(path, io, line, [&](std::string_view areaLine, long lineNumber) {
+      // The file may have grown since it was counted; the table has no room.
+      if (number > table.count()) RaiseAreasDoNotFit();
+      AreaEntry area = WithMemory(code::kOutOfStringSpace, [&] { return ParseAreaLine(areaLine); });
+      area.line = lineNumber;
+      io.textSpace.Reserve(area.path.size() + area.tag.size() + area.nodes.size());
+      table.Set(number, std::move(area));
+      ++number;
+    });
+    // It may have lost areas too (a mail processor rewriting it): the entries
+    // left empty would be appended as empty areas.
+    if (number <= table.count()) RaiseAreasDoNotFit();
   });
-  // It may have lost areas too (a mail processor rewriting it): the entries
-  // left empty would be appended as empty areas.
-  if (number <= table.count()) RaiseAreasDoNotFit();
 }
 
 }  // namespace

@@ -85,16 +85,18 @@ void CopyPrologue(MergeState& state) {
 // value beyond the single range overflows only then. Most number words are
 // plain digits, whose value needs none of the rules that can fail.
 void NoteAreaNumber(std::string_view header, MergeState& state) {
-  NotedOnFailure noted(state.report.failure(), [&state](FailureNote&) {
+  auto noting = [&state](FailureNote&) {
     state.control.NoteFailure(FileStep::kNone, Fault::kNone, state.control.lineNumber());
+  };
+  WithNoteOnFailure(state.report.failure(), noting, [&] {
+    TakeWord(header);
+    header = TrimmedLeading(header);
+    std::string_view word = TakeWord(header);
+    std::optional<double> plain = PlainDigitsValue(word);
+    double number =
+        plain ? *plain : WithMemory(code::kOutOfStringSpace, [&] { return TextToNumber(word); });
+    if (number > state.highestArea) state.highestArea = StoreSingle(number);
   });
-  TakeWord(header);
-  header = TrimmedLeading(header);
-  std::string_view word = TakeWord(header);
-  std::optional<double> plain = PlainDigitsValue(word);
-  double number =
-      plain ? *plain : WithMemory(code::kOutOfStringSpace, [&] { return TextToNumber(word); });
-  if (number > state.highestArea) state.highestArea = StoreSingle(number);
 }
 
 // The body of a matched area up to its first scan line is copied; that first
@@ -115,13 +117,15 @@ void CopyMatchedBody(int number, MergeState& state) {
     state.WriteLine(state.line);
   }
   if (IsScanLine(state.trimmed)) {
-    NotedOnFailure noted(state.report.failure(), [&state, number](FailureNote&) {
+    auto noting = [&state, number](FailureNote&) {
       NoteNewLinesOf(state.table.entry(number), state.newControl, state.report);
+    };
+    WithNoteOnFailure(state.report.failure(), noting, [&] {
+      state.newControl.Write(state.scanLists.LinesOf(number));
+      do {
+        state.ReadLine();
+      } while (IsScanLine(state.trimmed));
     });
-    state.newControl.Write(state.scanLists.LinesOf(number));
-    do {
-      state.ReadLine();
-    } while (IsScanLine(state.trimmed));
   }
   state.WriteLine(state.line);
 }

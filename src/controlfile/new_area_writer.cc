@@ -129,24 +129,27 @@ void AppendNewAreas(const AreaTable& table, float highestInUse, RunReport& repor
       report.TagRepeated(entry.tag);
       continue;
     }
-    NotedOnFailure noted(report.failure(), [&entry, &output, &report](FailureNote&) {
+    auto noting = [&entry, &output, &report](FailureNote&) {
       NoteNewLinesOf(entry, output, report);
+    };
+    WithNoteOnFailure(report.failure(), noting, [&] {
+      // Past 16,777,216 a single cannot count up by one, and far above it not
+      // even from the highest number to the next multiple of ten: an area
+      // would share its number with the one before.
+      if (!(highestArea > numberBefore)) {
+        report.failure().SetWhat(code::kOverflow,
+                                 "a new area's number would repeat the one before");
+        RaiseRunError(code::kOverflow);
+      }
+      const std::string numberText = AreaNumberText(highestArea);
+      const std::string scanLines = ScanLines(entry, output.lineEnd());
+      const NewBlock block{numberText, entry.tag, entry.path, entry.passThrough, scanLines};
+      RequireReadableBlock(block);
+      report.AreaAdded(entry.tag);
+      WriteAreaBlock(block, output);
+      numberBefore = highestArea;
+      highestArea = StoreSingle(Wide{highestArea} + 1);
     });
-    // Past 16,777,216 a single cannot count up by one, and far above it not
-    // even from the highest number to the next multiple of ten: an area
-    // would share its number with the one before.
-    if (!(highestArea > numberBefore)) {
-      report.failure().SetWhat(code::kOverflow, "a new area's number would repeat the one before");
-      RaiseRunError(code::kOverflow);
-    }
-    const std::string numberText = AreaNumberText(highestArea);
-    const std::string scanLines = ScanLines(entry, output.lineEnd());
-    const NewBlock block{numberText, entry.tag, entry.path, entry.passThrough, scanLines};
-    RequireReadableBlock(block);
-    report.AreaAdded(entry.tag);
-    WriteAreaBlock(block, output);
-    numberBefore = highestArea;
-    highestArea = StoreSingle(Wide{highestArea} + 1);
   }
 }
 

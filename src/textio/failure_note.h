@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <string_view>
 
 #include "base/run_error.h"
@@ -138,26 +137,23 @@ class FailureNote {
   std::array<Meaning, 8> meanings_{};
 };
 
-/// Notes where the run stands for a failure that leaves this scope with
-/// nothing noted: `noting(note)` runs only then, as the failure passes, so
-/// a failure raised by code that knows nothing of the note (a number rule,
-/// a lack of memory) is still told by the place it came through. A note
-/// made nearer to the failure is kept.
-template <typename Noting>
-class NotedOnFailure {
- public:
-  NotedOnFailure(FailureNote& note, Noting noting)
-      : note_(note), noting_(noting), exceptions_(std::uncaught_exceptions()) {}
-  ~NotedOnFailure() {
-    if (std::uncaught_exceptions() > exceptions_ && note_.empty()) noting_(note_);
+/// Runs `body` and gives back what it gives, noting where the run stands
+/// for a failure that leaves it with nothing noted: `noting(note)` runs only
+/// then, as the failure passes, so a failure raised by code that knows
+/// nothing of the note (a number rule, a lack of memory) is still told by
+/// the place it came through. A note made nearer to the failure is kept.
+/// The failure goes on as it was. A try block costs nothing until something
+/// is thrown, where asking for the exceptions in flight, as a guard object
+/// would on each way in and out, costs a call into the runtime's thread
+/// state on every area of the control file.
+template <typename Noting, typename Body>
+decltype(auto) WithNoteOnFailure(FailureNote& note, Noting noting, Body body) {
+  try {
+    return body();
+  } catch (...) {
+    if (note.empty()) noting(note);
+    throw;
   }
-  NotedOnFailure(const NotedOnFailure&) = delete;
-  NotedOnFailure& operator=(const NotedOnFailure&) = delete;
-
- private:
-  FailureNote& note_;
-  Noting noting_;
-  int exceptions_;
-};
+}
 
 }  // namespace tagmix

@@ -116,7 +116,7 @@ class FileTable {
   void CloseAllQuietly();
 
   /// What is known of the failure of the run beyond its code: noted by the
-  /// files and the opens as they fail, and by the phases (NotedOnFailure).
+  /// files and the opens as they fail, and by the phases (WithNoteOnFailure).
   FailureNote& failure() { return failure_; }
   const FailureNote& failure() const { return failure_; }
 
