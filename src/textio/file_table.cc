@@ -68,37 +68,42 @@ InputFile& FileTable::OpenInput(int number, const std::string& name) {
   std::string hostPath;
   auto noting = NotingOpening(name, fullPath, hostPath, FileStep::kOpeningForReading);
   return WithNoteOnFailure(failure_, noting, [&]() -> InputFile& {
-    if (name.empty()) RaiseRunError(code::kBadFileNameOrNumber);
-    std::optional<Device> device = DeviceOfName(name);
-    WithMemory(code::kOutOfMemory, [&] {
-      InputPath(number, name, device, fullPath);
-      if (!device) hostPath = host_.HostPathName(fullPath);
-    });
-
-    // The reader and its block are had before the host is asked to open
-    // anything, so that a lack of memory leaves no handle open.
-    std::unique_ptr<InputFile> file = WithMemory(code::kOutOfMemory, [&] {
-      std::unique_ptr<InputFile> made = InputFile::Make(host_, fullPath, readBlockSize_);
-      made->SetNote(failure_, hostPath, device ? name : std::string());
-      return made;
-    });
-    OpenResult opened = OpenReadable(device, file->fullPath());
-    if (!opened.ok()) {
-      RaiseRunError(file->Refusal(FileStep::kOpeningForReading, FileOperation::kOpenForReading,
-                                  opened.fault, device.has_value()));
-    }
-    // From here a failure closes the handle with the file.
-    file->Attach(opened.handle);
-    file->DetectDevice();
-    // Nothing this run has read may be overwritten by its output, even after
-    // the reader is closed.
-    if (std::optional<FileIdentity> identity = file->identity(); identity && !file->isDevice()) {
-      Protect(*identity);
-    }
-    InputFile& input = *file;
-    Put(number, std::move(file));
-    return input;
+    return OpenNotedInput(number, name, fullPath, hostPath);
   });
+}
+
+InputFile& FileTable::OpenNotedInput(int number, const std::string& name, std::string& fullPath,
+                                     std::string& hostPath) {
+  if (name.empty()) RaiseRunError(code::kBadFileNameOrNumber);
+  std::optional<Device> device = DeviceOfName(name);
+  WithMemory(code::kOutOfMemory, [&] {
+    InputPath(number, name, device, fullPath);
+    if (!device) hostPath = host_.HostPathName(fullPath);
+  });
+
+  // The reader and its block are had before the host is asked to open
+  // anything, so that a lack of memory leaves no handle open.
+  std::unique_ptr<InputFile> file = WithMemory(code::kOutOfMemory, [&] {
+    std::unique_ptr<InputFile> made = InputFile::Make(host_, fullPath, readBlockSize_);
+    made->SetNote(failure_, hostPath, device ? name : std::string());
+    return made;
+  });
+  OpenResult opened = OpenReadable(device, file->fullPath());
+  if (!opened.ok()) {
+    RaiseRunError(file->Refusal(FileStep::kOpeningForReading, FileOperation::kOpenForReading,
+                                opened.fault, device.has_value()));
+  }
+  // From here a failure closes the handle with the file.
+  file->Attach(opened.handle);
+  file->DetectDevice();
+  // Nothing this run has read may be overwritten by its output, even after
+  // the reader is closed.
+  if (std::optional<FileIdentity> identity = file->identity(); identity && !file->isDevice()) {
+    Protect(*identity);
+  }
+  InputFile& input = *file;
+  Put(number, std::move(file));
+  return input;
 }
 
 void FileTable::OutputPath(int number, const std::string& name, std::string& fullPath,
@@ -123,37 +128,41 @@ OutputFile& FileTable::OpenOutput(int number, const std::string& name) {
   std::string hostPath;
   auto noting = NotingOpening(name, fullPath, hostPath, FileStep::kOpeningForWriting);
   return WithNoteOnFailure(failure_, noting, [&]() -> OutputFile& {
-    WithMemory(code::kOutOfMemory, [&] { OutputPath(number, name, fullPath, hostPath); });
-    // The file's block is had before the file system is touched, so that a
-    // lack of memory leaves an existing file as it was and creates none.
-    std::unique_ptr<OutputFile> file = WithMemory(code::kOutOfMemory, [&] {
-      std::unique_ptr<OutputFile> made =
-          OutputFile::Make(host_, fullPath, writeBlockSize_, lineEnd_);
-      made->SetNote(failure_, hostPath);
-      return made;
-    });
-
-    OpenResult opened = host_.OpenForWriting(file->fullPath());
-    bool existed = opened.fault != Fault::kFileNotFound;
-    if (!existed) opened = host_.CreateNewFile(file->fullPath());
-    if (!opened.ok()) {
-      RaiseRunError(file->Refusal(existed ? FileStep::kOpeningForWriting : FileStep::kCreating,
-                                  FileOperation::kOpenForWriting, opened.fault, false));
-    }
-    // From here a failure closes the handle with the file.
-    file->Attach(opened.handle, opened.unlocked);
-    // Cut off at once rather than at the close: whatever happens later, the
-    // file then holds only bytes written since this open.
-    if (existed) {
-      if (Fault fault = host_.Truncate(opened.handle); fault != Fault::kNone) {
-        RaiseRunError(
-            file->Refusal(FileStep::kCuttingOff, FileOperation::kOpenForWriting, fault, false));
-      }
-    }
-    OutputFile& output = *file;
-    Put(number, std::move(file));
-    return output;
+    return OpenNotedOutput(number, name, fullPath, hostPath);
   });
+}
+
+OutputFile& FileTable::OpenNotedOutput(int number, const std::string& name, std::string& fullPath,
+                                       std::string& hostPath) {
+  WithMemory(code::kOutOfMemory, [&] { OutputPath(number, name, fullPath, hostPath); });
+  // The file's block is had before the file system is touched, so that a
+  // lack of memory leaves an existing file as it was and creates none.
+  std::unique_ptr<OutputFile> file = WithMemory(code::kOutOfMemory, [&] {
+    std::unique_ptr<OutputFile> made = OutputFile::Make(host_, fullPath, writeBlockSize_, lineEnd_);
+    made->SetNote(failure_, hostPath);
+    return made;
+  });
+
+  OpenResult opened = host_.OpenForWriting(file->fullPath());
+  bool existed = opened.fault != Fault::kFileNotFound;
+  if (!existed) opened = host_.CreateNewFile(file->fullPath());
+  if (!opened.ok()) {
+    RaiseRunError(file->Refusal(existed ? FileStep::kOpeningForWriting : FileStep::kCreating,
+                                FileOperation::kOpenForWriting, opened.fault, false));
+  }
+  // From here a failure closes the handle with the file.
+  file->Attach(opened.handle, opened.unlocked);
+  // Cut off at once rather than at the close: whatever happens later, the
+  // file then holds only bytes written since this open.
+  if (existed) {
+    if (Fault fault = host_.Truncate(opened.handle); fault != Fault::kNone) {
+      RaiseRunError(
+          file->Refusal(FileStep::kCuttingOff, FileOperation::kOpenForWriting, fault, false));
+    }
+  }
+  OutputFile& output = *file;
+  Put(number, std::move(file));
+  return output;
 }
 
 InputFile& FileTable::Input(int number) const {

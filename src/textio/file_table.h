@@ -121,6 +121,12 @@ class FileTable {
   const FailureNote& failure() const { return failure_; }
 
  private:
+  /// The opens themselves, filling in the full path and the host path as
+  /// they learn them; OpenInput and OpenOutput note a failure by those names.
+  InputFile& OpenNotedInput(int number, const std::string& name, std::string& fullPath,
+                            std::string& hostPath);
+  OutputFile& OpenNotedOutput(int number, const std::string& name, std::string& fullPath,
+                              std::string& hostPath);
   /// Puts in `fullPath` the full path of a name to be opened for reading
   /// under the number (empty for a device), then makes the checks that come
   /// before the host is asked to open it.

@@ -43,19 +43,20 @@ const Case kCases[] = {
 TEST(StandardErrorLineTest, NamesShowByTheDisplayRulesAndHostTextAsUtf8) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    MemoryHost shownHost;
-    shownHost.SetDisplayTakesUtf8(c.takesUtf8);
-    shownHost.SetConsoleLineEnd(LineEnd::kLf);
-    StandardErrorLine shown(shownHost);
-    shown.Text("tagmix: ").Shown(c.text).End();
-    EXPECT_EQ("tagmix: " + c.shown + "\n", shownHost.standardError());
-
-    MemoryHost hostTextHost;
-    hostTextHost.SetDisplayTakesUtf8(c.takesUtf8);
-    hostTextHost.SetConsoleLineEnd(LineEnd::kLf);
-    StandardErrorLine hostText(hostTextHost);
-    hostText.Text("tagmix: ").HostText(c.text).End();
-    EXPECT_EQ("tagmix: " + c.hostText + "\n", hostTextHost.standardError());
+    // The line that one way of putting the text writes on a fresh host.
+    auto written = [&c](auto put) {
+      MemoryHost host;
+      host.SetDisplayTakesUtf8(c.takesUtf8);
+      host.SetConsoleLineEnd(LineEnd::kLf);
+      StandardErrorLine line(host);
+      put(line.Text("tagmix: "));
+      line.End();
+      return host.standardError();
+    };
+    EXPECT_EQ("tagmix: " + c.shown + "\n",
+              written([&c](StandardErrorLine& line) { line.Shown(c.text); }));
+    EXPECT_EQ("tagmix: " + c.hostText + "\n",
+              written([&c](StandardErrorLine& line) { line.HostText(c.text); }));
   }
 }
 
